@@ -1,0 +1,34 @@
+#include "capture/coordination.h"
+
+std::string g_outputDir;
+
+std::atomic<int> g_captureIndex{0};
+std::atomic<bool> g_captureRequest{false};
+std::atomic<bool> g_blackCheck{false};
+std::atomic<bool> g_blackFrame{false};
+std::atomic<bool> g_toggleDone{false};
+std::atomic<bool> g_resolutionDone{false};
+std::atomic<bool> g_stillForTest{false};
+std::atomic<bool> g_stillDone{false};
+std::atomic<bool> g_roiTestActive{false};
+std::atomic<bool> g_roiCaptureRequest{false};
+std::atomic<bool> g_roiCaptureDone{false};
+std::atomic<bool> g_triggerTestActive{false};
+
+int g_roiCaptureCount = 0;
+int g_snapCount = 1;
+
+std::atomic<int> g_failedSaveCount{0};
+
+void ResetCoordinationState() {
+    g_outputDir.clear();
+    for (auto* flag : {&g_captureRequest, &g_blackCheck, &g_blackFrame, &g_toggleDone,
+                       &g_resolutionDone, &g_stillForTest, &g_stillDone, &g_roiTestActive,
+                       &g_roiCaptureRequest, &g_roiCaptureDone, &g_triggerTestActive}) {
+        flag->store(false, std::memory_order_release);
+    }
+    g_captureIndex.store(0, std::memory_order_release);
+    g_failedSaveCount.store(0, std::memory_order_release);
+    g_roiCaptureCount = 0;
+    g_snapCount = 1;
+}

@@ -1,0 +1,32 @@
+// State shared between the test workers and the main dialog's frame handling.
+// A worker writes any value that goes with a request before it raises the flag
+// (release); the dialog writes the file and the verdict before it lowers the
+// flag (release); each side polls with acquire.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+extern std::string g_outputDir;  // user-interface thread only
+
+extern std::atomic<int> g_captureIndex;
+extern std::atomic<bool> g_captureRequest;
+extern std::atomic<bool> g_blackCheck;
+extern std::atomic<bool> g_blackFrame;
+extern std::atomic<bool> g_toggleDone;
+extern std::atomic<bool> g_resolutionDone;
+extern std::atomic<bool> g_stillForTest;
+extern std::atomic<bool> g_stillDone;
+extern std::atomic<bool> g_roiTestActive;
+extern std::atomic<bool> g_roiCaptureRequest;
+extern std::atomic<bool> g_roiCaptureDone;
+extern std::atomic<bool> g_triggerTestActive;
+
+extern int g_roiCaptureCount;  // user-interface thread only
+extern int g_snapCount;        // user-interface thread only; starts at 1
+
+// Captures that could not be written since the last test Start.
+extern std::atomic<int> g_failedSaveCount;
+
+// Puts every value above back to its start-of-program value (for tests).
+void ResetCoordinationState();

@@ -1,0 +1,108 @@
+/* The camera library: enumeration, open/close, live stream, stills and settings
+ * of the attached Nimbrel cameras. Every function but enumeration and open
+ * returns a 32-bit status, negative on failure. A null, closed or otherwise
+ * stale handle fails without effect, from any thread. */
+#ifndef NIMBREL_NIMBREL_H
+#define NIMBREL_NIMBREL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/wintypes.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define NIMBREL_MAX 16
+
+typedef struct NimbrelCamera* HNimbrel; /* opaque; never dereferenced by callers */
+
+typedef struct CameraEntry {
+    char16_t displayname[64]; /* zero-terminated UTF-16 */
+    char16_t id[64];          /* zero-terminated UTF-16 */
+    const void* model;        /* the library's description of the model; not read */
+} CameraEntry;
+
+typedef struct FrameInfo {
+    uint32_t width;
+    uint32_t height;
+    uint32_t flag;
+    uint32_t seq;
+    uint64_t timestamp;
+} FrameInfo;
+
+#ifdef __cplusplus
+static_assert(sizeof(CameraEntry) == 264, "CameraEntry is 264 bytes");
+static_assert(offsetof(CameraEntry, id) == 128, "id at 128");
+static_assert(offsetof(CameraEntry, model) == 256, "model at 256");
+static_assert(sizeof(FrameInfo) == 24, "FrameInfo is 24 bytes");
+static_assert(offsetof(FrameInfo, height) == 4, "height at 4");
+#endif
+
+/* Event codes posted in wParam of the message given to StartPullModeWithWndMsg. */
+#define NIMBREL_EVENT_EXPOSURE 1
+#define NIMBREL_EVENT_TEMPTINT 2
+#define NIMBREL_EVENT_IMAGE 4
+#define NIMBREL_EVENT_STILLIMAGE 5
+#define NIMBREL_EVENT_ERROR 128
+#define NIMBREL_EVENT_DISCONNECTED 129
+#define NIMBREL_EVENT_NOFRAMETIMEOUT 130
+
+/* Options of get_Option / put_Option. */
+#define NIMBREL_OPTION_BITDEPTH 6 /* 0: 8 bits, 1: the camera's maximum */
+#define NIMBREL_OPTION_TRIGGER 11 /* 1: a frame per Trigger, 0: free run */
+
+unsigned Nimbrel_EnumV2(CameraEntry entries[NIMBREL_MAX]);
+HNimbrel Nimbrel_Open(const char16_t* id);
+HRESULT Nimbrel_Replug(const char16_t* id);
+HRESULT Nimbrel_Close(HNimbrel h);
+
+HRESULT Nimbrel_StartPullModeWithWndMsg(HNimbrel h, HWND window, UINT message);
+HRESULT Nimbrel_Stop(HNimbrel h);
+HRESULT Nimbrel_PullImageV2(HNimbrel h, void* bits, int bitCount, FrameInfo* info);
+HRESULT Nimbrel_PullStillImageV2(HNimbrel h, void* bits, int bitCount, FrameInfo* info);
+HRESULT Nimbrel_PullStillImage(HNimbrel h, void* bits, int bitCount, unsigned* width,
+                               unsigned* height);
+
+HRESULT Nimbrel_get_ResolutionNumber(HNimbrel h);
+HRESULT Nimbrel_get_StillResolutionNumber(HNimbrel h);
+HRESULT Nimbrel_get_Resolution(HNimbrel h, unsigned index, int* width, int* height);
+HRESULT Nimbrel_get_StillResolution(HNimbrel h, unsigned index, int* width, int* height);
+HRESULT Nimbrel_get_eSize(HNimbrel h, unsigned* index);
+HRESULT Nimbrel_put_eSize(HNimbrel h, unsigned index);
+HRESULT Nimbrel_get_Size(HNimbrel h, int* width, int* height);
+HRESULT Nimbrel_Snap(HNimbrel h, unsigned stillIndex);
+
+HRESULT Nimbrel_put_Roi(HNimbrel h, unsigned x, unsigned y, unsigned width, unsigned height);
+HRESULT Nimbrel_get_Roi(HNimbrel h, unsigned* x, unsigned* y, unsigned* width, unsigned* height);
+
+HRESULT Nimbrel_get_AutoExpoEnable(HNimbrel h, int* enabled);
+HRESULT Nimbrel_put_AutoExpoEnable(HNimbrel h, int enabled);
+HRESULT Nimbrel_get_AutoExpoTarget(HNimbrel h, unsigned short* target);
+HRESULT Nimbrel_put_AutoExpoTarget(HNimbrel h, unsigned short target);
+HRESULT Nimbrel_get_ExpoTime(HNimbrel h, unsigned* microseconds);
+HRESULT Nimbrel_put_ExpoTime(HNimbrel h, unsigned microseconds);
+HRESULT Nimbrel_get_ExpTimeRange(HNimbrel h, unsigned* minimum, unsigned* maximum,
+                                 unsigned* defaultValue);
+HRESULT Nimbrel_get_ExpoAGain(HNimbrel h, unsigned short* gain);
+HRESULT Nimbrel_put_ExpoAGain(HNimbrel h, unsigned short gain);
+HRESULT Nimbrel_get_ExpoAGainRange(HNimbrel h, unsigned short* minimum, unsigned short* maximum,
+                                   unsigned short* defaultValue);
+
+HRESULT Nimbrel_get_TempTint(HNimbrel h, int* temperature, int* tint);
+HRESULT Nimbrel_put_TempTint(HNimbrel h, int temperature, int tint);
+HRESULT Nimbrel_AwbOnePush(HNimbrel h, void* callback, void* context);
+
+HRESULT Nimbrel_get_Mode(HNimbrel h, int* skip);
+HRESULT Nimbrel_put_Mode(HNimbrel h, int skip);
+HRESULT Nimbrel_get_MaxBitDepth(HNimbrel h);
+HRESULT Nimbrel_get_Option(HNimbrel h, unsigned option, int* value);
+HRESULT Nimbrel_put_Option(HNimbrel h, unsigned option, int value);
+HRESULT Nimbrel_Trigger(HNimbrel h, unsigned short count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

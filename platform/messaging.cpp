@@ -1,0 +1,95 @@
+#include "platform/messaging.h"
+
+#include <QCoreApplication>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/window_registry.h"
+#include "platform/wnd.h"
+
+namespace {
+
+struct RegistryEntry {
+    MessageSink* sink;
+    bool topLevel;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::unordered_map<std::uintptr_t, RegistryEntry> windows;
+    std::uintptr_t nextHandle = 0x100;
+};
+
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+HWND Register(MessageSink* sink, bool topLevel) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    const std::uintptr_t id = r.nextHandle++;  // never reused, so a stale handle stays dead
+    r.windows.emplace(id, RegistryEntry{sink, topLevel});
+    return reinterpret_cast<HWND>(id);
+}
+
+void Unregister(HWND handle) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    r.windows.erase(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+}  // namespace
+
+PostedMessageEvent::PostedMessageEvent(UINT msg, WPARAM w, LPARAM l)
+    : QEvent(EventType()), message(msg), wParam(w), lParam(l) {}
+
+QEvent::Type PostedMessageEvent::EventType() {
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+MessageSink::MessageSink(CWnd* owner, bool topLevel, QObject* parent)
+    : QObject(parent), m_owner(owner), m_handle(Register(this, topLevel)) {}
+
+MessageSink::~MessageSink() { Detach(); }
+
+void MessageSink::Detach() {
+    if (m_handle) Unregister(m_handle);
+    m_owner = nullptr;
+}
+
+bool MessageSink::event(QEvent* e) {
+    if (e->type() != PostedMessageEvent::EventType()) return QObject::event(e);
+    auto* posted = static_cast<PostedMessageEvent*>(e);
+    if (m_owner) m_owner->SendMessage(posted->message, posted->wParam, posted->lParam);
+    return true;
+}
+
+bool PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.windows.find(reinterpret_cast<std::uintptr_t>(window));
+    if (it == r.windows.end()) return false;
+    // Thread-safe; the sink cannot be destroyed while we hold the lock.
+    QCoreApplication::postEvent(it->second.sink, new PostedMessageEvent(message, wParam, lParam));
+    return true;
+}
+
+void BroadcastDeviceChange(WPARAM eventType) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    for (auto& [id, entry] : r.windows) {
+        if (entry.topLevel) {
+            QCoreApplication::postEvent(entry.sink,
+                                        new PostedMessageEvent(WM_DEVICECHANGE, eventType, 0));
+        }
+    }
+}
+
+bool IsWindow(HWND window) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    return r.windows.count(reinterpret_cast<std::uintptr_t>(window)) != 0;
+}
