@@ -1,7 +1,17 @@
 /* The camera library: enumeration, open/close, live stream, stills and settings
  * of the attached Nimbrel cameras. Every function but enumeration and open
  * returns a 32-bit status, negative on failure. A null, closed or otherwise
- * stale handle fails without effect, from any thread. */
+ * stale handle fails without effect, from any thread.
+ *
+ * Statuses besides S_OK: 0x80070006 a null, closed or unknown handle; E_POINTER a null
+ * out-pointer; E_INVALIDARG a value out of range; E_NOTIMPL what the model lacks
+ * (sampling choice, high bit depth); 0x8000FFFF a call that does not fit the state
+ * (put_eSize while streaming, Snap or Trigger while stopped, Trigger outside trigger
+ * mode); 0x8007048F a camera that failed or was unplugged (only Close still works);
+ * E_FAIL nothing to pull. Counts and the maximum bit depth come as positive statuses.
+ * Stills: PullStillImageV2 with a null buffer only reports the waiting still's size;
+ * with a buffer, and PullStillImage, it is copied and consumed. The simulated bus is
+ * driven through nimbrel/simulation.h. */
 #ifndef NIMBREL_NIMBREL_H
 #define NIMBREL_NIMBREL_H
 

@@ -1,0 +1,66 @@
+// The main dialog: the camera list, Open/Close, Settings, Test, the live
+// preview, Replug and "Auto Replug when error".
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "nimbrel/nimbrel.h"
+#include "platform/dialog.h"
+
+class CSettingPropertySheet;
+
+class CQuorvaneDlg : public CDialogEx {
+public:
+    explicit CQuorvaneDlg(CWnd* parent = nullptr);
+    ~CQuorvaneDlg() override;
+
+    BOOL OnInitDialog() override;
+
+    // Enabling of Open/Close, Settings and Test from the device count and the open state.
+    void UpdateButtons();
+    // "<name> [W x H]" while a camera is open.
+    void UpdateTitle();
+
+    // Camera connection (camera/).
+    void EnumerateCameras();
+    void OnBnClickedOpen();
+    void StartLiveStream();
+    void OnBnClickedReplug();
+    LRESULT OnDeviceChange(WPARAM eventType, LPARAM lParam);
+    LRESULT OnCameraEvent(WPARAM code, LPARAM lParam);
+    LRESULT OnReqToggle(WPARAM wParam, LPARAM lParam);
+    LRESULT OnReqResolution(WPARAM index, LPARAM lParam);
+    void DrawPreview();
+
+    // Frames and stills (capture/).
+    void OnImageEvent();
+    void OnStillImageEvent();
+
+    void OnBnClickedSettings();
+    void OnBnClickedTest();
+    void OnClose();
+
+    // State read by tests and by the handlers in camera/ and capture/.
+    const std::u16string& CameraId() const { return m_strCameraId; }
+    const std::u16string& CameraName() const { return m_strCameraName; }
+    const BITMAPINFOHEADER& FrameHeader() const { return m_bmpHeader; }
+    const std::uint8_t* FrameBuffer() const { return m_pFrameBuffer.get(); }
+    CSettingPropertySheet* SettingSheet() const { return m_pSettingSheet; }
+    bool IsCameraOpen() const;  // button 1001 reads "Close"
+
+protected:
+    const MessageMap* GetMessageMap() const override;
+
+private:
+    void OnCameraLost();
+    void CloseCamera();  // closes the handle and frees the frame buffer
+    void SaveFrame(const std::string& path, const BITMAPINFOHEADER& header);
+
+    std::u16string m_strCameraId;    // camera of the last open attempt
+    std::u16string m_strCameraName;  // its display name
+    BITMAPINFOHEADER m_bmpHeader{};  // the live frame in m_pFrameBuffer
+    std::unique_ptr<std::uint8_t[]> m_pFrameBuffer;
+    FrameInfo m_lastFrame{};         // size of the frame last pulled
+    CSettingPropertySheet* m_pSettingSheet = nullptr;
+};

@@ -1,0 +1,69 @@
+// Dialog template numbers, control ids and private window messages.
+#pragma once
+
+#include "platform/wintypes.h"
+
+// Dialog templates.
+constexpr int IDD_QUORVANE_DIALOG = 102;
+constexpr int IDD_PREVIEW_SNAP = 130;
+constexpr int IDD_EXPOSURE_GAIN = 132;
+constexpr int IDD_WHITE_BALANCE = 134;
+constexpr int IDD_SAMPLING = 136;
+constexpr int IDD_SNAPRES_TEST = 138;
+constexpr int IDD_ROI_TEST = 140;
+constexpr int IDD_RES_TEST = 142;
+constexpr int IDD_SNAP_TEST = 144;
+constexpr int IDD_BITDEPTH_TEST = 146;
+constexpr int IDD_BITDEPTH = 148;
+constexpr int IDD_OPENCLOSE_TEST = 150;
+constexpr int IDD_TRIGGER_TEST = 154;
+
+// Main dialog.
+constexpr int IDC_CAMERA_LIST = 1000;
+constexpr int IDC_OPEN = 1001;
+constexpr int IDC_SETTINGS = 1002;
+constexpr int IDC_TEST = 1003;
+constexpr int IDC_PREVIEW = 1004;
+constexpr int IDC_REPLUG = 1045;
+constexpr int IDC_AUTO_REPLUG = 1046;
+
+// Preview & Snap page.
+constexpr int IDC_PREVIEW_LIST = 1005;
+constexpr int IDC_SNAP_LIST = 1006;
+constexpr int IDC_SNAP = 1007;
+
+// Exposure & Gain page.
+constexpr int IDC_AUTO_EXPOSURE = 1008;
+constexpr int IDC_EXPOSURE_SLIDER = 1010;
+constexpr int IDC_EXPOSURE_LABEL = 1011;
+constexpr int IDC_GAIN_SLIDER = 1012;
+constexpr int IDC_GAIN_LABEL = 1013;
+constexpr int IDC_TARGET_SLIDER = 1014;
+constexpr int IDC_TARGET_LABEL = 1015;
+
+// White balance page.
+constexpr int IDC_TEMP_SLIDER = 1016;
+constexpr int IDC_TEMP_LABEL = 1017;
+constexpr int IDC_TINT_SLIDER = 1018;
+constexpr int IDC_ONE_PUSH = 1019;
+constexpr int IDC_TINT_LABEL = 1020;
+
+// Sampling and Bitdepth pages.
+constexpr int IDC_BIN = 1021;
+constexpr int IDC_SKIP = 1022;
+constexpr int IDC_BITDEPTH_8 = 1038;
+constexpr int IDC_BITDEPTH_HIGH = 1039;
+
+// Private window messages, all posted.
+constexpr UINT WM_CAMERA_EVENT = WM_APP + 1;
+constexpr UINT WM_REQ_RESOLUTION = WM_USER + 1;
+constexpr UINT WM_EXPO_CHANGED = WM_USER + 2;
+constexpr UINT WM_TEMPTINT_CHANGED = WM_USER + 3;
+constexpr UINT WM_SNAP_PROGRESS = WM_USER + 4;
+constexpr UINT WM_ROI_PROGRESS = WM_USER + 5;
+constexpr UINT WM_ROI_DONE = WM_USER + 6;
+constexpr UINT WM_RES_PROGRESS = WM_USER + 7;
+constexpr UINT WM_BITDEPTH_PROGRESS = WM_USER + 8;
+constexpr UINT WM_REQ_TOGGLE = WM_USER + 9;
+constexpr UINT WM_OPENCLOSE_PROGRESS = WM_USER + 10;
+constexpr UINT WM_TRIGGER_PROGRESS = WM_USER + 11;

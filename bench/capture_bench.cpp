@@ -1,0 +1,157 @@
+// Saving a frame as JPEG against compressing it into memory, and the black-frame
+// rule in its worst case against copying the frame. Prints `ratio <name> <value>`.
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_ratio.h"
+#include "capture/black_frame.h"
+#include "capture/image_writer.h"
+#include "platform/wintypes.h"
+
+namespace {
+
+struct Frame {
+    BITMAPINFOHEADER header{};
+    std::size_t stride = 0;
+    std::vector<unsigned char> bytes;
+};
+
+BITMAPINFOHEADER MakeHeader(int width, int height) {
+    BITMAPINFOHEADER header{};
+    header.biSize = 40;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biSizeImage = static_cast<DWORD>(DibStride(width) * height);
+    return header;
+}
+
+// A camera-like picture: smooth gradients in each channel plus sensor noise.
+Frame MakePicture(int width, int height) {
+    Frame frame{MakeHeader(width, height), DibStride(width), {}};
+    frame.bytes.assign(frame.stride * height, 0);
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0.0, 4.0);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = frame.bytes.data() + y * frame.stride;
+        for (int x = 0; x < width; ++x) {
+            const double u = static_cast<double>(x) / width;
+            const double v = static_cast<double>(y) / height;
+            const double base[3] = {40 + 150 * u, 60 + 120 * v + 30 * std::sin(8 * u),
+                                    200 - 140 * u * v};
+            for (int c = 0; c < 3; ++c) {
+                row[3 * x + c] =
+                    static_cast<unsigned char>(std::clamp(base[c] + noise(rng), 1.0, 255.0));
+            }
+        }
+    }
+    return frame;
+}
+
+// The picture with exactly half of its pixels black, scattered at random: the
+// count never passes the threshold, so the rule reads every pixel.
+Frame MakeHalfBlack(int width, int height) {
+    Frame frame = MakePicture(width, height);
+    std::vector<int> order(static_cast<std::size_t>(width) * height);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(11));
+    order.resize(order.size() / 2);
+    for (int index : order) {
+        std::memset(frame.bytes.data() + (index / width) * frame.stride + 3 * (index % width), 0,
+                    3);
+    }
+    return frame;
+}
+
+std::string SizeName(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+void RegisterFor(int width, int height, const std::string& folder) {
+    const std::string size = SizeName(width, height);
+
+    benchmark::RegisterBenchmark(("save_jpeg/" + size).c_str(), [=](benchmark::State& state) {
+        const Frame frame = MakePicture(width, height);
+        // A new file each time, as the tests write them; removing it is not timed.
+        const std::string path = folder + "/" + size + ".jpg";
+        for (auto _ : state) {
+            if (!SaveImageFile(path, frame.bytes.data(), frame.header)) {
+                state.SkipWithError("SaveImageFile failed");
+                break;
+            }
+            state.PauseTiming();
+            std::remove(path.c_str());
+            state.ResumeTiming();
+        }
+    })->Unit(benchmark::kMillisecond);
+
+    benchmark::RegisterBenchmark(("compress_jpeg/" + size).c_str(), [=](benchmark::State& state) {
+        const Frame frame = MakePicture(width, height);
+        tjhandle handle = tjInitCompress();
+        const unsigned long capacity = tjBufSize(width, height, TJSAMP_420);
+        unsigned char* out = tjAlloc(static_cast<int>(capacity));
+        for (auto _ : state) {
+            unsigned long size = capacity;
+            if (tjCompress2(handle, frame.bytes.data(), width, static_cast<int>(frame.stride),
+                            height, TJPF_BGR, &out, &size, TJSAMP_420, 75,
+                            TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC) != 0) {
+                state.SkipWithError("tjCompress2 failed");
+                break;
+            }
+            benchmark::DoNotOptimize(out);
+            benchmark::ClobberMemory();
+        }
+        tjFree(out);
+        tjDestroy(handle);
+    })->Unit(benchmark::kMillisecond);
+
+    benchmark::RegisterBenchmark(("black_worst/" + size).c_str(), [=](benchmark::State& state) {
+        const Frame frame = MakeHalfBlack(width, height);
+        for (auto _ : state) {
+            bool black = IsBlackFrame(frame.bytes.data(), frame.header);
+            benchmark::DoNotOptimize(black);
+        }
+    })->Unit(benchmark::kMicrosecond);
+
+    benchmark::RegisterBenchmark(("memcpy/" + size).c_str(), [=](benchmark::State& state) {
+        const Frame frame = MakePicture(width, height);
+        std::vector<unsigned char> copy(frame.bytes.size(), 1);
+        for (auto _ : state) {
+            std::memcpy(copy.data(), frame.bytes.data(), frame.bytes.size());
+            benchmark::DoNotOptimize(copy.data());
+            benchmark::ClobberMemory();
+        }
+    })->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string folder = (std::filesystem::temp_directory_path() / "capture_bench_XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) return 1;
+
+    std::vector<bench::RatioPair> pairs;
+    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{2592, 1944}}) {
+        RegisterFor(width, height, folder);
+        const std::string size = SizeName(width, height);
+        pairs.push_back(
+            {"save_jpeg_vs_compress_" + size, "save_jpeg/" + size, "compress_jpeg/" + size});
+        pairs.push_back({"black_worst_vs_memcpy_" + size, "black_worst/" + size, "memcpy/" + size});
+    }
+    const int result = bench::RunAndPrintRatios(argc, argv, pairs);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return result;
+}

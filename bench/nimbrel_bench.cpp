@@ -1,0 +1,84 @@
+// Cost of making and pulling one full-size frame (2592 x 1944) against one memcpy of
+// that frame, measured in the same run. Prints "ratio nimbrel_make_pull_vs_memcpy <x>".
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "nimbrel/nimbrel.h"
+#include "nimbrel/simulation.h"
+
+namespace {
+
+constexpr unsigned kWidth = 2592;
+constexpr unsigned kHeight = 1944;
+const std::size_t kFrameBytes = DibStride(kWidth) * kHeight;
+
+void MakeAndPull(benchmark::State& state) {
+    nimbrel::sim::ResetBench();
+    CameraEntry entries[NIMBREL_MAX];
+    Nimbrel_EnumV2(entries);
+    const HNimbrel h = Nimbrel_Open(entries[0].id);
+    // Trigger mode keeps the producer idle: every frame is made here.
+    Nimbrel_put_AutoExpoEnable(h, 0);
+    Nimbrel_put_eSize(h, 0);
+    Nimbrel_put_Option(h, NIMBREL_OPTION_TRIGGER, 1);
+    Nimbrel_StartPullModeWithWndMsg(h, nullptr, 0);
+    std::vector<std::uint8_t> buffer(kFrameBytes);
+    FrameInfo info{};
+    for (auto _ : state) {
+        if (!nimbrel::sim::MakeFrameNow(h) ||
+            Nimbrel_PullImageV2(h, buffer.data(), 24, &info) < 0 || info.width != kWidth) {
+            state.SkipWithError("no frame");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    Nimbrel_Close(h);
+}
+BENCHMARK(MakeAndPull)->Unit(benchmark::kMillisecond);
+
+void Memcpy(benchmark::State& state) {
+    std::vector<std::uint8_t> source(kFrameBytes, 0x5A), target(kFrameBytes);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), kFrameBytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);
+
+// Keeps the real time per iteration of every run besides the console output.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.iterations > 0) {
+                perIteration[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> perIteration;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    const auto pull = collector.perIteration.find("MakeAndPull");
+    const auto copy = collector.perIteration.find("Memcpy");
+    if (pull == collector.perIteration.end() || copy == collector.perIteration.end() ||
+        copy->second <= 0) {
+        return 1;
+    }
+    std::printf("ratio nimbrel_make_pull_vs_memcpy %.2f\n", pull->second / copy->second);
+    return 0;
+}

@@ -1,0 +1,6 @@
+#include "camera/camera_globals.h"
+
+std::atomic<HNimbrel> g_hCamera{nullptr};
+CameraEntry g_devices[NIMBREL_MAX] = {};
+int g_deviceCount = 0;
+CQuorvaneDlg* g_pMainDlg = nullptr;

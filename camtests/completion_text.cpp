@@ -1,0 +1,38 @@
+#include "camtests/completion_text.h"
+
+namespace {
+
+QString MissedLine(Handshake missed, int cycle) {
+    const int seconds = static_cast<int>(kHandshakeLimitMs / 1000);
+    switch (missed) {
+        case Handshake::kToggle:
+            return QString("The camera was not opened or closed within %1 s in cycle %2.")
+                .arg(seconds)
+                .arg(cycle);
+        case Handshake::kLiveResolution:
+            return QString("The live resolution did not change within %1 s in cycle %2.")
+                .arg(seconds)
+                .arg(cycle);
+        case Handshake::kCapture:
+            return QString("No frame arrived within %1 s in cycle %2.").arg(seconds).arg(cycle);
+        case Handshake::kNone:
+            break;
+    }
+    return QString();
+}
+
+QString FailedSavesLine(int failedSaves, const std::string& folder) {
+    const QString where = QString::fromStdString(folder);
+    if (failedSaves == 1) return QString("1 capture could not be saved in %1.").arg(where);
+    return QString("%1 captures could not be saved in %2.").arg(failedSaves).arg(where);
+}
+
+}  // namespace
+
+QString CompletionText(const QString& text, Handshake missed, int cycle, int failedSaves,
+                       const std::string& folder) {
+    QString result = text;
+    if (missed != Handshake::kNone) result += "\n" + MissedLine(missed, cycle);
+    if (failedSaves > 0) result += "\n" + FailedSavesLine(failedSaves, folder);
+    return result;
+}

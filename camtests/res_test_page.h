@@ -1,0 +1,9 @@
+// "Resolution Test": shows its page; its test is not built yet.
+#pragma once
+
+#include "platform/property_page.h"
+
+class CResTestPropertyPage : public CPropertyPage {
+public:
+    CResTestPropertyPage();
+};

@@ -1,0 +1,9 @@
+// "ROI Test": shows its page; its test is not built yet.
+#pragma once
+
+#include "platform/property_page.h"
+
+class CROITestPropertyPage : public CPropertyPage {
+public:
+    CROITestPropertyPage();
+};

@@ -1,0 +1,14 @@
+// Where a test run saves its captures: a new folder beside the program,
+// named after the test and the local time of the start.
+#pragma once
+
+#include <string>
+
+// The program's folder joined with "<name>_<yyyymmddhhmmss>" (local time).
+// Throws std::invalid_argument when the time cannot be converted to local time.
+std::string MakeTestFolderPath(const std::string& name);
+
+// Creates the folder (and missing parents) unless it already exists; an
+// earlier run started within the same second has made it. True when it
+// exists afterwards.
+bool EnsureTestFolder(const std::string& path);

@@ -1,0 +1,60 @@
+#include "camtests/test_handshakes.h"
+
+#include "app/resource.h"
+#include "camera/camera_globals.h"
+#include "capture/coordination.h"
+#include "platform/clock.h"
+#include "platform/messaging.h"
+
+namespace {
+
+// Tests the flag first, then pauses between tests. Program time bounds the
+// wait, so a sped-up clock shortens it in tests.
+WaitResult WaitForFlag(const std::atomic<bool>& flag, bool wanted,
+                       const std::atomic<bool>& abandon) {
+    const std::uint64_t start = ProgramClockMs();
+    for (;;) {
+        if (flag.load(std::memory_order_acquire) == wanted) return WaitResult::kDone;
+        if (ProgramClockMs() - start >= kHandshakeLimitMs) return WaitResult::kTimedOut;
+        if (!SleepUnlessAbandoned(kHandshakePollMs, abandon)) return WaitResult::kAbandoned;
+    }
+}
+
+WaitResult PostAndWait(HWND mainDialog, UINT message, WPARAM wParam, std::atomic<bool>& done,
+                       const std::atomic<bool>& abandon) {
+    done.store(false, std::memory_order_release);
+    PostMessageW(mainDialog, message, wParam, 0);
+    return WaitForFlag(done, true, abandon);
+}
+
+}  // namespace
+
+WaitResult RequestToggle(HWND mainDialog, const std::atomic<bool>& abandon) {
+    return PostAndWait(mainDialog, WM_REQ_TOGGLE, 0, g_toggleDone, abandon);
+}
+
+WaitResult RequestLiveResolution(HWND mainDialog, unsigned index,
+                                 const std::atomic<bool>& abandon) {
+    return PostAndWait(mainDialog, WM_REQ_RESOLUTION, index, g_resolutionDone, abandon);
+}
+
+WaitResult RequestCapture(int index, const std::atomic<bool>& abandon) {
+    g_captureIndex.store(index, std::memory_order_release);
+    g_captureRequest.store(true, std::memory_order_release);
+    const WaitResult result = WaitForFlag(g_captureRequest, false, abandon);
+    // A request nobody serves any more must not capture a later frame.
+    if (result != WaitResult::kDone) g_captureRequest.store(false, std::memory_order_release);
+    return result;
+}
+
+WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon) {
+    g_stillDone.store(false, std::memory_order_release);
+    Nimbrel_Snap(CurrentCamera(), stillIndex);
+    if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
+    for (int pause = 1; pause <= kStillPauses; ++pause) {
+        if (!SleepUnlessAbandoned(kHandshakePollMs, abandon)) return WaitResult::kAbandoned;
+        if (pause == kStillPauses) break;  // the last pause is not followed by a test
+        if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
+    }
+    return WaitResult::kTimedOut;
+}

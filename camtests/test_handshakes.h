@@ -1,0 +1,42 @@
+// The worker's side of the requests a test makes to the main dialog: ask,
+// then poll the answering flag every 50 ms of program time (acquire) until
+// it changes, the page is going away, or the time limit passes.
+#pragma once
+
+#include <atomic>
+
+#include "platform/wintypes.h"
+
+enum class WaitResult {
+    kDone,       // the main dialog answered
+    kTimedOut,   // no answer within the limit; the request has been lowered
+    kAbandoned,  // the page is being destroyed; the request has been lowered
+};
+
+// Which request went unanswered in a cycle; carried in lParam of the
+// progress message so that the page can say so when the run ends.
+enum class Handshake : int {
+    kNone = 0,
+    kToggle,
+    kLiveResolution,
+    kCapture,
+};
+
+constexpr DWORD kHandshakePollMs = 50;
+constexpr DWORD kHandshakeLimitMs = 10000;
+constexpr int kStillPauses = 61;  // about 3 s, then the still is given up
+
+// Open/Close: the main dialog does what its "Open"/"Close" button does.
+WaitResult RequestToggle(HWND mainDialog, const std::atomic<bool>& abandon);
+
+// The live stream switches to resolution `index`.
+WaitResult RequestLiveResolution(HWND mainDialog, unsigned index,
+                                 const std::atomic<bool>& abandon);
+
+// The next live frame is saved as capture `index` and, when black checking
+// is on, judged into g_blackFrame before the request is lowered.
+WaitResult RequestCapture(int index, const std::atomic<bool>& abandon);
+
+// Snaps a still at `stillIndex` of the camera open now and waits for the
+// main dialog to save it; kTimedOut after kStillPauses pauses without it.
+WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon);

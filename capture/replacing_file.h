@@ -1,0 +1,36 @@
+// A file written under a temporary name beside its final path and renamed into
+// place only when complete, so a failed write never leaves an empty or partial
+// file and an existing file is replaced only by a whole one.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class ReplacingFile {
+public:
+    // Creates the temporary file ".<name>.<unique>" in the folder of `path`;
+    // check IsOpen().
+    explicit ReplacingFile(std::string path);
+    // Removes the temporary file unless Commit() succeeded.
+    ~ReplacingFile();
+
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // Writes all `size` bytes; false on any error (later writes then fail too).
+    bool Write(const void* data, std::size_t size);
+
+    // Closes the file and renames it over `path`. True only when every write,
+    // the close and the rename succeeded.
+    bool Commit();
+
+private:
+    void Discard();
+
+    std::string m_strPath;
+    std::string m_strTempPath;
+    int m_fd = -1;
+    bool m_bFailed = false;
+};

@@ -1,0 +1,340 @@
+#include "nimbrel/camera_session.h"
+
+#include <algorithm>
+
+#include "nimbrel/event_sink.h"
+#include "nimbrel/status.h"
+#include "platform/clock.h"
+
+namespace nimbrel {
+
+namespace {
+
+// The producer looks at its camera at least this often (program time).
+constexpr std::uint64_t kMaxIdleMs = 50;
+
+void FillInfo(const FrameDesc& d, FrameInfo* info) {
+    if (!info) return;
+    *info = FrameInfo{d.width, d.height, 0, d.seq, d.timestampUs};
+}
+
+}  // namespace
+
+CameraSession::CameraSession(HNimbrel handle, std::shared_ptr<Device> device, unsigned openOrdinal)
+    : m_handle(handle),
+      m_device(std::move(device)),
+      m_openOrdinal(openOrdinal),
+      m_probe(m_device->Spec().SensorSize()),
+      m_settings(CameraSettings::FromModel(m_device->Spec())),
+      m_liveRenderer(m_device->Spec().SensorSize()),
+      m_stillRenderer(m_device->Spec().SensorSize()) {}
+
+CameraSession::~CameraSession() {
+    Shutdown();
+}
+
+HRESULT CameraSession::UsableLocked() const {
+    if (m_closed) return kInvalidHandle;
+    if (m_lost) return kDeviceLost;
+    return S_OK;
+}
+
+void CameraSession::Shutdown() {
+    std::lock_guard stream(m_streamMutex);
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    StopProducer();
+    std::lock_guard lock(m_mutex);
+    ClearStreamLocked();
+    m_stills.clear();
+}
+
+void CameraSession::Lose(WPARAM code) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed || m_lost) return;
+        m_lost = true;
+        ClearStreamLocked();
+        m_stills.clear();
+    }
+    Post({code});
+}
+
+void CameraSession::Post(const std::vector<WPARAM>& codes) {
+    if (codes.empty()) return;
+    HWND window;
+    UINT message;
+    {
+        std::lock_guard lock(m_mutex);
+        window = m_window;
+        message = m_message;
+    }
+    if (!window) return;  // pull mode never started: nobody to tell
+    for (WPARAM code : codes)
+        EventSink::Instance().PostCameraEvent(m_handle, window, message, code);
+}
+
+HRESULT CameraSession::Start(HWND window, UINT message) {
+    std::lock_guard stream(m_streamMutex);
+    {
+        std::lock_guard lock(m_mutex);
+        if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+        if (m_streaming) return kWrongState;
+        m_window = window;
+        m_message = message;
+        m_streaming = true;
+        m_nextFrameDue = ProgramClockMs() + FrameIntervalMsLocked();
+    }
+    m_abandon.store(false, std::memory_order_release);
+    m_producer = std::thread(&CameraSession::Run, this);
+    return S_OK;
+}
+
+HRESULT CameraSession::Stop() {
+    std::lock_guard stream(m_streamMutex);
+    {
+        std::lock_guard lock(m_mutex);
+        if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+        if (m_device->HasFault(sim::Fault::StopFails)) return E_FAIL;
+    }
+    StopProducer();
+    std::lock_guard lock(m_mutex);
+    ClearStreamLocked();
+    return S_OK;
+}
+
+void CameraSession::StopProducer() {
+    if (!m_producer.joinable()) return;
+    m_abandon.store(true, std::memory_order_release);
+    m_wake.store(true, std::memory_order_release);
+    m_producer.join();
+}
+
+void CameraSession::ClearStreamLocked() {
+    // A frame of the old size must never reach a buffer sized for the new one.
+    m_streaming = false;
+    m_newest.reset();
+    m_eventPending = false;
+    m_triggers = 0;
+    m_snaps.clear();
+    m_onePushDue.reset();
+}
+
+unsigned CameraSession::FrameIntervalMsLocked() const {
+    const unsigned byRate = 1000 / std::max(1u, LiveSizeLocked().fps);
+    return std::max({1u, byRate, m_settings.exposureUs / 1000});
+}
+
+FrameDesc CameraSession::DescribeLocked(const Resolution& picture, unsigned width, unsigned height,
+                                        std::uint64_t now) const {
+    FrameDesc d;
+    d.width = width;
+    d.height = height;
+    d.pictureWidth = picture.width;
+    d.pictureHeight = picture.height;
+    d.tone = m_settings.Tone(Spec());
+    d.skip = m_settings.skip;
+    d.covered = m_device->LensCovered(m_openOrdinal);
+    d.timestampUs = now * 1000;
+    return d;
+}
+
+bool CameraSession::MakeFrameLocked(std::uint64_t now) {
+    const Resolution live = LiveSizeLocked();
+    const bool roi = m_settings.roiWidth != 0;
+    FrameDesc frame = DescribeLocked(live, roi ? m_settings.roiWidth : live.width,
+                                     roi ? m_settings.roiHeight : live.height, now);
+    frame.seq = ++m_frameSeq;
+    m_device->Count(Device::FramesMade);
+    m_newest = frame;
+    m_newestPulled = false;
+    // One undelivered event at most: a frame made meanwhile replaces the newest.
+    if (m_eventPending) {
+        m_device->Count(Device::FramesDropped);
+        return false;
+    }
+    m_eventPending = true;
+    return true;
+}
+
+bool CameraSession::MakeFrameNow() {
+    bool post;
+    {
+        std::lock_guard lock(m_mutex);
+        if (UsableLocked() < 0 || !m_streaming) return false;
+        post = MakeFrameLocked(ProgramClockMs());
+    }
+    if (post) Post({NIMBREL_EVENT_IMAGE});
+    return true;
+}
+
+CameraSession::WorkResult CameraSession::DoDueWorkLocked(std::uint64_t now) {
+    WorkResult work;
+    work.nextDue = now + kMaxIdleMs;
+    if (UsableLocked() < 0 || !m_streaming) return work;
+
+    for (auto it = m_snaps.begin(); it != m_snaps.end();) {
+        if (it->due > now) {
+            work.nextDue = std::min(work.nextDue, it->due);
+            ++it;
+            continue;
+        }
+        if (!m_device->HasFault(sim::Fault::DropStills)) {
+            FrameDesc still = DescribeLocked(it->size, it->size.width, it->size.height, now);
+            still.seq = ++m_stillSeq;
+            if (m_stills.size() == kMaxWaitingStills) m_stills.pop_front();
+            m_stills.push_back(still);
+            m_device->Count(Device::StillsMade);
+            work.events.push_back(NIMBREL_EVENT_STILLIMAGE);
+        } else {
+            m_device->Count(Device::StillsDropped);
+        }
+        it = m_snaps.erase(it);
+    }
+    if (m_onePushDue) {
+        if (*m_onePushDue <= now) {
+            m_onePushDue.reset();
+            // A covered lens gives nothing to balance on: the values stay.
+            if (!m_device->LensCovered(m_openOrdinal)) {
+                nimbrel::OnePushWhiteBalance(m_settings.temperature, m_settings.tint);
+            }
+            work.events.push_back(NIMBREL_EVENT_TEMPTINT);
+        } else {
+            work.nextDue = std::min(work.nextDue, *m_onePushDue);
+        }
+    }
+    const bool delivering = !m_device->HasFault(sim::Fault::NoDelivery);
+    const bool wanted = !m_settings.triggerMode || m_triggers > 0;
+    if (delivering && wanted && now >= m_nextFrameDue) {
+        if (m_settings.triggerMode) --m_triggers;
+        if (MakeFrameLocked(now)) work.events.push_back(NIMBREL_EVENT_IMAGE);
+        m_nextFrameDue = now + FrameIntervalMsLocked();
+        work.checkExposure = m_settings.autoExposure;
+    }
+    if (delivering && wanted) work.nextDue = std::min(work.nextDue, m_nextFrameDue);
+    return work;
+}
+
+void CameraSession::AdjustExposure() {
+    ToneParams tone;
+    bool covered;
+    unsigned target;
+    {
+        std::lock_guard lock(m_mutex);
+        tone = m_settings.Tone(Spec());
+        covered = m_device->LensCovered(m_openOrdinal);
+        target = m_settings.autoExposureTarget;
+    }
+    const double brightness = covered ? 0.0 : m_probe.Brightness(tone);
+    const auto next = NextAutoExposure(Spec(), brightness, target, tone.exposureUs, tone.gain);
+    if (!next) return;
+    {
+        std::lock_guard lock(m_mutex);
+        // Applies only if nobody changed the settings while the picture was measured.
+        if (UsableLocked() < 0 || !m_settings.autoExposure || m_settings.Tone(Spec()) != tone) {
+            return;
+        }
+        m_settings.exposureUs = next->exposureUs;
+        m_settings.gain = next->gain;
+    }
+    Post({NIMBREL_EVENT_EXPOSURE});
+}
+
+void CameraSession::Run() {
+    while (!m_abandon.load(std::memory_order_acquire)) {
+        m_wake.store(false, std::memory_order_release);
+        const std::uint64_t now = ProgramClockMs();
+        WorkResult work;
+        {
+            std::lock_guard lock(m_mutex);
+            work = DoDueWorkLocked(now);
+        }
+        Post(work.events);
+        if (work.checkExposure) AdjustExposure();
+        const std::uint64_t wait = work.nextDue > now ? work.nextDue - now : 1;
+        SleepUnlessAbandoned(static_cast<DWORD>(wait), m_wake);
+    }
+}
+
+HRESULT CameraSession::PullImage(void* bits, int bitCount, FrameInfo* info) {
+    if (bitCount != 24) return E_INVALIDARG;
+    FrameDesc frame;
+    {
+        std::lock_guard lock(m_mutex);
+        if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+        if (!m_newest || m_newestPulled) return E_FAIL;
+        frame = *m_newest;
+        if (bits) {
+            m_newestPulled = true;
+            m_eventPending = false;
+            m_device->Count(Device::FramesPulled);
+        }
+    }
+    if (bits) {
+        std::lock_guard render(m_liveRenderMutex);
+        m_liveRenderer.Render(frame, static_cast<std::uint8_t*>(bits));
+    }
+    FillInfo(frame, info);
+    return S_OK;
+}
+
+HRESULT CameraSession::PullStill(void* bits, int bitCount, FrameInfo* info) {
+    if (bitCount != 24) return E_INVALIDARG;
+    FrameDesc still;
+    {
+        std::lock_guard lock(m_mutex);
+        if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+        if (m_stills.empty()) return E_FAIL;
+        still = m_stills.front();
+        if (bits) m_stills.pop_front();
+    }
+    if (bits) {
+        std::lock_guard render(m_stillRenderMutex);
+        m_stillRenderer.Render(still, static_cast<std::uint8_t*>(bits));
+    }
+    FillInfo(still, info);
+    return S_OK;
+}
+
+HRESULT CameraSession::Snap(unsigned index) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+        if (!m_streaming) return kWrongState;
+        // Without still resolutions the index is a live resolution's.
+        const auto& sizes = Spec().still.empty() ? Spec().live : Spec().still;
+        if (index >= sizes.size()) return E_INVALIDARG;
+        m_snaps.push_back({ProgramClockMs() + kSnapDelayMs, sizes[index]});
+    }
+    m_wake.store(true, std::memory_order_release);
+    return S_OK;
+}
+
+HRESULT CameraSession::Trigger(unsigned short count) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+        if (!m_streaming || !m_settings.triggerMode) return kWrongState;
+        if (count == 0) return E_INVALIDARG;
+        m_triggers = std::min(m_triggers + count, 65535u);
+    }
+    m_wake.store(true, std::memory_order_release);
+    return S_OK;
+}
+
+HRESULT CameraSession::OnePushWhiteBalance(void* callback, void* context) {
+    (void)context;
+    if (callback) return E_NOTIMPL;  // the result comes as event 2 only
+    {
+        std::lock_guard lock(m_mutex);
+        if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+        if (!m_streaming) return kWrongState;
+        m_onePushDue = ProgramClockMs() + kOnePushDelayMs;
+    }
+    m_wake.store(true, std::memory_order_release);
+    return S_OK;
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,287 @@
+// The settings calls of CameraSession: each reads or writes m_settings under the
+// session's lock; a value out of range fails and changes nothing.
+#include <algorithm>
+
+#include "nimbrel/camera_session.h"
+#include "nimbrel/status.h"
+
+namespace nimbrel {
+
+namespace {
+
+constexpr unsigned kMinTarget = 16, kMaxTarget = 220;
+constexpr int kMinTemperature = 2000, kMaxTemperature = 15000;
+constexpr int kMinTint = 200, kMaxTint = 2500;
+
+template <typename T>
+bool InRange(T value, T minimum, T maximum) {
+    return value >= minimum && value <= maximum;
+}
+
+bool IsFlag(int value) {
+    return value == 0 || value == 1;
+}
+
+HRESULT ReadSize(const std::vector<Resolution>& sizes, unsigned index, int* width, int* height) {
+    if (!width || !height) return E_POINTER;
+    if (index >= sizes.size()) return E_INVALIDARG;
+    *width = static_cast<int>(sizes[index].width);
+    *height = static_cast<int>(sizes[index].height);
+    return S_OK;
+}
+
+}  // namespace
+
+template <typename F>
+HRESULT CameraSession::WithSettings(F&& f) const {
+    std::lock_guard lock(m_mutex);
+    if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+    return f(m_settings);
+}
+
+template <typename F>
+HRESULT CameraSession::WithSettings(F&& f) {
+    std::lock_guard lock(m_mutex);
+    if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+    return f(m_settings);
+}
+
+HRESULT CameraSession::ResolutionCount() const {
+    return WithSettings([&](const CameraSettings&) { return HRESULT(Spec().live.size()); });
+}
+
+HRESULT CameraSession::StillResolutionCount() const {
+    return WithSettings([&](const CameraSettings&) { return HRESULT(Spec().still.size()); });
+}
+
+HRESULT CameraSession::GetResolution(unsigned index, int* width, int* height) const {
+    return WithSettings(
+        [&](const CameraSettings&) { return ReadSize(Spec().live, index, width, height); });
+}
+
+HRESULT CameraSession::GetStillResolution(unsigned index, int* width, int* height) const {
+    return WithSettings(
+        [&](const CameraSettings&) { return ReadSize(Spec().still, index, width, height); });
+}
+
+HRESULT CameraSession::GetLiveIndex(unsigned* index) const {
+    if (!index) return E_POINTER;
+    return WithSettings([&](const CameraSettings& s) {
+        if (m_device->HasFault(sim::Fault::GetESizeFails)) return E_FAIL;
+        *index = s.liveIndex;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::PutLiveIndex(unsigned index) {
+    return WithSettings([&](CameraSettings& s) {
+        if (m_streaming) return kWrongState;
+        if (index >= Spec().live.size()) return E_INVALIDARG;
+        s.liveIndex = index;
+        s.roiWidth = s.roiHeight = 0;  // a region of the old size may not fit the new one
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::GetSize(int* width, int* height) const {
+    return WithSettings(
+        [&](const CameraSettings& s) { return ReadSize(Spec().live, s.liveIndex, width, height); });
+}
+
+HRESULT CameraSession::PutRoi(unsigned x, unsigned y, unsigned width, unsigned height) {
+    return WithSettings([&](CameraSettings& s) {
+        if (x != 0 || y != 0) return E_INVALIDARG;  // regions start at the top left only
+        if (width == 0 && height == 0) {
+            s.roiWidth = s.roiHeight = 0;
+            return S_OK;
+        }
+        const Resolution live = LiveSizeLocked();
+        if (width < 2 || height < 2 || width % 2 || height % 2 || width > live.width ||
+            height > live.height) {
+            return E_INVALIDARG;
+        }
+        s.roiWidth = width;
+        s.roiHeight = height;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::GetRoi(unsigned* x, unsigned* y, unsigned* width, unsigned* height) const {
+    if (!x || !y || !width || !height) return E_POINTER;
+    return WithSettings([&](const CameraSettings& s) {
+        const Resolution live = LiveSizeLocked();
+        *x = *y = 0;
+        *width = s.roiWidth ? s.roiWidth : live.width;
+        *height = s.roiHeight ? s.roiHeight : live.height;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::GetAutoExposure(int* enabled) const {
+    if (!enabled) return E_POINTER;
+    return WithSettings([&](const CameraSettings& s) {
+        *enabled = s.autoExposure ? 1 : 0;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::PutAutoExposure(int enabled) {
+    return WithSettings([&](CameraSettings& s) {
+        if (!IsFlag(enabled)) return E_INVALIDARG;
+        s.autoExposure = enabled == 1;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::GetAutoExposureTarget(unsigned short* target) const {
+    if (!target) return E_POINTER;
+    return WithSettings([&](const CameraSettings& s) {
+        *target = s.autoExposureTarget;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::PutAutoExposureTarget(unsigned short target) {
+    return WithSettings([&](CameraSettings& s) {
+        if (!InRange<unsigned>(target, kMinTarget, kMaxTarget)) return E_INVALIDARG;
+        s.autoExposureTarget = target;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::GetExposureTime(unsigned* us) const {
+    if (!us) return E_POINTER;
+    return WithSettings([&](const CameraSettings& s) {
+        *us = s.exposureUs;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::PutExposureTime(unsigned us) {
+    return WithSettings([&](CameraSettings& s) {
+        const auto& r = Spec().exposureUs;
+        if (!InRange(us, r.minimum, r.maximum)) return E_INVALIDARG;
+        s.exposureUs = us;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::GetExposureTimeRange(unsigned* minimum, unsigned* maximum,
+                                            unsigned* def) const {
+    if (!minimum || !maximum || !def) return E_POINTER;
+    return WithSettings([&](const CameraSettings&) {
+        const auto& r = Spec().exposureUs;
+        *minimum = r.minimum;
+        *maximum = r.maximum;
+        *def = r.defaultValue;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::GetGain(unsigned short* gain) const {
+    if (!gain) return E_POINTER;
+    return WithSettings([&](const CameraSettings& s) {
+        *gain = s.gain;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::PutGain(unsigned short gain) {
+    return WithSettings([&](CameraSettings& s) {
+        const auto& r = Spec().gain;
+        if (!InRange(gain, r.minimum, r.maximum)) return E_INVALIDARG;
+        s.gain = gain;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::GetGainRange(unsigned short* minimum, unsigned short* maximum,
+                                    unsigned short* def) const {
+    if (!minimum || !maximum || !def) return E_POINTER;
+    return WithSettings([&](const CameraSettings&) {
+        const auto& r = Spec().gain;
+        *minimum = r.minimum;
+        *maximum = r.maximum;
+        *def = r.defaultValue;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::GetTempTint(int* temperature, int* tint) const {
+    if (!temperature || !tint) return E_POINTER;
+    return WithSettings([&](const CameraSettings& s) {
+        *temperature = s.temperature;
+        *tint = s.tint;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::PutTempTint(int temperature, int tint) {
+    return WithSettings([&](CameraSettings& s) {
+        if (!InRange(temperature, kMinTemperature, kMaxTemperature) ||
+            !InRange(tint, kMinTint, kMaxTint)) {
+            return E_INVALIDARG;
+        }
+        s.temperature = temperature;
+        s.tint = tint;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::GetMode(int* skip) const {
+    if (!skip) return E_POINTER;
+    return WithSettings([&](const CameraSettings& s) {
+        if (!Spec().sampling) return E_NOTIMPL;
+        *skip = s.skip ? 1 : 0;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::PutMode(int skip) {
+    return WithSettings([&](CameraSettings& s) {
+        if (!Spec().sampling) return E_NOTIMPL;
+        if (!IsFlag(skip)) return E_INVALIDARG;
+        s.skip = skip == 1;
+        return S_OK;
+    });
+}
+
+HRESULT CameraSession::MaxBitDepth() const {
+    return WithSettings([&](const CameraSettings&) { return HRESULT(Spec().maxBitDepth); });
+}
+
+HRESULT CameraSession::GetOption(unsigned option, int* value) const {
+    if (!value) return E_POINTER;
+    return WithSettings([&](const CameraSettings& s) {
+        switch (option) {
+            case NIMBREL_OPTION_BITDEPTH:
+                *value = s.highBitDepth ? 1 : 0;
+                return S_OK;
+            case NIMBREL_OPTION_TRIGGER:
+                *value = s.triggerMode ? 1 : 0;
+                return S_OK;
+            default:
+                return E_INVALIDARG;
+        }
+    });
+}
+
+HRESULT CameraSession::PutOption(unsigned option, int value) {
+    return WithSettings([&](CameraSettings& s) {
+        if (!IsFlag(value)) return E_INVALIDARG;
+        switch (option) {
+            case NIMBREL_OPTION_BITDEPTH:
+                if (value == 1 && Spec().maxBitDepth <= 8) return E_NOTIMPL;
+                s.highBitDepth = value == 1;
+                return S_OK;
+            case NIMBREL_OPTION_TRIGGER:
+                s.triggerMode = value == 1;
+                m_triggers = 0;  // triggers belong to the mode they were given in
+                return S_OK;
+            default:
+                return E_INVALIDARG;
+        }
+    });
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,72 @@
+// One simulated camera on the bus: its model, the faults a test has set on it and
+// the counters it keeps. Shared by the bus and the camera's open session; every
+// member that changes is atomic.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "nimbrel/model_spec.h"
+#include "nimbrel/simulation.h"
+
+namespace nimbrel {
+
+class Device {
+public:
+    explicit Device(ModelSpec spec) : m_spec(std::move(spec)) {}
+
+    const ModelSpec& Spec() const { return m_spec; }
+
+    void SetFault(sim::Fault fault, bool on) {
+        m_faults[static_cast<std::size_t>(fault)].store(on, std::memory_order_release);
+    }
+    bool HasFault(sim::Fault fault) const {
+        return m_faults[static_cast<std::size_t>(fault)].load(std::memory_order_acquire);
+    }
+    void CoverLensFromOpen(unsigned ordinal) {
+        m_coverFromOpen.store(ordinal, std::memory_order_release);
+    }
+    // Whether the session of the given open (1 = the first) sees a covered lens.
+    bool LensCovered(unsigned openOrdinal) const {
+        const unsigned from = m_coverFromOpen.load(std::memory_order_acquire);
+        return HasFault(sim::Fault::LensCovered) || (from != 0 && openOrdinal >= from);
+    }
+    void FailOpens(unsigned count) { m_failOpens.store(count, std::memory_order_release); }
+    // True when this open attempt is to fail; uses up one failure.
+    bool TakeOpenFailure() {
+        unsigned left = m_failOpens.load(std::memory_order_acquire);
+        while (left > 0 &&
+               !m_failOpens.compare_exchange_weak(left, left - 1, std::memory_order_acq_rel)) {
+        }
+        return left > 0;
+    }
+
+    // Counters; Count adds one.
+    enum Counter {
+        FramesMade,
+        FramesPulled,
+        FramesDropped,
+        StillsMade,
+        StillsDropped,
+        Opens,
+        CounterCount
+    };
+    std::uint64_t Count(Counter c) {
+        return m_counters[c].fetch_add(1, std::memory_order_acq_rel) + 1;
+    }
+    sim::Counters ReadCounters() const {
+        auto read = [this](Counter c) { return m_counters[c].load(std::memory_order_acquire); };
+        return {read(FramesMade), read(FramesPulled),  read(FramesDropped),
+                read(StillsMade), read(StillsDropped), read(Opens)};
+    }
+
+private:
+    const ModelSpec m_spec;
+    std::array<std::atomic<bool>, sim::kFaultCount> m_faults{};
+    std::atomic<unsigned> m_coverFromOpen{0};
+    std::atomic<unsigned> m_failOpens{0};
+    std::array<std::atomic<std::uint64_t>, CounterCount> m_counters{};
+};
+
+}  // namespace nimbrel

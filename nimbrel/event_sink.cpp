@@ -1,0 +1,38 @@
+#include "nimbrel/event_sink.h"
+
+#include "platform/messaging.h"
+
+namespace nimbrel {
+
+EventSink& EventSink::Instance() {
+    static EventSink sink;
+    return sink;
+}
+
+void EventSink::PostCameraEvent(HNimbrel camera, HWND window, UINT message, WPARAM code) {
+    PostMessageW(window, message, code, 0);
+    Notify(camera, window, message, code);
+}
+
+void EventSink::BroadcastDevicesChanged() {
+    BroadcastDeviceChange(DBT_DEVNODES_CHANGED);
+    Notify(nullptr, nullptr, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+}
+
+void EventSink::SetObserver(sim::EventObserver observer) {
+    auto shared =
+        observer ? std::make_shared<const sim::EventObserver>(std::move(observer)) : nullptr;
+    std::lock_guard lock(m_mutex);
+    m_observer = std::move(shared);
+}
+
+void EventSink::Notify(HNimbrel camera, HWND window, UINT message, WPARAM code) {
+    std::shared_ptr<const sim::EventObserver> observer;
+    {
+        std::lock_guard lock(m_mutex);
+        observer = m_observer;
+    }
+    if (observer) (*observer)(camera, window, message, code);
+}
+
+}  // namespace nimbrel

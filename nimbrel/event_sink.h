@@ -1,0 +1,28 @@
+// Where the library's notifications go: camera events are posted to the window the
+// camera streams to, device changes are broadcast to all top-level windows, and a
+// test may watch both. Never called with a lock held.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "nimbrel/simulation.h"
+
+namespace nimbrel {
+
+class EventSink {
+public:
+    static EventSink& Instance();
+
+    void PostCameraEvent(HNimbrel camera, HWND window, UINT message, WPARAM code);
+    void BroadcastDevicesChanged();
+    void SetObserver(sim::EventObserver observer);
+
+private:
+    void Notify(HNimbrel camera, HWND window, UINT message, WPARAM code);
+
+    std::mutex m_mutex;
+    std::shared_ptr<const sim::EventObserver> m_observer;  // guarded by m_mutex
+};
+
+}  // namespace nimbrel

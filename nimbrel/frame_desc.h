@@ -1,0 +1,23 @@
+// One frame or still as the camera makes it: a number and the settings it was made
+// with. The pixels are rendered only when it is pulled.
+#pragma once
+
+#include <cstdint>
+
+#include "nimbrel/camera_settings.h"
+
+namespace nimbrel {
+
+struct FrameDesc {
+    std::uint32_t seq = 0;
+    unsigned width = 0;  // of this frame: the region of interest when one is set
+    unsigned height = 0;
+    unsigned pictureWidth = 0;  // of the full picture the frame is cut from (its top left)
+    unsigned pictureHeight = 0;
+    ToneParams tone;
+    bool skip = false;
+    bool covered = false;
+    std::uint64_t timestampUs = 0;
+};
+
+}  // namespace nimbrel

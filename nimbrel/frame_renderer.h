@@ -1,0 +1,40 @@
+// Renders frames into the caller's buffer. The still part of the picture is cached
+// for the current size, sampling and tone, so a frame usually costs one copy plus
+// the small overlay; a changed setting re-renders from the cached scene radiance,
+// a changed size or sampling samples the scene anew. Not thread-safe: its owner
+// serialises calls.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "nimbrel/frame_desc.h"
+#include "nimbrel/model_spec.h"
+#include "nimbrel/scene.h"
+
+namespace nimbrel {
+
+class FrameRenderer {
+public:
+    explicit FrameRenderer(const Resolution& sensor);
+
+    // Writes the frame as 24-bit bottom-up rows padded to 4 bytes.
+    void Render(const FrameDesc& frame, std::uint8_t* bits);
+
+private:
+    void PreparePicture(const FrameDesc& frame);
+
+    Scene m_scene;
+    unsigned m_width = 0;
+    unsigned m_height = 0;
+    bool m_skip = false;
+    std::vector<std::uint16_t> m_radiance;  // top row first
+    std::optional<ToneParams> m_tone;
+    std::vector<std::uint8_t> m_lut;
+    std::uint8_t m_white[3] = {0, 0, 0};
+    std::vector<std::uint8_t> m_picture;  // bottom-up, padded rows
+    bool m_pictureValid = false;
+};
+
+}  // namespace nimbrel

@@ -1,0 +1,72 @@
+#include "nimbrel/model_spec.h"
+
+#include <algorithm>
+
+namespace nimbrel {
+
+namespace {
+
+constexpr unsigned kMaxSide = 16384;
+constexpr std::size_t kMaxTextUnits = 63;  // leaves room for the terminating zero
+
+bool ValidText(const std::u16string& text) {
+    return !text.empty() && text.size() <= kMaxTextUnits &&
+           text.find(u'\0') == std::u16string::npos;
+}
+
+bool ValidSizes(const std::vector<Resolution>& sizes, bool live) {
+    return std::all_of(sizes.begin(), sizes.end(), [live](const Resolution& r) {
+        return r.width > 0 && r.height > 0 && r.width <= kMaxSide && r.height <= kMaxSide &&
+               (!live || r.fps > 0);
+    });
+}
+
+template <typename T>
+bool ValidRange(const ValueRange<T>& r) {
+    return r.minimum > 0 && r.minimum <= r.defaultValue && r.defaultValue <= r.maximum;
+}
+
+}  // namespace
+
+Resolution ModelSpec::SensorSize() const {
+    Resolution sensor{1, 1, 0};
+    for (const auto* list : {&live, &still}) {
+        for (const Resolution& r : *list) {
+            sensor.width = std::max(sensor.width, r.width);
+            sensor.height = std::max(sensor.height, r.height);
+        }
+    }
+    return sensor;
+}
+
+bool ModelSpec::IsValid() const {
+    return ValidText(name) && ValidText(id) && !live.empty() && live.size() <= 64 &&
+           still.size() <= 64 && ValidSizes(live, true) && ValidSizes(still, false) &&
+           maxBitDepth >= 8 && maxBitDepth <= 16 && ValidRange(exposureUs) && ValidRange(gain) &&
+           initialLiveIndex < live.size() && autoExposureTarget >= 16 &&
+           autoExposureTarget <= 220 && temperature >= 2000 && temperature <= 15000 &&
+           tint >= 200 && tint <= 2500;
+}
+
+ModelSpec ColourFiveMegapixelModel() {
+    ModelSpec spec;
+    spec.name = u"Nimbrel C5M";
+    spec.id = u"nimbrel-c5m-0001";
+    spec.live = {{2592, 1944, 15}, {1280, 960, 30}, {640, 480, 60}};
+    spec.still = {{2592, 1944, 0}, {1280, 960, 0}, {640, 480, 0}};
+    spec.maxBitDepth = 12;
+    spec.sampling = true;
+    return spec;
+}
+
+ModelSpec FullHdModel() {
+    ModelSpec spec;
+    spec.name = u"Nimbrel HD1080";
+    spec.id = u"nimbrel-hd1080-0002";
+    spec.live = {{1920, 1080, 30}, {1280, 720, 60}, {640, 360, 60}};
+    spec.maxBitDepth = 8;
+    spec.sampling = false;
+    return spec;
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,49 @@
+// The description of one camera model of the simulated family: what it offers and
+// how it starts. Also used by tests to plug cameras of their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nimbrel {
+
+struct Resolution {
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned fps = 30;  // live resolutions only: the frame rate at short exposures
+};
+
+template <typename T>
+struct ValueRange {
+    T minimum;
+    T maximum;
+    T defaultValue;
+};
+
+struct ModelSpec {
+    std::u16string name;  // display name, under 64 code units
+    std::u16string id;    // unique among plugged cameras, under 64 code units
+    std::vector<Resolution> live;
+    std::vector<Resolution> still;  // empty: stills are taken at a live resolution
+    unsigned maxBitDepth = 8;       // 8 to 16
+    bool sampling = true;           // offers the bin / skip choice
+    ValueRange<unsigned> exposureUs{100, 1000000, 10000};
+    ValueRange<std::uint16_t> gain{100, 500, 100};  // percent
+    unsigned initialLiveIndex = 0;
+    bool autoExposure = true;
+    std::uint16_t autoExposureTarget = 120;
+    int temperature = 6503;
+    int tint = 1000;
+
+    // The sensor's full size: the largest live or still resolution.
+    Resolution SensorSize() const;
+    // Whether the spec is one the library can run (sizes, ranges, names, index).
+    bool IsValid() const;
+};
+
+// The two models plugged by default, in this order.
+ModelSpec ColourFiveMegapixelModel();
+ModelSpec FullHdModel();
+
+}  // namespace nimbrel

@@ -1,0 +1,205 @@
+// The C interface: each call finds its session through the handle registry and
+// forwards to it, so a null, closed or stale handle fails with kInvalidHandle.
+#include "nimbrel/nimbrel.h"
+
+#include <string_view>
+
+#include "nimbrel/camera_bus.h"
+#include "nimbrel/status.h"
+
+using nimbrel::CameraBus;
+using nimbrel::CameraSession;
+
+namespace {
+
+template <typename F>
+HRESULT OnSession(HNimbrel h, F&& f) {
+    const std::shared_ptr<CameraSession> session = CameraBus::Instance().Find(h);
+    if (!session) return nimbrel::kInvalidHandle;
+    return f(*session);
+}
+
+// An id is at most 63 code units before its terminating zero.
+bool ReadId(const char16_t* id, std::u16string_view& out) {
+    if (!id) return false;
+    std::size_t n = 0;
+    while (n < 64 && id[n]) ++n;
+    if (n == 64) return false;
+    out = std::u16string_view(id, n);
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+unsigned Nimbrel_EnumV2(CameraEntry entries[NIMBREL_MAX]) {
+    return CameraBus::Instance().Enumerate(entries);
+}
+
+HNimbrel Nimbrel_Open(const char16_t* id) {
+    std::u16string_view key;
+    return ReadId(id, key) ? CameraBus::Instance().Open(key) : nullptr;
+}
+
+HRESULT Nimbrel_Replug(const char16_t* id) {
+    std::u16string_view key;
+    return ReadId(id, key) ? CameraBus::Instance().Replug(key) : E_INVALIDARG;
+}
+
+HRESULT Nimbrel_Close(HNimbrel h) {
+    return CameraBus::Instance().Close(h);
+}
+
+HRESULT Nimbrel_StartPullModeWithWndMsg(HNimbrel h, HWND window, UINT message) {
+    return OnSession(h, [&](CameraSession& s) { return s.Start(window, message); });
+}
+
+HRESULT Nimbrel_Stop(HNimbrel h) {
+    return OnSession(h, [&](CameraSession& s) { return s.Stop(); });
+}
+
+HRESULT Nimbrel_PullImageV2(HNimbrel h, void* bits, int bitCount, FrameInfo* info) {
+    return OnSession(h, [&](CameraSession& s) { return s.PullImage(bits, bitCount, info); });
+}
+
+HRESULT Nimbrel_PullStillImageV2(HNimbrel h, void* bits, int bitCount, FrameInfo* info) {
+    return OnSession(h, [&](CameraSession& s) { return s.PullStill(bits, bitCount, info); });
+}
+
+HRESULT Nimbrel_PullStillImage(HNimbrel h, void* bits, int bitCount, unsigned* width,
+                               unsigned* height) {
+    return OnSession(h, [&](CameraSession& s) {
+        FrameInfo info{};
+        const HRESULT hr = s.PullStill(bits, bitCount, &info);
+        if (hr >= 0) {
+            if (width) *width = info.width;
+            if (height) *height = info.height;
+        }
+        return hr;
+    });
+}
+
+HRESULT Nimbrel_get_ResolutionNumber(HNimbrel h) {
+    return OnSession(h, [&](CameraSession& s) { return s.ResolutionCount(); });
+}
+
+HRESULT Nimbrel_get_StillResolutionNumber(HNimbrel h) {
+    return OnSession(h, [&](CameraSession& s) { return s.StillResolutionCount(); });
+}
+
+HRESULT Nimbrel_get_Resolution(HNimbrel h, unsigned index, int* width, int* height) {
+    return OnSession(h, [&](CameraSession& s) { return s.GetResolution(index, width, height); });
+}
+
+HRESULT Nimbrel_get_StillResolution(HNimbrel h, unsigned index, int* width, int* height) {
+    return OnSession(h,
+                     [&](CameraSession& s) { return s.GetStillResolution(index, width, height); });
+}
+
+HRESULT Nimbrel_get_eSize(HNimbrel h, unsigned* index) {
+    return OnSession(h, [&](CameraSession& s) { return s.GetLiveIndex(index); });
+}
+
+HRESULT Nimbrel_put_eSize(HNimbrel h, unsigned index) {
+    return OnSession(h, [&](CameraSession& s) { return s.PutLiveIndex(index); });
+}
+
+HRESULT Nimbrel_get_Size(HNimbrel h, int* width, int* height) {
+    return OnSession(h, [&](CameraSession& s) { return s.GetSize(width, height); });
+}
+
+HRESULT Nimbrel_Snap(HNimbrel h, unsigned stillIndex) {
+    return OnSession(h, [&](CameraSession& s) { return s.Snap(stillIndex); });
+}
+
+HRESULT Nimbrel_put_Roi(HNimbrel h, unsigned x, unsigned y, unsigned width, unsigned height) {
+    return OnSession(h, [&](CameraSession& s) { return s.PutRoi(x, y, width, height); });
+}
+
+HRESULT Nimbrel_get_Roi(HNimbrel h, unsigned* x, unsigned* y, unsigned* width, unsigned* height) {
+    return OnSession(h, [&](CameraSession& s) { return s.GetRoi(x, y, width, height); });
+}
+
+HRESULT Nimbrel_get_AutoExpoEnable(HNimbrel h, int* enabled) {
+    return OnSession(h, [&](CameraSession& s) { return s.GetAutoExposure(enabled); });
+}
+
+HRESULT Nimbrel_put_AutoExpoEnable(HNimbrel h, int enabled) {
+    return OnSession(h, [&](CameraSession& s) { return s.PutAutoExposure(enabled); });
+}
+
+HRESULT Nimbrel_get_AutoExpoTarget(HNimbrel h, unsigned short* target) {
+    return OnSession(h, [&](CameraSession& s) { return s.GetAutoExposureTarget(target); });
+}
+
+HRESULT Nimbrel_put_AutoExpoTarget(HNimbrel h, unsigned short target) {
+    return OnSession(h, [&](CameraSession& s) { return s.PutAutoExposureTarget(target); });
+}
+
+HRESULT Nimbrel_get_ExpoTime(HNimbrel h, unsigned* microseconds) {
+    return OnSession(h, [&](CameraSession& s) { return s.GetExposureTime(microseconds); });
+}
+
+HRESULT Nimbrel_put_ExpoTime(HNimbrel h, unsigned microseconds) {
+    return OnSession(h, [&](CameraSession& s) { return s.PutExposureTime(microseconds); });
+}
+
+HRESULT Nimbrel_get_ExpTimeRange(HNimbrel h, unsigned* minimum, unsigned* maximum,
+                                 unsigned* defaultValue) {
+    return OnSession(h, [&](CameraSession& s) {
+        return s.GetExposureTimeRange(minimum, maximum, defaultValue);
+    });
+}
+
+HRESULT Nimbrel_get_ExpoAGain(HNimbrel h, unsigned short* gain) {
+    return OnSession(h, [&](CameraSession& s) { return s.GetGain(gain); });
+}
+
+HRESULT Nimbrel_put_ExpoAGain(HNimbrel h, unsigned short gain) {
+    return OnSession(h, [&](CameraSession& s) { return s.PutGain(gain); });
+}
+
+HRESULT Nimbrel_get_ExpoAGainRange(HNimbrel h, unsigned short* minimum, unsigned short* maximum,
+                                   unsigned short* defaultValue) {
+    return OnSession(
+        h, [&](CameraSession& s) { return s.GetGainRange(minimum, maximum, defaultValue); });
+}
+
+HRESULT Nimbrel_get_TempTint(HNimbrel h, int* temperature, int* tint) {
+    return OnSession(h, [&](CameraSession& s) { return s.GetTempTint(temperature, tint); });
+}
+
+HRESULT Nimbrel_put_TempTint(HNimbrel h, int temperature, int tint) {
+    return OnSession(h, [&](CameraSession& s) { return s.PutTempTint(temperature, tint); });
+}
+
+HRESULT Nimbrel_AwbOnePush(HNimbrel h, void* callback, void* context) {
+    return OnSession(h, [&](CameraSession& s) { return s.OnePushWhiteBalance(callback, context); });
+}
+
+HRESULT Nimbrel_get_Mode(HNimbrel h, int* skip) {
+    return OnSession(h, [&](CameraSession& s) { return s.GetMode(skip); });
+}
+
+HRESULT Nimbrel_put_Mode(HNimbrel h, int skip) {
+    return OnSession(h, [&](CameraSession& s) { return s.PutMode(skip); });
+}
+
+HRESULT Nimbrel_get_MaxBitDepth(HNimbrel h) {
+    return OnSession(h, [&](CameraSession& s) { return s.MaxBitDepth(); });
+}
+
+HRESULT Nimbrel_get_Option(HNimbrel h, unsigned option, int* value) {
+    return OnSession(h, [&](CameraSession& s) { return s.GetOption(option, value); });
+}
+
+HRESULT Nimbrel_put_Option(HNimbrel h, unsigned option, int value) {
+    return OnSession(h, [&](CameraSession& s) { return s.PutOption(option, value); });
+}
+
+HRESULT Nimbrel_Trigger(HNimbrel h, unsigned short count) {
+    return OnSession(h, [&](CameraSession& s) { return s.Trigger(count); });
+}
+
+}  // extern "C"

@@ -1,0 +1,67 @@
+#include "nimbrel/simulation.h"
+
+#include "nimbrel/camera_bus.h"
+#include "nimbrel/event_sink.h"
+
+namespace nimbrel::sim {
+
+namespace {
+
+template <typename F>
+bool OnDevice(std::u16string_view id, F&& f) {
+    const auto device = CameraBus::Instance().FindDevice(id);
+    if (!device) return false;
+    f(*device);
+    return true;
+}
+
+}  // namespace
+
+void ResetBench(BenchContents contents) {
+    CameraBus::Instance().Reset(contents);
+}
+
+bool Plug(const ModelSpec& spec) {
+    return CameraBus::Instance().Plug(spec);
+}
+
+bool Unplug(std::u16string_view id) {
+    return CameraBus::Instance().Unplug(id);
+}
+
+HRESULT Replug(std::u16string_view id) {
+    return CameraBus::Instance().Replug(id);
+}
+
+bool FailCamera(std::u16string_view id, unsigned code) {
+    return CameraBus::Instance().Fail(id, code);
+}
+
+bool SetFault(std::u16string_view id, Fault fault, bool on) {
+    return OnDevice(id, [&](Device& d) { d.SetFault(fault, on); });
+}
+
+bool CoverLensFromOpen(std::u16string_view id, unsigned ordinal) {
+    return OnDevice(id, [&](Device& d) { d.CoverLensFromOpen(ordinal); });
+}
+
+bool FailNextOpens(std::u16string_view id, unsigned count) {
+    return OnDevice(id, [&](Device& d) { d.FailOpens(count); });
+}
+
+std::optional<Counters> ReadCounters(std::u16string_view id) {
+    const auto device = CameraBus::Instance().FindDevice(id);
+    if (!device) return std::nullopt;
+    return device->ReadCounters();
+}
+
+void SetEventObserver(EventObserver observer) {
+    EventSink::Instance().SetObserver(std::move(observer));
+}
+
+bool MakeFrameNow(HNimbrel camera) {
+    const auto session = CameraBus::Instance().Find(camera);
+    return session && session->MakeFrameNow();
+}
+
+}  // namespace nimbrel::sim

@@ -1,0 +1,87 @@
+// Control of the simulated camera bus, for tests and bench tools: which cameras are
+// plugged, the faults they show and the counters they keep. Everything here is in
+// namespace nimbrel::sim and may be called from any thread. Cameras are named by
+// their id (CameraEntry::id). Delays run on the program clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "nimbrel/model_spec.h"
+#include "nimbrel/nimbrel.h"
+
+namespace nimbrel::sim {
+
+enum class BenchContents {
+    Empty,    // no camera plugged
+    Default,  // ColourFiveMegapixelModel(), then FullHdModel()
+};
+
+// Closes every open handle (they become stale), cancels pending replugs, clears all
+// faults and counters and plugs the given cameras. The library starts as Default.
+void ResetBench(BenchContents contents = BenchContents::Default);
+
+// Plugs a camera at the end of the list and broadcasts the device change. False
+// when the spec is not valid, its id is already on the bus or 16 are plugged.
+bool Plug(const ModelSpec& spec);
+
+// Unplugs the camera: an open one gets event 129 and is dead but for Close. The
+// device change is broadcast. False when the camera is not plugged.
+bool Unplug(std::u16string_view id);
+
+// As Nimbrel_Replug: the camera disappears (an open one gets event 129 first) and
+// comes back at its old place in the list after kReplugDelayMs of program time;
+// each change is broadcast. Fails on a camera that is not plugged.
+constexpr unsigned kReplugDelayMs = 200;
+HRESULT Replug(std::u16string_view id);
+
+// The open camera posts code (128, 129 or 130) and stops delivering; only Close works
+// on its handle, after which it can be opened again. False when the camera is not
+// open or the code is none of the three.
+bool FailCamera(std::u16string_view id, unsigned code);
+
+enum class Fault {
+    LensCovered,    // every frame and still is black
+    StopFails,      // Nimbrel_Stop answers E_FAIL and changes nothing
+    GetESizeFails,  // Nimbrel_get_eSize answers E_FAIL
+    DropStills,     // Nimbrel_Snap is accepted but no still and no event 5 follow
+    NoDelivery,     // the camera makes no frames (a camera that stops delivering)
+};
+constexpr std::size_t kFaultCount = 5;
+
+// Sets or clears a fault; it lasts until cleared or the bench is reset, also across
+// closing, reopening and replugging. False when no such camera is known.
+bool SetFault(std::u16string_view id, Fault fault, bool on);
+
+// Covers the lens from the given open on (1 = the first open since the camera was
+// plugged; 0 removes this rule). Opens are counted by Counters::opens.
+bool CoverLensFromOpen(std::u16string_view id, unsigned ordinal);
+
+// The next `count` calls of Nimbrel_Open on the camera fail.
+bool FailNextOpens(std::u16string_view id, unsigned count = 1);
+
+struct Counters {
+    std::uint64_t framesMade;
+    std::uint64_t framesPulled;
+    std::uint64_t framesDropped;  // replaced while their event was still undelivered
+    std::uint64_t stillsMade;
+    std::uint64_t stillsDropped;  // snaps that a DropStills fault swallowed
+    std::uint64_t opens;          // successful opens
+};
+std::optional<Counters> ReadCounters(std::u16string_view id);
+
+// Called for every event the library posts, after PostMessageW: camera events with
+// their handle, window, message and code; device changes with a null handle and
+// window, WM_DEVICECHANGE and DBT_DEVNODES_CHANGED. Runs on the library's threads;
+// it must not wait on the thread that calls the library. Empty removes it.
+using EventObserver = std::function<void(HNimbrel camera, HWND window, UINT message, WPARAM code)>;
+void SetEventObserver(EventObserver observer);
+
+// Makes one frame at once, as the producer would, on a streaming camera (use trigger
+// mode to keep the producer from making its own). False when the handle is stale or
+// the camera is not streaming. For benchmarks.
+bool MakeFrameNow(HNimbrel camera);
+
+}  // namespace nimbrel::sim

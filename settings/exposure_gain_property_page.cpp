@@ -1,0 +1,129 @@
+#include "settings/exposure_gain_property_page.h"
+
+#include "app/dialog_resources.h"
+#include "app/resource.h"
+#include "camera/camera_globals.h"
+#include "settings/slider_value.h"
+
+namespace {
+
+// The camera takes targets in this range; it is not asked for it.
+constexpr int kTargetMin = 16;
+constexpr int kTargetMax = 220;
+
+QString ExposureText(int time) { return QString::asprintf("%d us", time); }
+
+}  // namespace
+
+CExposureGainPropertyPage::CExposureGainPropertyPage()
+    : CPropertyPage(GetDialogTemplate(IDD_EXPOSURE_GAIN)) {}
+
+CExposureGainPropertyPage::~CExposureGainPropertyPage() = default;
+
+const MessageMap* CExposureGainPropertyPage::GetMessageMap() const {
+    static const MessageMap map(nullptr, {
+        OnBnClicked(IDC_AUTO_EXPOSURE, &CExposureGainPropertyPage::OnBnClickedAuto),
+        OnHScrollMessage(&CExposureGainPropertyPage::OnHScroll),
+        OnMessage(WM_EXPO_CHANGED, &CExposureGainPropertyPage::OnExpoChanged),
+    });
+    return &map;
+}
+
+BOOL CExposureGainPropertyPage::OnInitDialog() {
+    CPropertyPage::OnInitDialog();
+    int autoExposure = 0;
+    Nimbrel_get_AutoExpoEnable(CurrentCamera(), &autoExposure);
+    CheckDlgButton(IDC_AUTO_EXPOSURE, autoExposure);
+    UpdateControls();
+    return TRUE;
+}
+
+void CExposureGainPropertyPage::UpdateControls() {
+    int autoExposure = 0;
+    Nimbrel_get_AutoExpoEnable(CurrentCamera(), &autoExposure);
+    // Auto on: the camera sets exposure and gain, the user only the target.
+    EnableDlgItem(IDC_TARGET_SLIDER, autoExposure != 0);
+    EnableDlgItem(IDC_EXPOSURE_SLIDER, autoExposure == 0);
+    EnableDlgItem(IDC_GAIN_SLIDER, autoExposure == 0);
+
+    SliderSetRange(IDC_TARGET_SLIDER, kTargetMin, kTargetMax, false);
+    unsigned short target = 0;
+    Nimbrel_get_AutoExpoTarget(CurrentCamera(), &target);
+    ShowSliderValue(*this, IDC_TARGET_SLIDER, IDC_TARGET_LABEL, target);
+
+    unsigned timeMin = 0;
+    unsigned timeMax = 0;
+    unsigned timeDefault = 0;
+    Nimbrel_get_ExpTimeRange(CurrentCamera(), &timeMin, &timeMax, &timeDefault);
+    SliderSetRange(IDC_EXPOSURE_SLIDER, static_cast<int>(timeMin), static_cast<int>(timeMax), false);
+    unsigned time = 0;
+    Nimbrel_get_ExpoTime(CurrentCamera(), &time);
+    ShowExposureTime(static_cast<int>(time));
+
+    unsigned short gainMin = 0;
+    unsigned short gainMax = 0;
+    unsigned short gainDefault = 0;
+    Nimbrel_get_ExpoAGainRange(CurrentCamera(), &gainMin, &gainMax, &gainDefault);
+    SliderSetRange(IDC_GAIN_SLIDER, gainMin, gainMax, false);
+    unsigned short gain = 0;
+    Nimbrel_get_ExpoAGain(CurrentCamera(), &gain);
+    ShowGain(gain);
+}
+
+void CExposureGainPropertyPage::ShowExposureTime(int time) {
+    SliderSetPos(IDC_EXPOSURE_SLIDER, time);
+    SetDlgItemText(IDC_EXPOSURE_LABEL, ExposureText(time));
+}
+
+void CExposureGainPropertyPage::ShowGain(int gain) {
+    ShowSliderValue(*this, IDC_GAIN_SLIDER, IDC_GAIN_LABEL, gain);
+}
+
+void CExposureGainPropertyPage::OnBnClickedAuto() {
+    Nimbrel_put_AutoExpoEnable(CurrentCamera(), IsDlgButtonChecked(IDC_AUTO_EXPOSURE));
+    // The enabling follows the flag as the camera now reports it.
+    UpdateControls();
+}
+
+// Every scroll code alike, so that values reach the camera while the thumb is
+// dragged. A label shows the value sent, not one read back.
+void CExposureGainPropertyPage::OnHScroll(UINT, UINT, int sliderId) {
+    if (sliderId == IDC_TARGET_SLIDER) {
+        unsigned short current = 0;
+        Nimbrel_get_AutoExpoTarget(CurrentCamera(), &current);
+        if (const auto target = MovedSliderValue(*this, IDC_TARGET_SLIDER, current)) {
+            Nimbrel_put_AutoExpoTarget(CurrentCamera(), *target);
+            SetDlgItemText(IDC_TARGET_LABEL, QString::number(*target));
+        }
+    } else if (sliderId == IDC_EXPOSURE_SLIDER) {
+        unsigned current = 0;
+        Nimbrel_get_ExpoTime(CurrentCamera(), &current);
+        if (const auto time = MovedSliderValue(*this, IDC_EXPOSURE_SLIDER, current)) {
+            Nimbrel_put_ExpoTime(CurrentCamera(), *time);
+            SetDlgItemText(IDC_EXPOSURE_LABEL, ExposureText(static_cast<int>(*time)));
+        }
+    } else if (sliderId == IDC_GAIN_SLIDER) {
+        unsigned short current = 0;
+        Nimbrel_get_ExpoAGain(CurrentCamera(), &current);
+        if (const auto gain = MovedSliderValue(*this, IDC_GAIN_SLIDER, current)) {
+            Nimbrel_put_ExpoAGain(CurrentCamera(), *gain);
+            SetDlgItemText(IDC_GAIN_LABEL, QString::number(*gain));
+        }
+    }
+}
+
+LRESULT CExposureGainPropertyPage::OnExpoChanged(WPARAM, LPARAM) {
+    // A report still queued when the camera was lost finds nothing to read: the
+    // sliders then keep the last values instead of dropping to 0.
+    if (HasDlgItem(IDC_EXPOSURE_SLIDER)) {
+        unsigned time = 0;
+        if (Nimbrel_get_ExpoTime(CurrentCamera(), &time) >= 0) {
+            ShowExposureTime(static_cast<int>(time));
+        }
+    }
+    if (HasDlgItem(IDC_GAIN_SLIDER)) {
+        unsigned short gain = 0;
+        if (Nimbrel_get_ExpoAGain(CurrentCamera(), &gain) >= 0) ShowGain(gain);
+    }
+    return 0;
+}

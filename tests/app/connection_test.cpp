@@ -1,0 +1,81 @@
+// Camera events and device changes that the main dialog must act on, or ignore.
+#include "main_dialog_fixture.h"
+
+namespace {
+
+using nimbrel::sim::BenchContents;
+
+TEST_F(MainDialogTest, DeviceChangeReselectsTheLastOpenedCameraWhileItIsListed) {
+    StartWith(BenchContents::Default);
+    ui::Select(*dlg, IDC_CAMERA_LIST, 1);
+    OpenSelectedCamera();
+    ui::Click(*dlg, IDC_OPEN);  // close it again
+    ui::Select(*dlg, IDC_CAMERA_LIST, 0);
+
+    dlg->SendMessage(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    EXPECT_EQ(dlg->ComboGetCurSel(IDC_CAMERA_LIST), 1);
+
+    nimbrel::sim::Unplug(FullHdId());
+    dlg->SendMessage(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    EXPECT_EQ(dlg->ComboGetCount(IDC_CAMERA_LIST), 1);
+    EXPECT_EQ(dlg->ComboGetCurSel(IDC_CAMERA_LIST), 0);
+}
+
+TEST_F(MainDialogTest, DeviceChangeOfAnotherTypeDoesNotEvenEnumerate) {
+    StartWith(BenchContents::Default);
+    nimbrel::sim::Unplug(FullHdId());  // its broadcast is still queued
+    for (WPARAM type : {WPARAM{0}, WPARAM{0x8000}, WPARAM{0x8004}, WPARAM{0x18}}) {
+        dlg->SendMessage(WM_DEVICECHANGE, type);
+        EXPECT_EQ(g_deviceCount, 2) << type;
+        EXPECT_EQ(dlg->ComboGetCount(IDC_CAMERA_LIST), 2) << type;
+    }
+    ui::PumpUntil([] { return g_deviceCount == 1; });
+    EXPECT_EQ(dlg->ComboGetCount(IDC_CAMERA_LIST), 1);
+}
+
+TEST_F(MainDialogTest, DeviceChangeWithACameraOpenOnlyEnumerates) {
+    StartWith(BenchContents::Default);
+    dlg->CheckDlgButton(IDC_AUTO_REPLUG, BST_CHECKED);
+    OpenSelectedCamera();
+    const HNimbrel open = CurrentCamera();
+    dlg->SendMessage(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    EXPECT_EQ(CurrentCamera(), open);
+    EXPECT_TRUE(dlg->IsCameraOpen());
+}
+
+class IgnoredEventCodes : public MainDialogTest, public ::testing::WithParamInterface<WPARAM> {};
+
+TEST_P(IgnoredEventCodes, ChangeNothing) {
+    StartWith(BenchContents::Default);
+    OpenSelectedCamera();
+    const HNimbrel open = CurrentCamera();
+    const QString title = dlg->GetWindowText();
+    EXPECT_EQ(dlg->SendMessage(WM_CAMERA_EVENT, GetParam()), 0);
+    EXPECT_EQ(CurrentCamera(), open);
+    EXPECT_TRUE(dlg->IsCameraOpen());
+    EXPECT_EQ(dlg->GetWindowText(), title);
+    WaitForFrames();  // still streaming
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, IgnoredEventCodes,
+                         ::testing::Values(0, 3, 6, 7, 64, 127, 131, 200, 0x10000));
+
+TEST_F(MainDialogTest, ExposureAndWhiteBalanceEventsWithoutTheSettingsSheetDoNothing) {
+    StartWith(BenchContents::Default);
+    OpenSelectedCamera();
+    EXPECT_EQ(dlg->SendMessage(WM_CAMERA_EVENT, 1), 0);
+    EXPECT_EQ(dlg->SendMessage(WM_CAMERA_EVENT, 2), 0);
+    EXPECT_TRUE(dlg->IsCameraOpen());
+}
+
+TEST_F(MainDialogTest, ImageEventsAfterCloseHaveNoEffect) {
+    StartWith(BenchContents::Default);
+    OpenSelectedCamera();
+    ui::Click(*dlg, IDC_OPEN);
+    dlg->SendMessage(WM_CAMERA_EVENT, 4);
+    dlg->SendMessage(WM_CAMERA_EVENT, 5);
+    EXPECT_FALSE(dlg->IsCameraOpen());
+    EXPECT_EQ(dlg->FrameBuffer(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// A main dialog against the simulated bench, on a sped-up program clock.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+#include "app/quorvane_dlg.h"
+#include "app/resource.h"
+#include "camera/camera_globals.h"
+#include "capture/coordination.h"
+#include "nimbrel/simulation.h"
+#include "platform/testing/ui_driver.h"
+
+class MainDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the bench, then creates and shows the dialog (which enumerates).
+    void StartWith(nimbrel::sim::BenchContents contents);
+    // Presses Open/Close and waits until the dialog has handled a live frame.
+    void OpenSelectedCamera();
+    // Waits until the preview has drawn `frames` more frames.
+    void WaitForFrames(int frames = 2);
+
+    std::u16string CameraIdAt(int index) const { return g_devices[index].id; }
+
+    std::unique_ptr<CQuorvaneDlg> dlg;
+};
+
+// The ids of the two default cameras.
+std::u16string FiveMegapixelId();
+std::u16string FullHdId();

@@ -1,0 +1,181 @@
+// Settings within and out of their ranges, auto exposure, one-push white balance
+// and stills.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "camera_window.h"
+#include "nimbrel/simulation.h"
+
+namespace {
+
+struct RangeCase {
+    std::string name;
+    std::function<HRESULT(HNimbrel)> put;
+    std::function<long(HNimbrel)> get;
+};
+
+long ReadExpo(HNimbrel h) {
+    unsigned v = 0;
+    Nimbrel_get_ExpoTime(h, &v);
+    return v;
+}
+long ReadGain(HNimbrel h) {
+    unsigned short v = 0;
+    Nimbrel_get_ExpoAGain(h, &v);
+    return v;
+}
+long ReadTarget(HNimbrel h) {
+    unsigned short v = 0;
+    Nimbrel_get_AutoExpoTarget(h, &v);
+    return v;
+}
+long ReadTempTint(HNimbrel h) {
+    int t = 0, n = 0;
+    Nimbrel_get_TempTint(h, &t, &n);
+    return t * 10000L + n;
+}
+long ReadAuto(HNimbrel h) {
+    int v = 0;
+    Nimbrel_get_AutoExpoEnable(h, &v);
+    return v;
+}
+long ReadOption(HNimbrel h, unsigned option) {
+    int v = 0;
+    Nimbrel_get_Option(h, option, &v);
+    return v;
+}
+long ReadMode(HNimbrel h) {
+    int v = 0;
+    Nimbrel_get_Mode(h, &v);
+    return v;
+}
+
+const RangeCase kRefused[] = {
+    {"expo below", [](HNimbrel h) { return Nimbrel_put_ExpoTime(h, 99); }, ReadExpo},
+    {"expo above", [](HNimbrel h) { return Nimbrel_put_ExpoTime(h, 1000001); }, ReadExpo},
+    {"gain below", [](HNimbrel h) { return Nimbrel_put_ExpoAGain(h, 99); }, ReadGain},
+    {"gain above", [](HNimbrel h) { return Nimbrel_put_ExpoAGain(h, 501); }, ReadGain},
+    {"target below", [](HNimbrel h) { return Nimbrel_put_AutoExpoTarget(h, 15); }, ReadTarget},
+    {"target above", [](HNimbrel h) { return Nimbrel_put_AutoExpoTarget(h, 221); }, ReadTarget},
+    {"temp below", [](HNimbrel h) { return Nimbrel_put_TempTint(h, 1999, 1000); }, ReadTempTint},
+    {"temp above", [](HNimbrel h) { return Nimbrel_put_TempTint(h, 15001, 1000); }, ReadTempTint},
+    {"tint below", [](HNimbrel h) { return Nimbrel_put_TempTint(h, 6503, 199); }, ReadTempTint},
+    {"tint above", [](HNimbrel h) { return Nimbrel_put_TempTint(h, 6503, 2501); }, ReadTempTint},
+    {"auto flag", [](HNimbrel h) { return Nimbrel_put_AutoExpoEnable(h, 2); }, ReadAuto},
+    {"mode", [](HNimbrel h) { return Nimbrel_put_Mode(h, 2); }, ReadMode},
+    {"bit depth value",
+     [](HNimbrel h) { return Nimbrel_put_Option(h, NIMBREL_OPTION_BITDEPTH, 2); },
+     [](HNimbrel h) { return ReadOption(h, NIMBREL_OPTION_BITDEPTH); }},
+    {"trigger value", [](HNimbrel h) { return Nimbrel_put_Option(h, NIMBREL_OPTION_TRIGGER, -1); },
+     [](HNimbrel h) { return ReadOption(h, NIMBREL_OPTION_TRIGGER); }},
+    {"unknown option", [](HNimbrel h) { return Nimbrel_put_Option(h, 99, 1); },
+     [](HNimbrel h) {
+         int v = 5;
+         return Nimbrel_get_Option(h, 99, &v) < 0 && v == 5 ? 1L : 0L;
+     }},
+};
+
+class RefusedValues : public CameraTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(RefusedValues, FailAndChangeNothing) {
+    const HNimbrel h = OpenListed(0);
+    ASSERT_GE(Nimbrel_put_AutoExpoEnable(h, 0), 0);  // nothing moves by itself meanwhile
+    const long before = GetParam().get(h);
+    EXPECT_LT(GetParam().put(h), 0);
+    EXPECT_EQ(GetParam().get(h), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedValues, ::testing::ValuesIn(kRefused), [](const auto& info) {
+    std::string n = info.param.name;
+    std::replace(n.begin(), n.end(), ' ', '_');
+    return n;
+});
+
+class Settings : public CameraTest {};
+
+TEST_F(Settings, ValuesAtTheEndsOfTheirRangesAreKept) {
+    const HNimbrel h = OpenListed(0);
+    ASSERT_GE(Nimbrel_put_AutoExpoEnable(h, 0), 0);
+    EXPECT_GE(Nimbrel_put_ExpoTime(h, 1000000), 0);
+    EXPECT_EQ(ReadExpo(h), 1000000);
+    EXPECT_GE(Nimbrel_put_ExpoAGain(h, 500), 0);
+    EXPECT_EQ(ReadGain(h), 500);
+    EXPECT_GE(Nimbrel_put_AutoExpoTarget(h, 16), 0);
+    EXPECT_EQ(ReadTarget(h), 16);
+    EXPECT_GE(Nimbrel_put_TempTint(h, 15000, 200), 0);
+    EXPECT_EQ(ReadTempTint(h), 15000 * 10000L + 200);
+}
+
+TEST_F(Settings, AutoExposureMeetsItsTargetAndReportsEachChange) {
+    const HNimbrel h = OpenAndStart(0, 2);
+    for (const unsigned short target : {60, 200}) {
+        ASSERT_GE(Nimbrel_put_AutoExpoTarget(h, target), 0);
+        const int events = window.Count(NIMBREL_EVENT_EXPOSURE);
+        ASSERT_TRUE(WaitUntil([&] { return window.Count(NIMBREL_EVENT_EXPOSURE) > events; }));
+        double luma = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            luma = NextFrame(h).MeanLuma();
+            return std::abs(luma - target) < 12;
+        })) << "target "
+            << target << ", last mean " << luma;
+    }
+    EXPECT_GT(ReadExpo(h) * ReadGain(h), 10000L * 100) << "a bright target needs more light";
+}
+
+TEST_F(Settings, OnePushBalancesTheGreyCardAndReportsIt) {
+    const HNimbrel h = OpenAndStart(0, 2);
+    EXPECT_LT(Nimbrel_AwbOnePush(h, reinterpret_cast<void*>(1), nullptr), 0) << "no callbacks";
+    ASSERT_GE(Nimbrel_AwbOnePush(h, nullptr, nullptr), 0);
+    ASSERT_TRUE(WaitUntil([&] { return window.Count(NIMBREL_EVENT_TEMPTINT) == 1; }));
+    EXPECT_NE(ReadTempTint(h), 6503 * 10000L + 1000);
+    const Picture p = NextFrame(h);
+    double b = 0, g = 0, r = 0;
+    int n = 0;
+    for (unsigned y = p.info.height * 6 / 10; y < p.info.height * 7 / 10; ++y) {
+        for (unsigned x = p.info.width * 6 / 10; x < p.info.width * 9 / 10; ++x, ++n) {
+            b += p.Pixel(x, y)[0];
+            g += p.Pixel(x, y)[1];
+            r += p.Pixel(x, y)[2];
+        }
+    }
+    EXPECT_NEAR(b / n, g / n, 4);
+    EXPECT_NEAR(r / n, g / n, 4);
+}
+
+struct StillCase {
+    unsigned listIndex;
+    unsigned index;
+    unsigned width;
+    unsigned height;
+};
+
+class Stills : public CameraTest, public ::testing::WithParamInterface<StillCase> {};
+
+TEST_P(Stills, ComeAtTheAskedSizeAndAreConsumed) {
+    const StillCase& c = GetParam();
+    const HNimbrel h = OpenAndStart(c.listIndex, 2);
+    ASSERT_GE(Nimbrel_Snap(h, c.index), 0);
+    const Picture still = NextStill(h, window);
+    EXPECT_EQ(std::make_pair(still.info.width, still.info.height),
+              std::make_pair(c.width, c.height));
+    EXPECT_FALSE(still.AllBlack());
+    FrameInfo info{};
+    EXPECT_LT(Nimbrel_PullStillImageV2(h, nullptr, 24, &info), 0) << "consumed";
+    EXPECT_LT(Nimbrel_Snap(h, 3), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStillSize, Stills,
+                         ::testing::Values(StillCase{0, 0, 2592, 1944}, StillCase{0, 1, 1280, 960},
+                                           StillCase{0, 2, 640, 480},
+                                           // no still resolutions: the index is a live one
+                                           StillCase{1, 0, 1920, 1080}, StillCase{1, 2, 640, 360}),
+                         [](const auto& info) {
+                             return "Camera" + std::to_string(info.param.listIndex) + "_Index" +
+                                    std::to_string(info.param.index);
+                         });
+
+}  // namespace
