@@ -25,8 +25,8 @@ std::int64_t CountBlackScalar(const std::uint8_t* p, std::int64_t pixels) {
 // the block's first 32 bytes, lanes 1, 4 .. 31 of its second and, reading the
 // third from its own start, lanes 2, 5 .. 29: each lane judges one pixel, and
 // one compare covers the block. Written with the compiler's vector types and
-// built twice, for AVX2 and for the SSE2 that every x86-64 has; the loader
-// picks one when the program starts.
+// built twice, for AVX2 and for the SSE2 that every x86-64 has; the first call
+// picks one. (No ifunc: its resolver would run before the sanitizers start.)
 constexpr int kLanes = 32;
 constexpr int kBlockPixels = 32;
 constexpr int kBlockBytes = kBlockPixels * kBytesPerPixel;
@@ -77,8 +77,8 @@ constexpr std::array<std::uint8_t, kLanes> kShiftedThirdLanes = EveryThirdLane(4
     return total;
 }
 
-[[gnu::target_clones("avx2", "default")]] std::int64_t CountBlackRow(const std::uint8_t* p,
-                                                                     std::int64_t pixels) {
+[[gnu::always_inline]] inline std::int64_t CountBlackRowBody(const std::uint8_t* p,
+                                                              std::int64_t pixels) {
     const Bytes kFirst = Load(kFirstLanes.data());
     const Bytes kSecond = Load(kSecondLanes.data());
     const Bytes kThird = Load(kThirdLanes.data());
@@ -107,10 +107,24 @@ constexpr std::array<std::uint8_t, kLanes> kShiftedThirdLanes = EveryThirdLane(4
     }
     return count + CountBlackScalar(p, pixels - x);
 }
-#else
-std::int64_t CountBlackRow(const std::uint8_t* p, std::int64_t pixels) {
-    return CountBlackScalar(p, pixels);
+
+using RowCounter = std::int64_t (*)(const std::uint8_t*, std::int64_t);
+
+[[gnu::target("avx2")]] std::int64_t CountBlackRowAvx2(const std::uint8_t* p, std::int64_t pixels) {
+    return CountBlackRowBody(p, pixels);
 }
+
+std::int64_t CountBlackRowBaseline(const std::uint8_t* p, std::int64_t pixels) {
+    return CountBlackRowBody(p, pixels);
+}
+
+RowCounter ChooseRowCounter() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? &CountBlackRowAvx2 : &CountBlackRowBaseline;
+}
+#else
+using RowCounter = std::int64_t (*)(const std::uint8_t*, std::int64_t);
+RowCounter ChooseRowCounter() { return &CountBlackScalar; }
 #endif
 
 }  // namespace
@@ -121,11 +135,12 @@ bool IsBlackFrame(const void* bits, const BITMAPINFOHEADER& header) {
     if (width <= 0 || height <= 0 || bits == nullptr) return false;
     const std::int64_t stride = static_cast<std::int64_t>(DibStride(header.biWidth));
     const std::int64_t threshold = (width * height) / 2;
+    static const RowCounter countBlackRow = ChooseRowCounter();
     const auto* row = static_cast<const std::uint8_t*>(bits);
     std::int64_t count = 0;
     // Checking once a row gives the same verdict as checking after every pixel.
     for (std::int64_t r = 0; r < height; ++r, row += stride) {
-        count += CountBlackRow(row, width);
+        count += countBlackRow(row, width);
         if (count > threshold) return true;
     }
     return false;

@@ -56,11 +56,16 @@ MessageSink::MessageSink(CWnd* owner, bool topLevel, QObject* parent)
 MessageSink::~MessageSink() { Detach(); }
 
 void MessageSink::Detach() {
+    // Also orders every post made so far before Qt frees the pending events.
     if (m_handle) Unregister(m_handle);
     m_owner = nullptr;
 }
 
 bool MessageSink::event(QEvent* e) {
+    // Events of other threads were built under the registry's lock; taking it
+    // here orders their construction before this thread reads (and Qt later
+    // frees) them, in a way ThreadSanitizer can see through Qt's own queue.
+    { std::lock_guard lock(TheRegistry().mutex); }
     if (e->type() != PostedMessageEvent::EventType()) return QObject::event(e);
     auto* posted = static_cast<PostedMessageEvent*>(e);
     if (m_owner) m_owner->SendMessage(posted->message, posted->wParam, posted->lParam);

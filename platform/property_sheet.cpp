@@ -1,5 +1,6 @@
 #include "platform/property_sheet.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -34,8 +35,11 @@ void CPropertySheet::CreateSheetWindow() {
         const DialogTemplate& t = page->Template();
         width = std::max(width, DluToPixelsX(t.cx));
         height = std::max(height, DluToPixelsY(t.cy));
-        m_tabs->addTab(new QWidget, QString::fromUtf8(t.caption));
+        // A caption is shown as it stands: "&" marks no shortcut here.
+        m_tabs->addTab(new QWidget, QString::fromUtf8(t.caption).replace('&', QStringLiteral("&&")));
     }
+    // Every tab stays in view: the sheet is at least as wide as its tab row.
+    width = std::max(width, m_tabs->tabBar()->sizeHint().width());
     for (int i = 0; i < m_tabs->count(); ++i) m_tabs->widget(i)->setMinimumSize(width, height);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(DluToPixelsX(4), DluToPixelsY(4), DluToPixelsX(4), DluToPixelsY(4));
@@ -84,7 +88,7 @@ void CPropertySheet::SetActivePage(int index) {
 int CPropertySheet::GetActiveIndex() const { return m_tabs ? m_tabs->currentIndex() : -1; }
 
 QString CPropertySheet::GetTabCaption(int index) const {
-    return m_tabs ? m_tabs->tabText(index) : QString();
+    return m_tabs ? m_tabs->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&")) : QString();
 }
 
 LRESULT CPropertySheet::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

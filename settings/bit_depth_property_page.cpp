@@ -9,10 +9,11 @@ CBitDepthPropertyPage::CBitDepthPropertyPage() : CPropertyPage(GetDialogTemplate
 CBitDepthPropertyPage::~CBitDepthPropertyPage() = default;
 
 const MessageMap* CBitDepthPropertyPage::GetMessageMap() const {
-    static const MessageMap map(nullptr, {
-        OnBnClicked(IDC_BITDEPTH_8, &CBitDepthPropertyPage::OnBnClickedBitDepth),
-        OnBnClicked(IDC_BITDEPTH_HIGH, &CBitDepthPropertyPage::OnBnClickedBitDepth),
-    });
+    static const MessageMap map(
+        nullptr, {
+                     OnBnClicked(IDC_BITDEPTH_8, &CBitDepthPropertyPage::OnBnClickedBitDepth),
+                     OnBnClicked(IDC_BITDEPTH_HIGH, &CBitDepthPropertyPage::OnBnClickedBitDepth),
+                 });
     return &map;
 }
 

@@ -11,7 +11,9 @@ namespace {
 constexpr int kTargetMin = 16;
 constexpr int kTargetMax = 220;
 
-QString ExposureText(int time) { return QString::asprintf("%d us", time); }
+QString ExposureText(int time) {
+    return QString::asprintf("%d us", time);
+}
 
 }  // namespace
 
@@ -21,11 +23,12 @@ CExposureGainPropertyPage::CExposureGainPropertyPage()
 CExposureGainPropertyPage::~CExposureGainPropertyPage() = default;
 
 const MessageMap* CExposureGainPropertyPage::GetMessageMap() const {
-    static const MessageMap map(nullptr, {
-        OnBnClicked(IDC_AUTO_EXPOSURE, &CExposureGainPropertyPage::OnBnClickedAuto),
-        OnHScrollMessage(&CExposureGainPropertyPage::OnHScroll),
-        OnMessage(WM_EXPO_CHANGED, &CExposureGainPropertyPage::OnExpoChanged),
-    });
+    static const MessageMap map(
+        nullptr, {
+                     OnBnClicked(IDC_AUTO_EXPOSURE, &CExposureGainPropertyPage::OnBnClickedAuto),
+                     OnHScrollMessage(&CExposureGainPropertyPage::OnHScroll),
+                     OnMessage(WM_EXPO_CHANGED, &CExposureGainPropertyPage::OnExpoChanged),
+                 });
     return &map;
 }
 
@@ -55,7 +58,8 @@ void CExposureGainPropertyPage::UpdateControls() {
     unsigned timeMax = 0;
     unsigned timeDefault = 0;
     Nimbrel_get_ExpTimeRange(CurrentCamera(), &timeMin, &timeMax, &timeDefault);
-    SliderSetRange(IDC_EXPOSURE_SLIDER, static_cast<int>(timeMin), static_cast<int>(timeMax), false);
+    SliderSetRange(IDC_EXPOSURE_SLIDER, static_cast<int>(timeMin), static_cast<int>(timeMax),
+                   false);
     unsigned time = 0;
     Nimbrel_get_ExpoTime(CurrentCamera(), &time);
     ShowExposureTime(static_cast<int>(time));

@@ -8,7 +8,9 @@
 
 namespace {
 
-QString SizeText(int width, int height) { return QString::asprintf("%d x %d", width, height); }
+QString SizeText(int width, int height) {
+    return QString::asprintf("%d x %d", width, height);
+}
 
 }  // namespace
 
@@ -18,10 +20,12 @@ CPreviewSnapPropertyPage::CPreviewSnapPropertyPage()
 CPreviewSnapPropertyPage::~CPreviewSnapPropertyPage() = default;
 
 const MessageMap* CPreviewSnapPropertyPage::GetMessageMap() const {
-    static const MessageMap map(nullptr, {
-        OnCbnSelchange(IDC_PREVIEW_LIST, &CPreviewSnapPropertyPage::OnCbnSelchangePreview),
-        OnBnClicked(IDC_SNAP, &CPreviewSnapPropertyPage::OnBnClickedSnap),
-    });
+    static const MessageMap map(
+        nullptr,
+        {
+            OnCbnSelchange(IDC_PREVIEW_LIST, &CPreviewSnapPropertyPage::OnCbnSelchangePreview),
+            OnBnClicked(IDC_SNAP, &CPreviewSnapPropertyPage::OnBnClickedSnap),
+        });
     return &map;
 }
 

@@ -16,10 +16,11 @@ CSamplingPropertyPage::CSamplingPropertyPage() : CPropertyPage(GetDialogTemplate
 CSamplingPropertyPage::~CSamplingPropertyPage() = default;
 
 const MessageMap* CSamplingPropertyPage::GetMessageMap() const {
-    static const MessageMap map(nullptr, {
-        OnBnClicked(IDC_BIN, &CSamplingPropertyPage::OnBnClickedBin),
-        OnBnClicked(IDC_SKIP, &CSamplingPropertyPage::OnBnClickedSkip),
-    });
+    static const MessageMap map(nullptr,
+                                {
+                                    OnBnClicked(IDC_BIN, &CSamplingPropertyPage::OnBnClickedBin),
+                                    OnBnClicked(IDC_SKIP, &CSamplingPropertyPage::OnBnClickedSkip),
+                                });
     return &map;
 }
 
@@ -41,6 +42,10 @@ BOOL CSamplingPropertyPage::OnInitDialog() {
 }
 
 // A click writes even when the button was already checked.
-void CSamplingPropertyPage::OnBnClickedBin() { Nimbrel_put_Mode(CurrentCamera(), kBin); }
+void CSamplingPropertyPage::OnBnClickedBin() {
+    Nimbrel_put_Mode(CurrentCamera(), kBin);
+}
 
-void CSamplingPropertyPage::OnBnClickedSkip() { Nimbrel_put_Mode(CurrentCamera(), kSkip); }
+void CSamplingPropertyPage::OnBnClickedSkip() {
+    Nimbrel_put_Mode(CurrentCamera(), kSkip);
+}

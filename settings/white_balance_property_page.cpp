@@ -22,11 +22,12 @@ CWhiteBalancePropertyPage::CWhiteBalancePropertyPage()
 CWhiteBalancePropertyPage::~CWhiteBalancePropertyPage() = default;
 
 const MessageMap* CWhiteBalancePropertyPage::GetMessageMap() const {
-    static const MessageMap map(nullptr, {
-        OnHScrollMessage(&CWhiteBalancePropertyPage::OnHScroll),
-        OnBnClicked(IDC_ONE_PUSH, &CWhiteBalancePropertyPage::OnBnClickedOnePush),
-        OnMessage(WM_TEMPTINT_CHANGED, &CWhiteBalancePropertyPage::OnTempTintChanged),
-    });
+    static const MessageMap map(
+        nullptr, {
+                     OnHScrollMessage(&CWhiteBalancePropertyPage::OnHScroll),
+                     OnBnClicked(IDC_ONE_PUSH, &CWhiteBalancePropertyPage::OnBnClickedOnePush),
+                     OnMessage(WM_TEMPTINT_CHANGED, &CWhiteBalancePropertyPage::OnTempTintChanged),
+                 });
     return &map;
 }
 

@@ -62,15 +62,15 @@ TEST_P(LostCamera, WithTheBoxSetIsRepluggedAndOpenedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, LostCamera, ::testing::Values(128u, 129u, 130u));
 
-TEST_F(MainDialogTest, ReplugButtonReplugsTheSelectedCameraWithoutClosingTheOpenOne) {
+TEST_F(LostCamera, ReplugButtonReplugsTheSelectedCameraWithoutClosingTheOpenOne) {
     StartWith(BenchContents::Default);
     OpenSelectedCamera();  // the 5-megapixel camera
     ui::Select(*dlg, IDC_CAMERA_LIST, 1);
+    deviceChanges = 0;
     ui::Click(*dlg, IDC_REPLUG);
     EXPECT_TRUE(dlg->IsCameraOpen());
     // The 1080p camera leaves and comes back; the open camera keeps streaming.
-    ASSERT_TRUE(ui::PumpUntil([] { return g_deviceCount == 1; }));
-    ASSERT_TRUE(ui::PumpUntil([] { return g_deviceCount == 2; }));
+    ASSERT_TRUE(ui::PumpUntil([&] { return deviceChanges.load() == 2 && g_deviceCount == 2; }));
     EXPECT_TRUE(dlg->IsCameraOpen());
     WaitForFrames();
 }

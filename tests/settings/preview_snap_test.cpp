@@ -1,0 +1,124 @@
+// "Preview & Snap": the two resolution lists, the switch of the live size and
+// the manual snap.
+#include <QImageReader>
+#include <filesystem>
+
+#include "../capture/temp_dir.h"
+#include "settings_fixture.h"
+
+namespace settings_test {
+namespace {
+
+using PreviewSnapPage = SettingsTest;
+
+TEST_F(PreviewSnapPage, ListsTheLiveSizesWithTheCurrentOneSelected) {
+    OpenCamera(BenchCamera());
+    auto& page = PageOf<CPreviewSnapPropertyPage>(ShowSheet(kPreviewSnap), kPreviewSnap);
+    EXPECT_EQ(page.ComboGetItems(IDC_PREVIEW_LIST),
+              QStringList({"320 x 240", "640 x 480", "800 x 600"}));
+    EXPECT_EQ(page.ComboGetCurSel(IDC_PREVIEW_LIST), 1);
+}
+
+struct SnapListCase {
+    const char* name;
+    nimbrel::ModelSpec (*camera)();
+    QStringList items;
+    bool enabled;
+};
+
+class SnapList : public SettingsTest, public ::testing::WithParamInterface<SnapListCase> {};
+
+TEST_P(SnapList, HoldsTheStillSizesOrTheOneLiveSize) {
+    OpenCamera(GetParam().camera());
+    auto& page = PageOf<CPreviewSnapPropertyPage>(ShowSheet(kPreviewSnap), kPreviewSnap);
+    EXPECT_EQ(page.ComboGetItems(IDC_SNAP_LIST), GetParam().items);
+    EXPECT_EQ(page.ComboGetCurSel(IDC_SNAP_LIST), 0);
+    EXPECT_EQ(page.IsDlgItemEnabled(IDC_SNAP_LIST), GetParam().enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, SnapList,
+                         ::testing::Values(SnapListCase{"FiveMegapixel",
+                                                        FiveMegapixel,
+                                                        {"2592 x 1944", "1280 x 960", "640 x 480"},
+                                                        true},
+                                           SnapListCase{"FullHd", FullHd, {"1920 x 1080"}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SnapCase {
+    const char* name;
+    nimbrel::ModelSpec (*camera)();
+    int snapItem;  // -1: the list is disabled and keeps its one item
+    QSize expected;
+};
+
+class Snap : public SettingsTest, public ::testing::WithParamInterface<SnapCase> {};
+
+// The still comes back as camera event 5 and the main dialog saves it as a
+// manual snap in the current directory.
+TEST_P(Snap, SavesAManualSnapOfTheChosenSize) {
+    OpenCamera(GetParam().camera());
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    ScopedCurrentDir inDir(dir.Path());
+
+    auto& page = PageOf<CPreviewSnapPropertyPage>(ShowSheet(kPreviewSnap), kPreviewSnap);
+    if (GetParam().snapItem >= 0) {
+        ASSERT_TRUE(ui::Select(page, IDC_SNAP_LIST, GetParam().snapItem));
+    }
+    ASSERT_TRUE(ui::Click(page, IDC_SNAP));
+
+    ASSERT_TRUE(ui::PumpUntil([&] { return !dir.Names().empty(); }));
+    Settle();
+    const std::set<std::string> names = dir.Names();
+    ASSERT_EQ(names.size(), 1u);
+    const std::string name = *names.begin();
+    EXPECT_EQ(name.rfind("quorvane_", 0), 0u) << name;
+    EXPECT_EQ(std::filesystem::path(name).extension(), ".jpg");
+    EXPECT_EQ(QImageReader(QString::fromStdString(dir / name)).size(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, Snap,
+    ::testing::Values(SnapCase{"SelectedStillSize", FiveMegapixel, 1, {1280, 960}},
+                      SnapCase{"LiveSizeWithoutStillSizes", FullHd, -1, {1920, 1080}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SwitchCase {
+    const char* name;
+    nimbrel::ModelSpec (*camera)();
+    int newLiveIndex;
+    QStringList snapItemsAfter;  // the sizes at the moment of the choice
+};
+
+class PreviewChoice : public SettingsTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(PreviewChoice, SwitchesTheLiveSizeAndRefillsTheSnapList) {
+    OpenCamera(GetParam().camera());
+    InSettingsSheet([&](CSettingPropertySheet& sheet) {
+        auto& page = PageOf<CPreviewSnapPropertyPage>(sheet, kPreviewSnap);
+        if (page.IsDlgItemEnabled(IDC_SNAP_LIST)) {
+            ASSERT_TRUE(ui::Select(page, IDC_SNAP_LIST, 2));
+        }
+
+        ASSERT_TRUE(ui::Select(page, IDC_PREVIEW_LIST, GetParam().newLiveIndex));
+        // Refilled at once, before the main dialog has carried out the switch.
+        EXPECT_EQ(page.ComboGetItems(IDC_SNAP_LIST), GetParam().snapItemsAfter);
+        EXPECT_EQ(page.ComboGetCurSel(IDC_SNAP_LIST), 0);
+
+        EXPECT_TRUE(ui::PumpUntil(
+            [&] { return CameraLiveIndex() == static_cast<unsigned>(GetParam().newLiveIndex); }));
+        EXPECT_EQ(page.ComboGetCurSel(IDC_PREVIEW_LIST), GetParam().newLiveIndex);
+    });
+    EXPECT_TRUE(m_dlg->IsCameraOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, PreviewChoice,
+                         ::testing::Values(SwitchCase{"StillSizes",
+                                                      FiveMegapixel,
+                                                      1,
+                                                      {"2592 x 1944", "1280 x 960", "640 x 480"}},
+                                           SwitchCase{"NoStillSizes", FullHd, 2, {"1920 x 1080"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace settings_test

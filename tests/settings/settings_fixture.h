@@ -1,0 +1,164 @@
+// A main dialog with one simulated camera open, and the ways the tests reach
+// the "Settings" sheet: modally through the "Settings" button, as a person
+// would, or shown without a modal loop on one page.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/quorvane_dlg.h"
+#include "app/resource.h"
+#include "camera/camera_globals.h"
+#include "nimbrel/simulation.h"
+#include "platform/clock_testing.h"
+#include "platform/messaging.h"
+#include "platform/testing/ui_driver.h"
+#include "settings/setting_property_sheet.h"
+
+namespace settings_test {
+
+enum Page { kPreviewSnap, kExposureGain, kWhiteBalance, kSampling, kBitDepth };
+
+// Few frames a second, so that a sped-up clock stays light on the machine.
+inline nimbrel::ModelSpec Calm(nimbrel::ModelSpec spec) {
+    for (nimbrel::Resolution& r : spec.live) r.fps = 5;
+    return spec;
+}
+
+// A small camera: three live sizes, the second in use, no still sizes of its
+// own, manual exposure.
+inline nimbrel::ModelSpec BenchCamera() {
+    nimbrel::ModelSpec spec;
+    spec.name = u"Bench Cam";
+    spec.id = u"bench-cam-0001";
+    spec.live = {{320, 240, 5}, {640, 480, 5}, {800, 600, 5}};
+    spec.initialLiveIndex = 1;
+    spec.autoExposure = false;
+    return spec;
+}
+
+// The 5-megapixel model running at its smallest live size.
+inline nimbrel::ModelSpec FiveMegapixel() {
+    nimbrel::ModelSpec spec = Calm(nimbrel::ColourFiveMegapixelModel());
+    spec.initialLiveIndex = 2;
+    return spec;
+}
+
+inline nimbrel::ModelSpec FullHd() {
+    return Calm(nimbrel::FullHdModel());
+}
+
+// Camera values as the camera holds them now.
+inline unsigned CameraExposureTime() {
+    unsigned value = 0;
+    Nimbrel_get_ExpoTime(CurrentCamera(), &value);
+    return value;
+}
+inline int CameraGain() {
+    unsigned short value = 0;
+    Nimbrel_get_ExpoAGain(CurrentCamera(), &value);
+    return value;
+}
+inline int CameraTarget() {
+    unsigned short value = 0;
+    Nimbrel_get_AutoExpoTarget(CurrentCamera(), &value);
+    return value;
+}
+inline int CameraAutoExposure() {
+    int value = -1;
+    Nimbrel_get_AutoExpoEnable(CurrentCamera(), &value);
+    return value;
+}
+inline std::pair<int, int> CameraTempTint() {
+    int temperature = 0;
+    int tint = 0;
+    Nimbrel_get_TempTint(CurrentCamera(), &temperature, &tint);
+    return {temperature, tint};
+}
+inline unsigned CameraLiveIndex() {
+    unsigned value = 99;
+    Nimbrel_get_eSize(CurrentCamera(), &value);
+    return value;
+}
+inline int CameraOption(unsigned option) {
+    int value = -1;
+    Nimbrel_get_Option(CurrentCamera(), option, &value);
+    return value;
+}
+inline int CameraMode() {
+    int value = -1;
+    Nimbrel_get_Mode(CurrentCamera(), &value);
+    return value;
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetProgramClockSpeedup(8); }
+
+    void TearDown() override {
+        m_sheet.reset();
+        m_dlg.reset();
+        nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Default);
+        SetProgramClockSpeedup(1);
+    }
+
+    // Puts exactly this camera on the bench, shows the main dialog and opens
+    // it; `beforeOpen` runs once the camera is plugged.
+    void OpenCamera(const nimbrel::ModelSpec& spec, const std::function<void()>& beforeOpen = {}) {
+        nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
+        ASSERT_TRUE(nimbrel::sim::Plug(spec));
+        if (beforeOpen) beforeOpen();
+        m_cameraId = spec.id;
+        m_dlg = std::make_unique<CQuorvaneDlg>();
+        m_dlg->Create();
+        ASSERT_TRUE(ui::Click(*m_dlg, IDC_OPEN));
+        ASSERT_TRUE(m_dlg->IsCameraOpen());
+    }
+
+    // The sheet shown without a modal loop, on `page`. The main dialog does
+    // not know of it, so camera events are not forwarded to it.
+    CSettingPropertySheet& ShowSheet(Page page) {
+        m_sheet = std::make_unique<CSettingPropertySheet>(QStringLiteral("Settings"), nullptr,
+                                                          static_cast<int>(page));
+        m_sheet->Create();
+        return *m_sheet;
+    }
+
+    // Presses "Settings", runs `body` inside the sheet's modal loop, then
+    // closes the sheet with its close box.
+    void InSettingsSheet(const std::function<void(CSettingPropertySheet&)>& body) {
+        bool ran = false;
+        ui::RunInNextModalLoop([&](CWnd* modal) {
+            auto* sheet = dynamic_cast<CSettingPropertySheet*>(modal);
+            EXPECT_NE(sheet, nullptr);
+            if (sheet) {
+                EXPECT_EQ(m_dlg->SettingSheet(), sheet);
+                body(*sheet);
+            }
+            ran = true;
+            ui::PressCloseBox(*modal);
+        });
+        ASSERT_TRUE(ui::Click(*m_dlg, IDC_SETTINGS));
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(m_dlg->SettingSheet(), nullptr);
+    }
+
+    // Handles what is queued now, including what that handling posts.
+    static void Settle() { ui::Pump(50); }
+
+    std::unique_ptr<CQuorvaneDlg> m_dlg;
+    std::unique_ptr<CSettingPropertySheet> m_sheet;
+    std::u16string m_cameraId;
+};
+
+// The page of the shown sheet, as its concrete type.
+template <typename P>
+P& PageOf(CSettingPropertySheet& sheet, Page page) {
+    sheet.SetActivePage(static_cast<int>(page));
+    return *static_cast<P*>(sheet.GetPage(static_cast<int>(page)));
+}
+
+}  // namespace settings_test
