@@ -12,7 +12,10 @@ fi
 
 display=:77
 echo "No display: starting Quorvane on the virtual display $display (Xvfb)."
-echo "Look at it with:  DISPLAY=$display import -window root shot.png   (imagemagick)"
-echo "              or:  xwd -root -display $display | convert xwd:- shot.png"
-echo "Stop it with Ctrl-C."
-exec xvfb-run --server-num=77 --server-args="-screen 0 1280x800x24" "$root/build/bin/quorvane"
+echo "Look at it with:  DISPLAY=$display import -window root shot.png   (apt-get install imagemagick)"
+echo "Stop it with Ctrl-C or by closing its window."
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null' EXIT
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+DISPLAY=$display "$root/build/bin/quorvane"

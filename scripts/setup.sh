@@ -9,7 +9,7 @@ packages=(
   libturbojpeg0-dev libpng-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra
-  xvfb xauth valgrind
+  xvfb xauth x11-utils valgrind
 )
 
 missing=()
