@@ -67,3 +67,5 @@ constexpr UINT WM_BITDEPTH_PROGRESS = WM_USER + 8;
 constexpr UINT WM_REQ_TOGGLE = WM_USER + 9;
 constexpr UINT WM_OPENCLOSE_PROGRESS = WM_USER + 10;
 constexpr UINT WM_TRIGGER_PROGRESS = WM_USER + 11;
+// A test worker has returned; wParam: its run number. Lets the page join it at once.
+constexpr UINT WM_TEST_WORKER_ENDED = WM_APP + 0x100;

@@ -3,4 +3,5 @@
 #include "app/dialog_resources.h"
 #include "app/resource.h"
 
-CBitDepthTestPropertyPage::CBitDepthTestPropertyPage() : CPropertyPage(GetDialogTemplate(IDD_BITDEPTH_TEST)) {}
+CBitDepthTestPropertyPage::CBitDepthTestPropertyPage()
+    : CPropertyPage(GetDialogTemplate(IDD_BITDEPTH_TEST)) {}

@@ -3,4 +3,5 @@
 #include "app/dialog_resources.h"
 #include "app/resource.h"
 
-CSnapResTestPropertyPage::CSnapResTestPropertyPage() : CPropertyPage(GetDialogTemplate(IDD_SNAPRES_TEST)) {}
+CSnapResTestPropertyPage::CSnapResTestPropertyPage()
+    : CPropertyPage(GetDialogTemplate(IDD_SNAPRES_TEST)) {}

@@ -30,8 +30,7 @@ constexpr int kStillPauses = 61;  // about 3 s, then the still is given up
 WaitResult RequestToggle(HWND mainDialog, const std::atomic<bool>& abandon);
 
 // The live stream switches to resolution `index`.
-WaitResult RequestLiveResolution(HWND mainDialog, unsigned index,
-                                 const std::atomic<bool>& abandon);
+WaitResult RequestLiveResolution(HWND mainDialog, unsigned index, const std::atomic<bool>& abandon);
 
 // The next live frame is saved as capture `index` and, when black checking
 // is on, judged into g_blackFrame before the request is lowered.

@@ -4,6 +4,7 @@
 
 #include "app/dialog_resources.h"
 #include "app/quorvane_dlg.h"
+#include "app/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/completion_text.h"
 #include "camtests/test_folder.h"
@@ -24,7 +25,9 @@ MessageMap BuildMessageMap(const TestPageData& data) {
                                });
 }
 
-HWND MainDialogWindow() { return g_pMainDlg ? g_pMainDlg->GetSafeHwnd() : nullptr; }
+HWND MainDialogWindow() {
+    return g_pMainDlg ? g_pMainDlg->GetSafeHwnd() : nullptr;
+}
 
 }  // namespace
 

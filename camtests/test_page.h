@@ -15,10 +15,6 @@
 
 class CTestPage;
 
-// Posted by a worker as its very last act, so that the page can join it
-// without waiting; wParam is the run number.
-constexpr UINT WM_TEST_WORKER_ENDED = WM_APP + 0x100;
-
 struct TestPageData {
     int templateNumber;
     int timesEditId;

@@ -3,4 +3,5 @@
 #include "app/dialog_resources.h"
 #include "app/resource.h"
 
-CTriggerTestPropertyPage::CTriggerTestPropertyPage() : CPropertyPage(GetDialogTemplate(IDD_TRIGGER_TEST)) {}
+CTriggerTestPropertyPage::CTriggerTestPropertyPage()
+    : CPropertyPage(GetDialogTemplate(IDD_TRIGGER_TEST)) {}

@@ -5,8 +5,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/dialog_window.h"
-#include "platform/modal_stack.h"
 
 CPropertySheet::CPropertySheet(const QString& caption, CWnd*, int selectPage)
     : m_caption(caption), m_startPage(selectPage) {}
@@ -19,13 +17,8 @@ void CPropertySheet::AddPage(CPropertyPage* page) {
     m_pages.push_back(page);
 }
 
-void CPropertySheet::CreateSheetWindow() {
-    auto* window = new DialogWindow(this);
-    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    window->setFont(DialogFont());
-    window->setWindowTitle(m_caption);
-    AttachWindow(window, /*topLevel=*/true);
+void CPropertySheet::CreateTopLevelWindow() {
+    QWidget* window = MakeTopLevelWindow(m_caption);
 
     m_tabs = new QTabWidget(window);
     m_tabs->setFont(DialogFont());
@@ -55,30 +48,6 @@ void CPropertySheet::CreateSheetWindow() {
 void CPropertySheet::ShowPage(int index) {
     if (index < 0 || index >= GetPageCount()) return;
     m_pages[static_cast<std::size_t>(index)]->CreatePage(m_tabs->widget(index));
-}
-
-bool CPropertySheet::Create() {
-    if (!HasWindow()) CreateSheetWindow();
-    OnInitDialog();
-    Widget()->show();
-    return true;
-}
-
-int CPropertySheet::DoModal() {
-    if (!HasWindow()) CreateSheetWindow();
-    OnInitDialog();
-    auto* window = static_cast<QDialog*>(Widget());
-    PushModal(this);
-    const int result = window->exec();
-    PopModal(this);
-    return result;
-}
-
-void CPropertySheet::EndDialog(int result) {
-    if (auto* window = static_cast<QDialog*>(Widget())) {
-        window->done(result);
-        window->hide();
-    }
 }
 
 void CPropertySheet::SetActivePage(int index) {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/property_page.h"
-#include "platform/wnd.h"
+#include "platform/modal_window.h"
 
 class QTabWidget;
 
-class CPropertySheet : public CWnd {
+class CPropertySheet : public CModalWindow {
 public:
     explicit CPropertySheet(const QString& caption, CWnd* parent = nullptr, int selectPage = 0);
     ~CPropertySheet() override;
@@ -19,12 +19,6 @@ public:
     void AddPage(CPropertyPage* page);
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     CPropertyPage* GetPage(int index) const { return m_pages.at(static_cast<std::size_t>(index)); }
-
-    // Creates the window and runs the modal loop until the sheet is closed.
-    int DoModal();
-    // Creates the window and shows it without a modal loop.
-    bool Create();
-    void EndDialog(int result);
 
     void SetActivePage(int index);
     int GetActiveIndex() const;
@@ -34,13 +28,11 @@ public:
     void EnableCloseItem(bool enable) { m_closeEnabled = enable; }
     bool IsCloseItemEnabled() const { return m_closeEnabled; }
 
-    virtual BOOL OnInitDialog() { return TRUE; }
-
 protected:
+    void CreateTopLevelWindow() override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void CreateSheetWindow();
     void ShowPage(int index);
 
     QString m_caption;

@@ -1,0 +1,118 @@
+#include "test_sheet_fixture.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+
+#include "camtests/test_folder.h"
+#include "capture/coordination.h"
+#include "platform/clock_testing.h"
+#include "platform/localtime.h"
+#include "platform/message_box.h"
+#include "platform/testing/ui_driver.h"
+
+namespace fs = std::filesystem;
+
+namespace camtests_test {
+
+nimbrel::ModelSpec BenchCamera() {
+    nimbrel::ModelSpec spec;
+    spec.name = u"Bench Cam";
+    spec.id = u"bench-cam-0001";
+    spec.live = {{320, 240, 5}};
+    spec.autoExposure = false;
+    return spec;
+}
+
+std::u16string BenchCameraId() {
+    return BenchCamera().id;
+}
+
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::multiset<int> CaptureNumbers(const std::string& folder) {
+    std::multiset<int> numbers;
+    for (const std::string& name : FilesIn(folder)) numbers.insert(std::stoi(name));
+    return numbers;
+}
+
+void TestSheetTest::SetUp() {
+    SetProgramClockSpeedup(kSpeedup);
+    ResetCoordinationState();
+    nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
+    ASSERT_TRUE(nimbrel::sim::Plug(BenchCamera()));
+    ui::Pump(10);  // the device change of the plug reaches no dialog yet
+    dlg = std::make_unique<CQuorvaneDlg>();
+    dlg->Create();
+    ASSERT_TRUE(ui::Click(*dlg, IDC_OPEN));
+    ASSERT_TRUE(dlg->IsCameraOpen());
+    SetMessageBoxHookForTesting([this](const QString& text) {
+        boxes.push_back({text, Label(), Button(), sheet && sheet->IsCloseItemEnabled()});
+    });
+    UseFixedSecond();
+}
+
+void TestSheetTest::TearDown() {
+    sheet.reset();
+    dlg.reset();
+    SetMessageBoxHookForTesting({});
+    SetLocalTimeSourceForTesting({});
+    std::error_code ec;
+    for (const std::string& path : m_cleanup) fs::remove_all(path, ec);
+    nimbrel::sim::ResetBench();
+    SetProgramClockSpeedup(1);
+}
+
+void TestSheetTest::UseFixedSecond() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    const auto second = static_cast<unsigned>(std::hash<std::string>{}(name) % 86400);
+    m_fixed = SYSTEMTIME{2001,
+                         2,
+                         6,
+                         3,
+                         static_cast<WORD>(second / 3600),
+                         static_cast<WORD>(second / 60 % 60),
+                         static_cast<WORD>(second % 60),
+                         0};
+    auto millis = std::make_shared<std::atomic<unsigned>>(0);
+    SetLocalTimeSourceForTesting([fixed = m_fixed, millis] {
+        SYSTEMTIME now = fixed;
+        now.wMilliseconds = static_cast<WORD>(millis->fetch_add(1) % 1000);
+        return now;
+    });
+    RemoveAfterwards(FolderOfFixedSecond());
+}
+
+std::string TestSheetTest::FolderOfFixedSecond() const {
+    return MakeTestFolderPath("OpenCloseTest");  // the clock stands still at that second
+}
+
+COpenCloseTestPropertyPage& TestSheetTest::ShowOpenClosePage() {
+    sheet = std::make_unique<CTestPropertySheet>(QStringLiteral("Test"), nullptr, 0);
+    sheet->Create();
+    sheet->SetActivePage(kOpenCloseTab);
+    page = dynamic_cast<COpenCloseTestPropertyPage*>(sheet->GetPage(kOpenCloseTab));
+    EXPECT_NE(page, nullptr);
+    EXPECT_TRUE(page->HasWindow());
+    return *page;
+}
+
+void TestSheetTest::StartRun(int times) {
+    ASSERT_TRUE(ui::Type(*page, kTimesEdit, QString::number(times)));
+    ASSERT_TRUE(ui::Click(*page, kStartButton));
+    RemoveAfterwards(g_outputDir);
+}
+
+bool TestSheetTest::WaitUntilIdle() {
+    return ui::PumpUntil([&] { return !page->IsRunning() && !page->HasWorker(); });
+}
+
+}  // namespace camtests_test

@@ -1,0 +1,43 @@
+// The Times edit decides the label and whether Start can be pressed.
+#include "platform/testing/ui_driver.h"
+#include "test_sheet_fixture.h"
+
+namespace camtests_test {
+namespace {
+
+struct TimesCase {
+    const char* typed;
+    const char* label;
+    bool startEnabled;
+};
+
+class TimesEditTest : public TestSheetTest, public ::testing::WithParamInterface<TimesCase> {};
+
+TEST_P(TimesEditTest, SetsLabelAndStart) {
+    ShowOpenClosePage();
+    EXPECT_EQ(Label(), "0/0");
+    EXPECT_FALSE(page->IsDlgItemEnabled(kStartButton));
+    ASSERT_TRUE(ui::Type(*page, kTimesEdit, GetParam().typed));
+    EXPECT_EQ(Label(), GetParam().label);
+    EXPECT_EQ(page->IsDlgItemEnabled(kStartButton), GetParam().startEnabled);
+    EXPECT_EQ(Button(), "Start");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, TimesEditTest,
+    ::testing::Values(TimesCase{"", "0/0", false}, TimesCase{"0", "0/0", false},
+                      TimesCase{"000", "0/0", false}, TimesCase{"2147483648", "0/0", false},
+                      TimesCase{"99999999999", "0/0", false}, TimesCase{"5", "0/5", true},
+                      TimesCase{"-7", "0/7", true},  // digits only
+                      TimesCase{"2147483647", "0/2147483647", true}));
+
+TEST_F(TestSheetTest, ClearingTimesDisablesStartAgain) {
+    ShowOpenClosePage();
+    ASSERT_TRUE(ui::Type(*page, kTimesEdit, "5"));
+    ASSERT_TRUE(ui::Type(*page, kTimesEdit, ""));
+    EXPECT_EQ(Label(), "0/0");
+    EXPECT_FALSE(page->IsDlgItemEnabled(kStartButton));
+}
+
+}  // namespace
+}  // namespace camtests_test

@@ -1,0 +1,123 @@
+// The pieces under the pattern: the run folder's name, the completion text
+// and the worker's waits.
+#include <gtest/gtest.h>
+#include <QRegularExpression>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "camtests/completion_text.h"
+#include "camtests/test_folder.h"
+#include "camtests/test_handshakes.h"
+#include "capture/coordination.h"
+#include "platform/clock.h"
+#include "platform/clock_testing.h"
+#include "platform/localtime.h"
+#include "platform/paths.h"
+
+namespace camtests_test {
+namespace {
+
+TEST(TestFolder, NamedAfterTheTestAndTheLocalSecondBesideTheProgram) {
+    SetLocalTimeSourceForTesting([] { return SYSTEMTIME{2024, 1, 3, 31, 14, 5, 9, 123}; });
+    EXPECT_EQ(MakeTestFolderPath("OpenCloseTest"),
+              GetModuleDirectory() + "/OpenCloseTest_20240131140509");
+    SetLocalTimeSourceForTesting({});
+    const std::string real = std::filesystem::path(MakeTestFolderPath("ResTest")).filename();
+    EXPECT_TRUE(
+        QRegularExpression("^ResTest_20\\d{12}$").match(QString::fromStdString(real)).hasMatch())
+        << real;
+}
+
+struct TextCase {
+    Handshake missed;
+    int failedSaves;
+    const char* expected;
+};
+
+class CompletionTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(CompletionTextTest, AddsALinePerTrouble) {
+    EXPECT_EQ(CompletionText("Open/close test completed.", GetParam().missed, 3,
+                             GetParam().failedSaves, "/bench/OpenCloseTest_20240131140509"),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CompletionTextTest,
+    ::testing::Values(
+        TextCase{Handshake::kNone, 0, "Open/close test completed."},
+        TextCase{Handshake::kCapture, 0,
+                 "Open/close test completed.\nNo frame arrived within 10 s in cycle 3."},
+        TextCase{Handshake::kToggle, 0,
+                 "Open/close test completed.\n"
+                 "The camera was not opened or closed within 10 s in cycle 3."},
+        TextCase{Handshake::kLiveResolution, 0,
+                 "Open/close test completed.\n"
+                 "The live resolution did not change within 10 s in cycle 3."},
+        TextCase{Handshake::kNone, 1,
+                 "Open/close test completed.\n"
+                 "1 capture could not be saved in /bench/OpenCloseTest_20240131140509."},
+        TextCase{Handshake::kCapture, 4,
+                 "Open/close test completed.\nNo frame arrived within 10 s in cycle 3.\n"
+                 "4 captures could not be saved in /bench/OpenCloseTest_20240131140509."}));
+
+// Requests nobody answers: no main dialog window, no camera.
+class UnansweredTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetProgramClockSpeedup(50);
+        ResetCoordinationState();
+    }
+    void TearDown() override { SetProgramClockSpeedup(1); }
+    std::atomic<bool> abandon{false};
+};
+
+TEST_F(UnansweredTest, CaptureGivesUpAfterTheLimitAndLowersItsRequest) {
+    const std::uint64_t start = ProgramClockMs();
+    EXPECT_EQ(RequestCapture(7, abandon), WaitResult::kTimedOut);
+    EXPECT_GE(ProgramClockMs() - start, kHandshakeLimitMs);
+    EXPECT_FALSE(g_captureRequest.load());
+    EXPECT_EQ(g_captureIndex.load(), 7);
+}
+
+TEST_F(UnansweredTest, ToggleAndResolutionGiveUpAfterTheLimit) {
+    const std::uint64_t start = ProgramClockMs();
+    EXPECT_EQ(RequestToggle(nullptr, abandon), WaitResult::kTimedOut);
+    EXPECT_EQ(RequestLiveResolution(nullptr, 1, abandon), WaitResult::kTimedOut);
+    EXPECT_GE(ProgramClockMs() - start, 2 * kHandshakeLimitMs);
+}
+
+TEST_F(UnansweredTest, StillGivesUpAfterItsOwnPauses) {
+    const std::uint64_t start = ProgramClockMs();
+    EXPECT_EQ(RequestStill(0, abandon), WaitResult::kTimedOut);
+    const std::uint64_t waited = ProgramClockMs() - start;
+    EXPECT_GE(waited, kStillPauses * kHandshakePollMs);
+    EXPECT_LT(waited, kHandshakeLimitMs);
+}
+
+TEST_F(UnansweredTest, AbandonEndsEveryWaitAndLowersTheCaptureRequest) {
+    SetProgramClockSpeedup(1);  // a wait that is not abandoned would take 10 s
+    std::thread destroyer([&] {
+        Sleep(200);
+        abandon.store(true);
+    });
+    EXPECT_EQ(RequestCapture(1, abandon), WaitResult::kAbandoned);
+    destroyer.join();
+    EXPECT_FALSE(g_captureRequest.load());
+    EXPECT_EQ(RequestToggle(nullptr, abandon), WaitResult::kAbandoned);
+    EXPECT_EQ(RequestLiveResolution(nullptr, 0, abandon), WaitResult::kAbandoned);
+    EXPECT_EQ(RequestStill(0, abandon), WaitResult::kAbandoned);
+}
+
+TEST_F(UnansweredTest, AnAnsweredCaptureIsDone) {
+    std::thread dialog([] {
+        while (!g_captureRequest.load(std::memory_order_acquire)) std::this_thread::yield();
+        g_captureRequest.store(false, std::memory_order_release);
+    });
+    EXPECT_EQ(RequestCapture(2, abandon), WaitResult::kDone);
+    dialog.join();
+}
+
+}  // namespace
+}  // namespace camtests_test
