@@ -20,10 +20,13 @@ struct RatioPair {
 // Keeps each run's real time per iteration while the console reporter prints as usual.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // No colour codes, so that each ratio line stands alone.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                // Seconds per iteration, whatever time unit each benchmark prints in.
+                times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
             }
         }
         ConsoleReporter::ReportRuns(runs);

@@ -2,6 +2,8 @@
 // that frame, measured in the same run. Prints "ratio nimbrel_make_pull_vs_memcpy <x>".
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_ratio.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -52,33 +54,9 @@ void Memcpy(benchmark::State& state) {
 }
 BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time per iteration of every run besides the console output.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations > 0) {
-                perIteration[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
-    const auto pull = collector.perIteration.find("MakeAndPull");
-    const auto copy = collector.perIteration.find("Memcpy");
-    if (pull == collector.perIteration.end() || copy == collector.perIteration.end() ||
-        copy->second <= 0) {
-        return 1;
-    }
-    std::printf("ratio nimbrel_make_pull_vs_memcpy %.2f\n", pull->second / copy->second);
-    return 0;
+    return bench::RunAndPrintRatios(argc, argv,
+                                    {{"nimbrel_make_pull_vs_memcpy", "MakeAndPull", "Memcpy"}});
 }

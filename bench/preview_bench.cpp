@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench_ratio.h"
+#include "bench/bench_ratio.h"
 #include "platform/stretch.h"
 #include "platform/wintypes.h"
 
