@@ -38,7 +38,7 @@ struct ModelSpec {
 
     // The sensor's full size: the largest live or still resolution.
     Resolution SensorSize() const;
-    // Whether the spec is one the library can run (sizes, ranges, names, index).
+    // Whether the model is one the library can run (sizes, ranges, names, index).
     bool IsValid() const;
 };
 

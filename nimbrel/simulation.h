@@ -24,7 +24,7 @@ enum class BenchContents {
 void ResetBench(BenchContents contents = BenchContents::Default);
 
 // Plugs a camera at the end of the list and broadcasts the device change. False
-// when the spec is not valid, its id is already on the bus or 16 are plugged.
+// when the model is not valid, its id is already on the bus or 16 are plugged.
 bool Plug(const ModelSpec& spec);
 
 // Unplugs the camera: an open one gets event 129 and is dead but for Close. The
