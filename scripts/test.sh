@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the plain build, then AddressSanitizer
-# with UndefinedBehaviorSanitizer, then ThreadSanitizer on the threaded tests,
+# with UndefinedBehaviorSanitizer, then ThreadSanitizer,
 # then the posting-to-a-destroyed-window test under valgrind. Warnings are errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,7 +23,7 @@ run_ctest "$root/build-asan"
 
 echo "== ThreadSanitizer"
 "$root/scripts/build.sh" "$root/build-tsan" -DQUORVANE_WERROR=ON -DQUORVANE_SANITIZE=thread -DQUORVANE_BUILD_BENCH=OFF
-run_ctest "$root/build-tsan" -L threads
+run_ctest "$root/build-tsan"
 
 echo "== valgrind: posts to a destroyed window"
 (cd "$root/build-test" && QT_QPA_PLATFORM=offscreen valgrind --error-exitcode=1 -q \

@@ -2,7 +2,7 @@
 // order of its branches, the files it writes and the flags it lowers.
 #include <QImage>
 #include <QImageReader>
-#include <regex>
+#include <QRegularExpression>
 #include <unistd.h>
 
 #include "../capture/temp_dir.h"
@@ -27,7 +27,11 @@ protected:
     std::set<std::string> Matching(const char* pattern) const {
         std::set<std::string> names;
         for (const std::string& n : folder.Names())
-            if (std::regex_match(n, std::regex(pattern))) names.insert(n);
+            if (QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)))
+                    .match(QString::fromStdString(n))
+                    .hasMatch()) {
+                names.insert(n);
+            }
         return names;
     }
     static QSize ImageSize(const std::string& path) {
