@@ -31,7 +31,7 @@ double BrightnessProbe::Brightness(const ToneParams& tone) const {
     return sum / (m_samples.size() / 3);
 }
 
-std::optional<ExposureChoice> NextAutoExposure(const ModelSpec& spec, double brightness,
+std::optional<ExposureChoice> NextAutoExposure(const CameraModel& model, double brightness,
                                                unsigned target, unsigned exposureUs,
                                                unsigned gain) {
     if (std::abs(brightness - target) <= kAutoExposureTolerance) return std::nullopt;
@@ -40,8 +40,8 @@ std::optional<ExposureChoice> NextAutoExposure(const ModelSpec& spec, double bri
     factor = std::pow(std::clamp(factor, 1.0 / 16, 16.0), 0.75);
     const double light = double(exposureUs) * gain * factor;
 
-    const auto& er = spec.exposureUs;
-    const auto& gr = spec.gain;
+    const auto& er = model.exposureUs;
+    const auto& gr = model.gain;
     const double preferred =
         std::clamp(kPreferredExposureLimitUs, double(er.minimum), double(er.maximum));
     double e = std::clamp(light / gr.minimum, double(er.minimum), preferred);

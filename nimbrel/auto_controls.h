@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "nimbrel/camera_settings.h"
-#include "nimbrel/model_spec.h"
+#include "nimbrel/camera_model.h"
 
 namespace nimbrel {
 
@@ -33,7 +33,7 @@ constexpr double kAutoExposureTolerance = 4.0;
 
 // The next exposure time and gain for a picture of the given brightness; none when
 // the target is met or the ranges allow no further move.
-std::optional<ExposureChoice> NextAutoExposure(const ModelSpec& spec, double brightness,
+std::optional<ExposureChoice> NextAutoExposure(const CameraModel& model, double brightness,
                                                unsigned target, unsigned exposureUs, unsigned gain);
 
 // Temperature and tint that make the grey card neutral, within their ranges.

@@ -45,18 +45,18 @@ void CameraBus::PlugDefaultsLocked() {
     PlugLocked(FullHdModel());
 }
 
-bool CameraBus::PlugLocked(const ModelSpec& spec) {
-    if (!spec.IsValid() || FindSlotLocked(spec.id)) return false;
+bool CameraBus::PlugLocked(const CameraModel& model) {
+    if (!model.IsValid() || FindSlotLocked(model.id)) return false;
     const auto plugged =
         std::count_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.plugged; });
     if (plugged >= NIMBREL_MAX) return false;
-    m_slots.push_back(Slot{std::make_shared<Device>(spec), m_nextOrder++});
+    m_slots.push_back(Slot{std::make_shared<Device>(model), m_nextOrder++});
     return true;
 }
 
 CameraBus::Slot* CameraBus::FindSlotLocked(std::u16string_view id) {
     auto it = std::find_if(m_slots.begin(), m_slots.end(),
-                           [id](const Slot& s) { return s.device->Spec().id == id; });
+                           [id](const Slot& s) { return s.device->Model().id == id; });
     return it == m_slots.end() ? nullptr : &*it;
 }
 
@@ -80,9 +80,9 @@ unsigned CameraBus::Enumerate(CameraEntry entries[NIMBREL_MAX]) {
     for (const Slot& slot : m_slots) {
         if (!slot.plugged || count == NIMBREL_MAX) continue;
         CameraEntry& e = entries[count++];
-        CopyText(slot.device->Spec().name, e.displayname);
-        CopyText(slot.device->Spec().id, e.id);
-        e.model = &slot.device->Spec();
+        CopyText(slot.device->Model().name, e.displayname);
+        CopyText(slot.device->Model().id, e.id);
+        e.model = &slot.device->Model();
     }
     return count;
 }
@@ -162,10 +162,10 @@ bool CameraBus::Unplug(std::u16string_view id) {
     return true;
 }
 
-bool CameraBus::Plug(const ModelSpec& spec) {
+bool CameraBus::Plug(const CameraModel& model) {
     {
         std::lock_guard lock(m_mutex);
-        if (!PlugLocked(spec)) return false;
+        if (!PlugLocked(model)) return false;
     }
     EventSink::Instance().BroadcastDevicesChanged();
     return true;

@@ -31,7 +31,7 @@ public:
     std::shared_ptr<CameraSession> Find(HNimbrel handle);
 
     void Reset(sim::BenchContents contents);
-    bool Plug(const ModelSpec& spec);
+    bool Plug(const CameraModel& model);
     bool Unplug(std::u16string_view id);
     bool Fail(std::u16string_view id, unsigned code);
     // A camera known to the bus, plugged or waiting to come back from a replug.
@@ -50,7 +50,7 @@ private:
     // Takes the slot's open session off the bus (its handle stays valid for Close).
     std::shared_ptr<CameraSession> DetachOpenLocked(Slot& slot);
     void PlugDefaultsLocked();
-    bool PlugLocked(const ModelSpec& spec);
+    bool PlugLocked(const CameraModel& model);
 
     std::mutex m_mutex;         // guards everything below
     std::vector<Slot> m_slots;  // sorted by order

@@ -24,10 +24,10 @@ CameraSession::CameraSession(HNimbrel handle, std::shared_ptr<Device> device, un
     : m_handle(handle),
       m_device(std::move(device)),
       m_openOrdinal(openOrdinal),
-      m_probe(m_device->Spec().SensorSize()),
-      m_settings(CameraSettings::FromModel(m_device->Spec())),
-      m_liveRenderer(m_device->Spec().SensorSize()),
-      m_stillRenderer(m_device->Spec().SensorSize()) {}
+      m_probe(m_device->Model().SensorSize()),
+      m_settings(CameraSettings::FromModel(m_device->Model())),
+      m_liveRenderer(m_device->Model().SensorSize()),
+      m_stillRenderer(m_device->Model().SensorSize()) {}
 
 CameraSession::~CameraSession() {
     Shutdown();
@@ -134,7 +134,7 @@ FrameDesc CameraSession::DescribeLocked(const Resolution& picture, unsigned widt
     d.height = height;
     d.pictureWidth = picture.width;
     d.pictureHeight = picture.height;
-    d.tone = m_settings.Tone(Spec());
+    d.tone = m_settings.Tone(Model());
     d.skip = m_settings.skip;
     d.covered = m_device->LensCovered(m_openOrdinal);
     d.timestampUs = now * 1000;
@@ -223,17 +223,17 @@ void CameraSession::AdjustExposure() {
     unsigned target;
     {
         std::lock_guard lock(m_mutex);
-        tone = m_settings.Tone(Spec());
+        tone = m_settings.Tone(Model());
         covered = m_device->LensCovered(m_openOrdinal);
         target = m_settings.autoExposureTarget;
     }
     const double brightness = covered ? 0.0 : m_probe.Brightness(tone);
-    const auto next = NextAutoExposure(Spec(), brightness, target, tone.exposureUs, tone.gain);
+    const auto next = NextAutoExposure(Model(), brightness, target, tone.exposureUs, tone.gain);
     if (!next) return;
     {
         std::lock_guard lock(m_mutex);
         // Applies only if nobody changed the settings while the picture was measured.
-        if (UsableLocked() < 0 || !m_settings.autoExposure || m_settings.Tone(Spec()) != tone) {
+        if (UsableLocked() < 0 || !m_settings.autoExposure || m_settings.Tone(Model()) != tone) {
             return;
         }
         m_settings.exposureUs = next->exposureUs;
@@ -304,7 +304,7 @@ HRESULT CameraSession::Snap(unsigned index) {
         if (HRESULT hr = UsableLocked(); hr < 0) return hr;
         if (!m_streaming) return kWrongState;
         // Without still resolutions the index is a live resolution's.
-        const auto& sizes = Spec().still.empty() ? Spec().live : Spec().still;
+        const auto& sizes = Model().still.empty() ? Model().live : Model().still;
         if (index >= sizes.size()) return E_INVALIDARG;
         m_snaps.push_back({ProgramClockMs() + kSnapDelayMs, sizes[index]});
     }

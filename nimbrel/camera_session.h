@@ -90,8 +90,8 @@ private:
 
     // Status of a call in the current state; m_mutex held.
     HRESULT UsableLocked() const;
-    const ModelSpec& Spec() const { return m_device->Spec(); }
-    Resolution LiveSizeLocked() const { return Spec().live[m_settings.liveIndex]; }
+    const CameraModel& Model() const { return m_device->Model(); }
+    Resolution LiveSizeLocked() const { return Model().live[m_settings.liveIndex]; }
     FrameDesc DescribeLocked(const Resolution& picture, unsigned width, unsigned height,
                              std::uint64_t now) const;
     // Makes one frame; true when its event is to be posted.

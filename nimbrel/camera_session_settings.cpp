@@ -47,21 +47,21 @@ HRESULT CameraSession::WithSettings(F&& f) {
 }
 
 HRESULT CameraSession::ResolutionCount() const {
-    return WithSettings([&](const CameraSettings&) { return HRESULT(Spec().live.size()); });
+    return WithSettings([&](const CameraSettings&) { return HRESULT(Model().live.size()); });
 }
 
 HRESULT CameraSession::StillResolutionCount() const {
-    return WithSettings([&](const CameraSettings&) { return HRESULT(Spec().still.size()); });
+    return WithSettings([&](const CameraSettings&) { return HRESULT(Model().still.size()); });
 }
 
 HRESULT CameraSession::GetResolution(unsigned index, int* width, int* height) const {
     return WithSettings(
-        [&](const CameraSettings&) { return ReadSize(Spec().live, index, width, height); });
+        [&](const CameraSettings&) { return ReadSize(Model().live, index, width, height); });
 }
 
 HRESULT CameraSession::GetStillResolution(unsigned index, int* width, int* height) const {
     return WithSettings(
-        [&](const CameraSettings&) { return ReadSize(Spec().still, index, width, height); });
+        [&](const CameraSettings&) { return ReadSize(Model().still, index, width, height); });
 }
 
 HRESULT CameraSession::GetLiveIndex(unsigned* index) const {
@@ -76,7 +76,7 @@ HRESULT CameraSession::GetLiveIndex(unsigned* index) const {
 HRESULT CameraSession::PutLiveIndex(unsigned index) {
     return WithSettings([&](CameraSettings& s) {
         if (m_streaming) return kWrongState;
-        if (index >= Spec().live.size()) return E_INVALIDARG;
+        if (index >= Model().live.size()) return E_INVALIDARG;
         s.liveIndex = index;
         s.roiWidth = s.roiHeight = 0;  // a region of the old size may not fit the new one
         return S_OK;
@@ -85,7 +85,7 @@ HRESULT CameraSession::PutLiveIndex(unsigned index) {
 
 HRESULT CameraSession::GetSize(int* width, int* height) const {
     return WithSettings(
-        [&](const CameraSettings& s) { return ReadSize(Spec().live, s.liveIndex, width, height); });
+        [&](const CameraSettings& s) { return ReadSize(Model().live, s.liveIndex, width, height); });
 }
 
 HRESULT CameraSession::PutRoi(unsigned x, unsigned y, unsigned width, unsigned height) {
@@ -159,7 +159,7 @@ HRESULT CameraSession::GetExposureTime(unsigned* us) const {
 
 HRESULT CameraSession::PutExposureTime(unsigned us) {
     return WithSettings([&](CameraSettings& s) {
-        const auto& r = Spec().exposureUs;
+        const auto& r = Model().exposureUs;
         if (!InRange(us, r.minimum, r.maximum)) return E_INVALIDARG;
         s.exposureUs = us;
         return S_OK;
@@ -170,7 +170,7 @@ HRESULT CameraSession::GetExposureTimeRange(unsigned* minimum, unsigned* maximum
                                             unsigned* def) const {
     if (!minimum || !maximum || !def) return E_POINTER;
     return WithSettings([&](const CameraSettings&) {
-        const auto& r = Spec().exposureUs;
+        const auto& r = Model().exposureUs;
         *minimum = r.minimum;
         *maximum = r.maximum;
         *def = r.defaultValue;
@@ -188,7 +188,7 @@ HRESULT CameraSession::GetGain(unsigned short* gain) const {
 
 HRESULT CameraSession::PutGain(unsigned short gain) {
     return WithSettings([&](CameraSettings& s) {
-        const auto& r = Spec().gain;
+        const auto& r = Model().gain;
         if (!InRange(gain, r.minimum, r.maximum)) return E_INVALIDARG;
         s.gain = gain;
         return S_OK;
@@ -199,7 +199,7 @@ HRESULT CameraSession::GetGainRange(unsigned short* minimum, unsigned short* max
                                     unsigned short* def) const {
     if (!minimum || !maximum || !def) return E_POINTER;
     return WithSettings([&](const CameraSettings&) {
-        const auto& r = Spec().gain;
+        const auto& r = Model().gain;
         *minimum = r.minimum;
         *maximum = r.maximum;
         *def = r.defaultValue;
@@ -231,7 +231,7 @@ HRESULT CameraSession::PutTempTint(int temperature, int tint) {
 HRESULT CameraSession::GetMode(int* skip) const {
     if (!skip) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
-        if (!Spec().sampling) return E_NOTIMPL;
+        if (!Model().sampling) return E_NOTIMPL;
         *skip = s.skip ? 1 : 0;
         return S_OK;
     });
@@ -239,7 +239,7 @@ HRESULT CameraSession::GetMode(int* skip) const {
 
 HRESULT CameraSession::PutMode(int skip) {
     return WithSettings([&](CameraSettings& s) {
-        if (!Spec().sampling) return E_NOTIMPL;
+        if (!Model().sampling) return E_NOTIMPL;
         if (!IsFlag(skip)) return E_INVALIDARG;
         s.skip = skip == 1;
         return S_OK;
@@ -247,7 +247,7 @@ HRESULT CameraSession::PutMode(int skip) {
 }
 
 HRESULT CameraSession::MaxBitDepth() const {
-    return WithSettings([&](const CameraSettings&) { return HRESULT(Spec().maxBitDepth); });
+    return WithSettings([&](const CameraSettings&) { return HRESULT(Model().maxBitDepth); });
 }
 
 HRESULT CameraSession::GetOption(unsigned option, int* value) const {
@@ -271,7 +271,7 @@ HRESULT CameraSession::PutOption(unsigned option, int value) {
         if (!IsFlag(value)) return E_INVALIDARG;
         switch (option) {
             case NIMBREL_OPTION_BITDEPTH:
-                if (value == 1 && Spec().maxBitDepth <= 8) return E_NOTIMPL;
+                if (value == 1 && Model().maxBitDepth <= 8) return E_NOTIMPL;
                 s.highBitDepth = value == 1;
                 return S_OK;
             case NIMBREL_OPTION_TRIGGER:

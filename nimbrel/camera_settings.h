@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "nimbrel/model_spec.h"
+#include "nimbrel/camera_model.h"
 
 namespace nimbrel {
 
@@ -31,24 +31,24 @@ struct CameraSettings {
     bool highBitDepth = false;  // option 6
     bool triggerMode = false;   // option 11
 
-    static CameraSettings FromModel(const ModelSpec& spec);
-    ToneParams Tone(const ModelSpec& spec) const;
+    static CameraSettings FromModel(const CameraModel& model);
+    ToneParams Tone(const CameraModel& model) const;
 };
 
-inline CameraSettings CameraSettings::FromModel(const ModelSpec& spec) {
+inline CameraSettings CameraSettings::FromModel(const CameraModel& model) {
     CameraSettings s;
-    s.liveIndex = spec.initialLiveIndex;
-    s.autoExposure = spec.autoExposure;
-    s.autoExposureTarget = spec.autoExposureTarget;
-    s.exposureUs = spec.exposureUs.defaultValue;
-    s.gain = spec.gain.defaultValue;
-    s.temperature = spec.temperature;
-    s.tint = spec.tint;
+    s.liveIndex = model.initialLiveIndex;
+    s.autoExposure = model.autoExposure;
+    s.autoExposureTarget = model.autoExposureTarget;
+    s.exposureUs = model.exposureUs.defaultValue;
+    s.gain = model.gain.defaultValue;
+    s.temperature = model.temperature;
+    s.tint = model.tint;
     return s;
 }
 
-inline ToneParams CameraSettings::Tone(const ModelSpec& spec) const {
-    return ToneParams{exposureUs, gain, temperature, tint, highBitDepth ? spec.maxBitDepth : 8u};
+inline ToneParams CameraSettings::Tone(const CameraModel& model) const {
+    return ToneParams{exposureUs, gain, temperature, tint, highBitDepth ? model.maxBitDepth : 8u};
 }
 
 }  // namespace nimbrel

@@ -7,16 +7,16 @@
 #include <atomic>
 #include <cstdint>
 
-#include "nimbrel/model_spec.h"
+#include "nimbrel/camera_model.h"
 #include "nimbrel/simulation.h"
 
 namespace nimbrel {
 
 class Device {
 public:
-    explicit Device(ModelSpec spec) : m_spec(std::move(spec)) {}
+    explicit Device(CameraModel model) : m_spec(std::move(model)) {}
 
-    const ModelSpec& Spec() const { return m_spec; }
+    const CameraModel& Model() const { return m_spec; }
 
     void SetFault(sim::Fault fault, bool on) {
         m_faults[static_cast<std::size_t>(fault)].store(on, std::memory_order_release);
@@ -62,7 +62,7 @@ public:
     }
 
 private:
-    const ModelSpec m_spec;
+    const CameraModel m_spec;
     std::array<std::atomic<bool>, sim::kFaultCount> m_faults{};
     std::atomic<unsigned> m_coverFromOpen{0};
     std::atomic<unsigned> m_failOpens{0};

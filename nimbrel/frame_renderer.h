@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "nimbrel/frame_desc.h"
-#include "nimbrel/model_spec.h"
+#include "nimbrel/camera_model.h"
 #include "nimbrel/scene.h"
 
 namespace nimbrel {

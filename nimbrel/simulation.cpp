@@ -21,8 +21,8 @@ void ResetBench(BenchContents contents) {
     CameraBus::Instance().Reset(contents);
 }
 
-bool Plug(const ModelSpec& spec) {
-    return CameraBus::Instance().Plug(spec);
+bool Plug(const CameraModel& model) {
+    return CameraBus::Instance().Plug(model);
 }
 
 bool Unplug(std::u16string_view id) {

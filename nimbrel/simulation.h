@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "nimbrel/model_spec.h"
+#include "nimbrel/camera_model.h"
 #include "nimbrel/nimbrel.h"
 
 namespace nimbrel::sim {
@@ -25,7 +25,7 @@ void ResetBench(BenchContents contents = BenchContents::Default);
 
 // Plugs a camera at the end of the list and broadcasts the device change. False
 // when the model is not valid, its id is already on the bus or 16 are plugged.
-bool Plug(const ModelSpec& spec);
+bool Plug(const CameraModel& model);
 
 // Unplugs the camera: an open one gets event 129 and is dead but for Close. The
 // device change is broadcast. False when the camera is not plugged.

@@ -81,7 +81,7 @@ TEST_F(MainDialogTest, AClosedCameraIsOpenedAfterADeviceChangeWithTheBoxSet) {
     ui::Select(*dlg, IDC_CAMERA_LIST, 1);
     OpenSelectedCamera();
     ui::Click(*dlg, IDC_OPEN);  // closed by the user
-    nimbrel::ModelSpec extra = nimbrel::FullHdModel();
+    nimbrel::CameraModel extra = nimbrel::FullHdModel();
     extra.id = u"extra-camera";
     extra.name = u"Extra";
     nimbrel::sim::Plug(extra);

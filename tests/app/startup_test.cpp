@@ -14,7 +14,7 @@ class StartUp : public MainDialogTest, public ::testing::WithParamInterface<Star
 
 TEST_P(StartUp, ListsTheCamerasInLibraryOrderWithTheFirstSelected) {
     nimbrel::sim::ResetBench(BenchContents::Empty);
-    const nimbrel::ModelSpec models[] = {nimbrel::ColourFiveMegapixelModel(), nimbrel::FullHdModel()};
+    const nimbrel::CameraModel models[] = {nimbrel::ColourFiveMegapixelModel(), nimbrel::FullHdModel()};
     QStringList names;
     for (int i = 0; i < GetParam().cameras; ++i) {
         nimbrel::sim::Plug(models[i]);

@@ -15,13 +15,13 @@ namespace fs = std::filesystem;
 
 namespace camtests_test {
 
-nimbrel::ModelSpec BenchCamera() {
-    nimbrel::ModelSpec spec;
-    spec.name = u"Bench Cam";
-    spec.id = u"bench-cam-0001";
-    spec.live = {{320, 240, 5}};
-    spec.autoExposure = false;
-    return spec;
+nimbrel::CameraModel BenchCamera() {
+    nimbrel::CameraModel model;
+    model.name = u"Bench Cam";
+    model.id = u"bench-cam-0001";
+    model.live = {{320, 240, 5}};
+    model.autoExposure = false;
+    return model;
 }
 
 std::u16string BenchCameraId() {

@@ -38,7 +38,7 @@ constexpr int kProgressLabel = 1042;
 
 // The camera of these tests: one small live size at few frames a second, so
 // that the sped-up clock stays light on the machine.
-nimbrel::ModelSpec BenchCamera();
+nimbrel::CameraModel BenchCamera();
 std::u16string BenchCameraId();
 
 // What the page showed while its completion box was up.

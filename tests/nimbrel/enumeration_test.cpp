@@ -142,17 +142,17 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelProperties, ::testing::ValuesIn(kModels),
                          });
 
 TEST_F(Enumeration, PluggedCamerasFollowTheirDescription) {
-    nimbrel::ModelSpec spec;
-    spec.name = u"Bench 641";
-    spec.id = u"bench-641";
-    spec.live = {{1282, 962, 30}, {641, 481, 30}, {320, 240, 30}};
-    spec.initialLiveIndex = 1;
-    spec.maxBitDepth = 10;
-    ASSERT_TRUE(nimbrel::sim::Plug(spec));
-    EXPECT_FALSE(nimbrel::sim::Plug(spec)) << "ids are unique";
-    spec.id = u"bad";
-    spec.initialLiveIndex = 3;
-    EXPECT_FALSE(nimbrel::sim::Plug(spec)) << "an index beyond the list";
+    nimbrel::CameraModel model;
+    model.name = u"Bench 641";
+    model.id = u"bench-641";
+    model.live = {{1282, 962, 30}, {641, 481, 30}, {320, 240, 30}};
+    model.initialLiveIndex = 1;
+    model.maxBitDepth = 10;
+    ASSERT_TRUE(nimbrel::sim::Plug(model));
+    EXPECT_FALSE(nimbrel::sim::Plug(model)) << "ids are unique";
+    model.id = u"bad";
+    model.initialLiveIndex = 3;
+    EXPECT_FALSE(nimbrel::sim::Plug(model)) << "an index beyond the list";
 
     ASSERT_EQ(CameraId(2), u"bench-641");
     const HNimbrel h = OpenListed(2);

@@ -126,8 +126,13 @@ TEST_F(PictureTest, SuccessiveFramesMoveAndAreNumbered) {
     const Picture b = NextFrame(h);
     EXPECT_GT(b.info.seq, a.info.seq);
     EXPECT_GT(b.info.timestamp, a.info.timestamp);
-    const Mean ca = RegionMean(a, 0, 0, 1, 0.45), cb = RegionMean(b, 0, 0, 1, 0.45);
-    EXPECT_TRUE(ca.g != cb.g || ca.r != cb.r || ca.b != cb.b) << "marker and number change";
+    // The top of the picture (bottom-up rows: the end of the buffer) holds the
+    // moving marker and the frame number; compared byte for byte.
+    auto top = [](const Picture& p) {
+        const std::size_t bytes = p.info.height * 45 / 100 * p.Stride();
+        return std::vector<std::uint8_t>(p.bits.end() - static_cast<std::ptrdiff_t>(bytes), p.bits.end());
+    };
+    EXPECT_NE(top(a), top(b)) << "marker and number change";
     const Mean ga = GreyCard(a), gb = GreyCard(b);
     EXPECT_EQ(ga.g, gb.g) << "the still part is the same";
 }

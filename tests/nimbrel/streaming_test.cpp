@@ -56,12 +56,12 @@ INSTANTIATE_TEST_SUITE_P(EveryResolution, LiveLayout,
 class Streaming : public CameraTest {};
 
 TEST_F(Streaming, OddWidthRowsArePaddedToFourBytes) {
-    nimbrel::ModelSpec spec;
-    spec.name = u"Bench 641";
-    spec.id = u"bench-641";
-    spec.live = {{1282, 962, 30}, {641, 481, 30}, {320, 240, 30}};
-    spec.initialLiveIndex = 1;
-    ASSERT_TRUE(nimbrel::sim::Plug(spec));
+    nimbrel::CameraModel model;
+    model.name = u"Bench 641";
+    model.id = u"bench-641";
+    model.live = {{1282, 962, 30}, {641, 481, 30}, {320, 240, 30}};
+    model.initialLiveIndex = 1;
+    ASSERT_TRUE(nimbrel::sim::Plug(model));
     const HNimbrel h = OpenListed(2);
     ASSERT_GE(Nimbrel_StartPullModeWithWndMsg(h, window.GetSafeHwnd(), WM_TEST_CAMERA_EVENT), 0);
     const Picture p = NextFrame(h);

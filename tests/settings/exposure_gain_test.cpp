@@ -7,10 +7,10 @@ namespace {
 
 using ExposureGainPage = SettingsTest;
 
-nimbrel::ModelSpec WithAuto(bool on) {
-    nimbrel::ModelSpec spec = BenchCamera();
-    spec.autoExposure = on;
-    return spec;
+nimbrel::CameraModel WithAuto(bool on) {
+    nimbrel::CameraModel model = BenchCamera();
+    model.autoExposure = on;
+    return model;
 }
 
 void ExpectEnabling(const CWnd& page, bool autoOn) {
@@ -44,11 +44,11 @@ struct RangeCase {
 class SliderRanges : public SettingsTest, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(SliderRanges, TargetIsFixedAndExposureAndGainAreTheCameras) {
-    nimbrel::ModelSpec spec = WithAuto(false);
-    spec.autoExposureTarget = GetParam().target;
-    spec.exposureUs = GetParam().exposure;
-    spec.gain = GetParam().gain;
-    OpenCamera(spec);
+    nimbrel::CameraModel model = WithAuto(false);
+    model.autoExposureTarget = GetParam().target;
+    model.exposureUs = GetParam().exposure;
+    model.gain = GetParam().gain;
+    OpenCamera(model);
     auto& page = PageOf<CExposureGainPropertyPage>(ShowSheet(kExposureGain), kExposureGain);
 
     EXPECT_EQ(page.SliderGetRangeMin(IDC_TARGET_SLIDER), 16);
@@ -108,8 +108,8 @@ class Drag : public SettingsTest, public ::testing::WithParamInterface<DragCase>
 
 TEST_P(Drag, WritesEachNewValueAndNothingOnRelease) {
     const DragCase& c = GetParam();
-    nimbrel::ModelSpec spec = WithAuto(c.autoOn);
-    OpenCamera(spec);
+    nimbrel::CameraModel model = WithAuto(c.autoOn);
+    OpenCamera(model);
     auto& page = PageOf<CExposureGainPropertyPage>(ShowSheet(kExposureGain), kExposureGain);
 
     for (int position : c.positions) {
@@ -178,8 +178,8 @@ TEST_F(ExposureGainPage, ExpoChangedMovesOnlyExposureAndGain) {
 // With auto exposure on and the lens covered the camera raises exposure and
 // gain by itself, reporting each step as event 1.
 TEST_F(ExposureGainPage, FollowsTheCamerasAutoExposure) {
-    const nimbrel::ModelSpec spec = WithAuto(true);
-    OpenCamera(spec, [&] { ASSERT_TRUE(nimbrel::sim::CoverLensFromOpen(spec.id, 1)); });
+    const nimbrel::CameraModel model = WithAuto(true);
+    OpenCamera(model, [&] { ASSERT_TRUE(nimbrel::sim::CoverLensFromOpen(model.id, 1)); });
     InSettingsSheet([&](CSettingPropertySheet& sheet) {
         auto& page = PageOf<CExposureGainPropertyPage>(sheet, kExposureGain);
         EXPECT_TRUE(ui::PumpUntil([&] {

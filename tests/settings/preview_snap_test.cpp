@@ -21,7 +21,7 @@ TEST_F(PreviewSnapPage, ListsTheLiveSizesWithTheCurrentOneSelected) {
 
 struct SnapListCase {
     const char* name;
-    nimbrel::ModelSpec (*camera)();
+    nimbrel::CameraModel (*camera)();
     QStringList items;
     bool enabled;
 };
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Cameras, SnapList,
 
 struct SnapCase {
     const char* name;
-    nimbrel::ModelSpec (*camera)();
+    nimbrel::CameraModel (*camera)();
     int snapItem;  // -1: the list is disabled and keeps its one item
     QSize expected;
 };
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct SwitchCase {
     const char* name;
-    nimbrel::ModelSpec (*camera)();
+    nimbrel::CameraModel (*camera)();
     int newLiveIndex;
     QStringList snapItemsAfter;  // the sizes at the moment of the choice
 };

@@ -20,9 +20,9 @@ class SamplingStart : public SettingsTest, public ::testing::WithParamInterface<
 
 TEST_P(SamplingStart, ShowsTheCamerasMode) {
     const SamplingCase& c = GetParam();
-    nimbrel::ModelSpec spec = BenchCamera();
-    spec.sampling = c.sampling;
-    OpenCamera(spec);
+    nimbrel::CameraModel model = BenchCamera();
+    model.sampling = c.sampling;
+    OpenCamera(model);
     if (c.sampling) {
         ASSERT_GE(Nimbrel_put_Mode(CurrentCamera(), c.modeBefore), 0);
     }
@@ -66,9 +66,9 @@ struct BitDepthCase {
 class BitDepthCaptions : public SettingsTest, public ::testing::WithParamInterface<BitDepthCase> {};
 
 TEST_P(BitDepthCaptions, NamesTheCamerasMaximum) {
-    nimbrel::ModelSpec spec = BenchCamera();
-    spec.maxBitDepth = GetParam().maxBitDepth;
-    OpenCamera(spec);
+    nimbrel::CameraModel model = BenchCamera();
+    model.maxBitDepth = GetParam().maxBitDepth;
+    OpenCamera(model);
     auto& page = PageOf<CBitDepthPropertyPage>(ShowSheet(kBitDepth), kBitDepth);
     EXPECT_EQ(page.GetDlgItemText(IDC_BITDEPTH_8), "8 bits");
     EXPECT_TRUE(page.IsDlgItemVisible(IDC_BITDEPTH_8));
@@ -87,9 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Cameras, BitDepthCaptions,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BitDepthPage, ShowsOption6AndWritesEachClick) {
-    nimbrel::ModelSpec spec = BenchCamera();
-    spec.maxBitDepth = 10;
-    OpenCamera(spec);
+    nimbrel::CameraModel model = BenchCamera();
+    model.maxBitDepth = 10;
+    OpenCamera(model);
     ASSERT_GE(Nimbrel_put_Option(CurrentCamera(), NIMBREL_OPTION_BITDEPTH, 1), 0);
 
     auto& page = PageOf<CBitDepthPropertyPage>(ShowSheet(kBitDepth), kBitDepth);

@@ -15,9 +15,9 @@ TEST_F(Screenshots, OfEachSettingsPage) {
     if (dir.isEmpty()) GTEST_SKIP() << "QUORVANE_SCREENSHOT_DIR not set";
     ASSERT_TRUE(QDir().mkpath(dir));
 
-    nimbrel::ModelSpec spec = FiveMegapixel();
-    spec.autoExposure = false;
-    OpenCamera(spec);
+    nimbrel::CameraModel model = FiveMegapixel();
+    model.autoExposure = false;
+    OpenCamera(model);
     CSettingPropertySheet& sheet = ShowSheet(kPreviewSnap);
     const char* names[] = {"preview_snap", "exposure_gain", "white_balance", "sampling",
                            "bitdepth"};

@@ -23,31 +23,31 @@ namespace settings_test {
 enum Page { kPreviewSnap, kExposureGain, kWhiteBalance, kSampling, kBitDepth };
 
 // Few frames a second, so that a sped-up clock stays light on the machine.
-inline nimbrel::ModelSpec Calm(nimbrel::ModelSpec spec) {
-    for (nimbrel::Resolution& r : spec.live) r.fps = 5;
-    return spec;
+inline nimbrel::CameraModel Calm(nimbrel::CameraModel model) {
+    for (nimbrel::Resolution& r : model.live) r.fps = 5;
+    return model;
 }
 
 // A small camera: three live sizes, the second in use, no still sizes of its
 // own, manual exposure.
-inline nimbrel::ModelSpec BenchCamera() {
-    nimbrel::ModelSpec spec;
-    spec.name = u"Bench Cam";
-    spec.id = u"bench-cam-0001";
-    spec.live = {{320, 240, 5}, {640, 480, 5}, {800, 600, 5}};
-    spec.initialLiveIndex = 1;
-    spec.autoExposure = false;
-    return spec;
+inline nimbrel::CameraModel BenchCamera() {
+    nimbrel::CameraModel model;
+    model.name = u"Bench Cam";
+    model.id = u"bench-cam-0001";
+    model.live = {{320, 240, 5}, {640, 480, 5}, {800, 600, 5}};
+    model.initialLiveIndex = 1;
+    model.autoExposure = false;
+    return model;
 }
 
 // The 5-megapixel model running at its smallest live size.
-inline nimbrel::ModelSpec FiveMegapixel() {
-    nimbrel::ModelSpec spec = Calm(nimbrel::ColourFiveMegapixelModel());
-    spec.initialLiveIndex = 2;
-    return spec;
+inline nimbrel::CameraModel FiveMegapixel() {
+    nimbrel::CameraModel model = Calm(nimbrel::ColourFiveMegapixelModel());
+    model.initialLiveIndex = 2;
+    return model;
 }
 
-inline nimbrel::ModelSpec FullHd() {
+inline nimbrel::CameraModel FullHd() {
     return Calm(nimbrel::FullHdModel());
 }
 
@@ -107,11 +107,11 @@ protected:
 
     // Puts exactly this camera on the bench, shows the main dialog and opens
     // it; `beforeOpen` runs once the camera is plugged.
-    void OpenCamera(const nimbrel::ModelSpec& spec, const std::function<void()>& beforeOpen = {}) {
+    void OpenCamera(const nimbrel::CameraModel& model, const std::function<void()>& beforeOpen = {}) {
         nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
-        ASSERT_TRUE(nimbrel::sim::Plug(spec));
+        ASSERT_TRUE(nimbrel::sim::Plug(model));
         if (beforeOpen) beforeOpen();
-        m_cameraId = spec.id;
+        m_cameraId = model.id;
         m_dlg = std::make_unique<CQuorvaneDlg>();
         m_dlg->Create();
         ASSERT_TRUE(ui::Click(*m_dlg, IDC_OPEN));

@@ -29,10 +29,10 @@ enum class Forwarding { SheetClosed, PageNeverShown };
 class DroppedEvents : public SettingsTest, public ::testing::WithParamInterface<Forwarding> {};
 
 TEST_P(DroppedEvents, ReachNoPage) {
-    nimbrel::ModelSpec spec = BenchCamera();
-    spec.temperature = 4000;
-    spec.tint = 700;
-    OpenCamera(spec);
+    nimbrel::CameraModel model = BenchCamera();
+    model.temperature = 4000;
+    model.tint = 700;
+    OpenCamera(model);
     auto sendEvents = [&] {
         for (WPARAM code : {NIMBREL_EVENT_EXPOSURE, NIMBREL_EVENT_TEMPTINT}) {
             PostMessageW(m_dlg->GetSafeHwnd(), WM_CAMERA_EVENT, code, 0);
@@ -74,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(States, DroppedEvents,
 // The camera fails while the sheet is open: the main dialog closes its side,
 // the pages keep what they showed, and their controls reach no camera.
 TEST_F(SettingSheet, CameraLostWhileOpenLeavesThePagesAsTheyWere) {
-    nimbrel::ModelSpec spec = FiveMegapixel();
-    spec.autoExposure = false;
-    OpenCamera(spec);
+    nimbrel::CameraModel model = FiveMegapixel();
+    model.autoExposure = false;
+    OpenCamera(model);
     InSettingsSheet([&](CSettingPropertySheet& sheet) {
         for (int i = 0; i < sheet.GetPageCount(); ++i) sheet.SetActivePage(i);
         auto& preview = PageOf<CPreviewSnapPropertyPage>(sheet, kPreviewSnap);

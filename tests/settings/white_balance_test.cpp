@@ -7,11 +7,11 @@
 namespace settings_test {
 namespace {
 
-nimbrel::ModelSpec BalancedAt(int temperature, int tint) {
-    nimbrel::ModelSpec spec = BenchCamera();
-    spec.temperature = temperature;
-    spec.tint = tint;
-    return spec;
+nimbrel::CameraModel BalancedAt(int temperature, int tint) {
+    nimbrel::CameraModel model = BenchCamera();
+    model.temperature = temperature;
+    model.tint = tint;
+    return model;
 }
 
 void ExpectShown(const CWnd& page, int temperature, int tint) {

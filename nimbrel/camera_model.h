@@ -21,7 +21,7 @@ struct ValueRange {
     T defaultValue;
 };
 
-struct ModelSpec {
+struct CameraModel {
     std::u16string name;  // display name, under 64 code units
     std::u16string id;    // unique among plugged cameras, under 64 code units
     std::vector<Resolution> live;
@@ -43,7 +43,7 @@ struct ModelSpec {
 };
 
 // The two models plugged by default, in this order.
-ModelSpec ColourFiveMegapixelModel();
-ModelSpec FullHdModel();
+CameraModel ColourFiveMegapixelModel();
+CameraModel FullHdModel();
 
 }  // namespace nimbrel

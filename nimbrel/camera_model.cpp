@@ -1,4 +1,4 @@
-#include "nimbrel/model_spec.h"
+#include "nimbrel/camera_model.h"
 
 #include <algorithm>
 
@@ -28,7 +28,7 @@ bool ValidRange(const ValueRange<T>& r) {
 
 }  // namespace
 
-Resolution ModelSpec::SensorSize() const {
+Resolution CameraModel::SensorSize() const {
     Resolution sensor{1, 1, 0};
     for (const auto* list : {&live, &still}) {
         for (const Resolution& r : *list) {
@@ -39,7 +39,7 @@ Resolution ModelSpec::SensorSize() const {
     return sensor;
 }
 
-bool ModelSpec::IsValid() const {
+bool CameraModel::IsValid() const {
     return ValidText(name) && ValidText(id) && !live.empty() && live.size() <= 64 &&
            still.size() <= 64 && ValidSizes(live, true) && ValidSizes(still, false) &&
            maxBitDepth >= 8 && maxBitDepth <= 16 && ValidRange(exposureUs) && ValidRange(gain) &&
@@ -48,25 +48,25 @@ bool ModelSpec::IsValid() const {
            tint >= 200 && tint <= 2500;
 }
 
-ModelSpec ColourFiveMegapixelModel() {
-    ModelSpec spec;
-    spec.name = u"Nimbrel C5M";
-    spec.id = u"nimbrel-c5m-0001";
-    spec.live = {{2592, 1944, 15}, {1280, 960, 30}, {640, 480, 60}};
-    spec.still = {{2592, 1944, 0}, {1280, 960, 0}, {640, 480, 0}};
-    spec.maxBitDepth = 12;
-    spec.sampling = true;
-    return spec;
+CameraModel ColourFiveMegapixelModel() {
+    CameraModel model;
+    model.name = u"Nimbrel C5M";
+    model.id = u"nimbrel-c5m-0001";
+    model.live = {{2592, 1944, 15}, {1280, 960, 30}, {640, 480, 60}};
+    model.still = {{2592, 1944, 0}, {1280, 960, 0}, {640, 480, 0}};
+    model.maxBitDepth = 12;
+    model.sampling = true;
+    return model;
 }
 
-ModelSpec FullHdModel() {
-    ModelSpec spec;
-    spec.name = u"Nimbrel HD1080";
-    spec.id = u"nimbrel-hd1080-0002";
-    spec.live = {{1920, 1080, 30}, {1280, 720, 60}, {640, 360, 60}};
-    spec.maxBitDepth = 8;
-    spec.sampling = false;
-    return spec;
+CameraModel FullHdModel() {
+    CameraModel model;
+    model.name = u"Nimbrel HD1080";
+    model.id = u"nimbrel-hd1080-0002";
+    model.live = {{1920, 1080, 30}, {1280, 720, 60}, {640, 360, 60}};
+    model.maxBitDepth = 8;
+    model.sampling = false;
+    return model;
 }
 
 }  // namespace nimbrel
