@@ -175,6 +175,9 @@ TEST_P(LostCameraTest, EndsTheRunWithTheMissingFrame) {
                 ASSERT_TRUE(nimbrel::sim::Unplug(BenchCameraId()));
                 break;
             case Loss::kFailed:
+                // A failed camera that could be opened again would let the
+                // next toggle recover it; this one stays away.
+                ASSERT_TRUE(nimbrel::sim::FailNextOpens(BenchCameraId(), 1000));
                 ASSERT_TRUE(nimbrel::sim::FailCamera(BenchCameraId(), 129));
                 break;
             default:
