@@ -55,6 +55,7 @@ protected:
 private:
     void OnCameraLost();
     void CloseCamera();  // closes the handle and frees the frame buffer
+    void ShowClosed();   // caption "Open", empty title, enabling
     void SaveFrame(const std::string& path, const BITMAPINFOHEADER& header);
 
     std::u16string m_strCameraId;    // camera of the last open attempt

@@ -54,6 +54,10 @@ void CQuorvaneDlg::OnBnClickedOpen() {
         return;
     }
     CloseCamera();
+    ShowClosed();
+}
+
+void CQuorvaneDlg::ShowClosed() {
     SetDlgItemText(IDC_OPEN, QStringLiteral("Open"));
     SetWindowText(QString());
     UpdateButtons();
@@ -110,12 +114,8 @@ LRESULT CQuorvaneDlg::OnCameraEvent(WPARAM code, LPARAM) {
 
 void CQuorvaneDlg::OnCameraLost() {
     CloseCamera();
-    if (IsDlgButtonChecked(IDC_AUTO_REPLUG) == BST_CHECKED && g_deviceCount > 0) {
-        if (const CameraEntry* entry = SelectedEntry(*this)) Nimbrel_Replug(entry->id);
-    }
-    SetDlgItemText(IDC_OPEN, QStringLiteral("Open"));
-    SetWindowText(QString());
-    UpdateButtons();
+    if (IsDlgButtonChecked(IDC_AUTO_REPLUG) == BST_CHECKED) OnBnClickedReplug();
+    ShowClosed();
 }
 
 void CQuorvaneDlg::OnBnClickedReplug() {
