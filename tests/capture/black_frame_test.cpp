@@ -6,10 +6,18 @@
 #include <cstdint>
 #include <functional>
 #include <numeric>
+#include <ostream>
 #include <random>
 #include <string>
 
 #include "tests/capture/frame_buffer.h"
+
+namespace black_rows {
+// Names the implementation in test output.
+void PrintTo(const Implementation& implementation, std::ostream* out) {
+    *out << implementation.name;
+}
+}  // namespace black_rows
 
 namespace {
 
@@ -100,9 +108,19 @@ TEST(BlackFrameRule, NoPixelsAndNoBufferIsNotBlack) {
     EXPECT_FALSE(IsBlackFrame(nullptr, header));
 }
 
+// Runs IsBlackFrame with one row-counting implementation, the fastest again after.
+class BlackRowImplementation : public ::testing::TestWithParam<black_rows::Implementation> {
+protected:
+    void SetUp() override {
+        if (!GetParam().runsHere()) GTEST_SKIP() << "this processor lacks " << GetParam().name;
+        UseBlackRowCounterForTesting(GetParam().count);
+    }
+    void TearDown() override { UseBlackRowCounterForTesting(nullptr); }
+};
+
 // The block-wise count must agree with the pixel-by-pixel rule on all row lengths,
 // near the threshold, with partly zero pixels and random padding.
-TEST(BlackFrameRule, AgreesWithPixelByPixelCount) {
+TEST_P(BlackRowImplementation, AgreesWithPixelByPixelCount) {
     std::mt19937 rng(20240131);
     std::uniform_int_distribution<int> byte(0, 255);
     for (int round = 0; round < 1000; ++round) {
@@ -132,5 +150,31 @@ TEST(BlackFrameRule, AgreesWithPixelByPixelCount) {
             << width << "x" << height << " with " << wanted << " black";
     }
 }
+
+// A lone black pixel at every position of a row, and a lone non-black one in a
+// black row, each at each of the first bytes of its pixel: every lane of every
+// block judges its own pixel and no other.
+TEST_P(BlackRowImplementation, JudgesEachPixelByItsOwnBytes) {
+    constexpr int kWidth = 200;  // three 64-pixel blocks and a tail
+    for (int x = 0; x < kWidth; ++x) {
+        FrameBuffer lone(kWidth, 1, 0x80);
+        lone.Set(x, 0, 0, 0, 0);
+        const auto row = static_cast<const std::uint8_t*>(lone.bytes.data());
+        ASSERT_EQ(GetParam().count(row, kWidth), 1) << "black pixel " << x;
+        for (int byteOfPixel = 0; byteOfPixel < 3; ++byteOfPixel) {
+            FrameBuffer dark(kWidth, 1, 0);
+            dark.Pixel(x, 0)[byteOfPixel] = 1;
+            const auto darkRow = static_cast<const std::uint8_t*>(dark.bytes.data());
+            ASSERT_EQ(GetParam().count(darkRow, kWidth), kWidth - 1)
+                << "lit byte " << byteOfPixel << " of pixel " << x;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOfThisBuild, BlackRowImplementation,
+                         ::testing::ValuesIn(black_rows::Implementations()),
+                         [](const ::testing::TestParamInfo<black_rows::Implementation>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
