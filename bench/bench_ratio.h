@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -17,36 +18,64 @@ struct RatioPair {
     std::string reference;  // benchmark name of the reference measured in the same run
 };
 
-// Keeps each run's real time per iteration while the console reporter prints as usual.
+// Keeps each repetition's real time per iteration while the console reporter prints as usual.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // No colour codes, so that each ratio line stands alone.
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                // Seconds per iteration, whatever time unit each benchmark prints in.
-                times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            if (run.iterations <= 0) continue;
+            // Seconds per iteration as printed, whatever time unit each benchmark uses.
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Iteration) {
+                m_repetitions[run.run_name.str()].push_back(seconds);
+            } else if (run.aggregate_name == "median") {
+                m_medians[run.run_name.str()] = seconds;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+
+    // The median time per iteration over the repetitions, or 0 if it never ran.
+    double MedianSeconds(const std::string& name) const {
+        if (auto median = m_medians.find(name); median != m_medians.end()) return median->second;
+        auto found = m_repetitions.find(name);
+        if (found == m_repetitions.end() || found->second.empty()) return 0;
+        std::vector<double> times = found->second;
+        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        return times[times.size() / 2];
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_repetitions;
+    std::map<std::string, double> m_medians;
 };
 
+// Several repetitions run in random order, so that a subject and its reference
+// meet the same drift of the machine; the ratio compares their medians.
+// Flags given on the command line come after these and win.
 inline int RunAndPrintRatios(int argc, char** argv, const std::vector<RatioPair>& pairs) {
-    benchmark::Initialize(&argc, argv);
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args{argv[0], repetitions, interleaving};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     int missing = 0;
     for (const RatioPair& pair : pairs) {
-        auto s = reporter.times.find(pair.subject);
-        auto r = reporter.times.find(pair.reference);
-        if (s == reporter.times.end() || r == reporter.times.end() || r->second <= 0) {
+        const double subject = reporter.MedianSeconds(pair.subject);
+        const double reference = reporter.MedianSeconds(pair.reference);
+        if (subject <= 0 || reference <= 0) {
             ++missing;
             continue;
         }
-        std::printf("ratio %s %.3f\n", pair.name.c_str(), s->second / r->second);
+        std::printf("ratio %s %.3f\n", pair.name.c_str(), subject / reference);
     }
     benchmark::Shutdown();
     return missing ? 1 : 0;
