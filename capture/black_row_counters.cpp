@@ -23,102 +23,126 @@ std::int64_t CountBlackScalar(const std::uint8_t* p, std::int64_t pixels) {
 
 #if defined(__GNUC__) && defined(__x86_64__)
 
-// 32 pixels (96 bytes) a block. Three loads one byte apart, ORed, give in each
-// lane the OR of a byte and the two after it, which is zero exactly when the
-// pixel starting at that byte is black. Pixels start at lanes 0, 3 .. 30 of
-// the block's first 32 bytes, lanes 1, 4 .. 31 of its second and, reading the
-// third from its own start, lanes 2, 5 .. 29: each lane judges one pixel, and
-// one compare covers the block. Written with the compiler's vector types and
-// built twice, for AVX2 and for the SSE2 that every x86-64 has. The fastest
-// the processor runs is chosen on first use (no ifunc: its resolver would run
-// before the sanitizers start).
-constexpr int kLanes = 32;
-constexpr int kBlockPixels = 32;
-constexpr int kBlockBytes = kBlockPixels * kBytesPerPixel;
+// kLanes pixels (three vectors of kLanes bytes) a block. Three loads one byte
+// apart, ORed, give in each lane the OR of a byte and the two after it, which
+// is zero exactly when the pixel starting at that byte is black. In each of the
+// block's three vectors pixels start at every third lane, from lane 0, then
+// (32 lanes) 1 and 2 or (16 lanes) 2 and 1: one mask per vector keeps those
+// lanes, so that each lane of the three ORed together judges one pixel and one
+// compare covers the block. Written with the compiler's vector types: 32 lanes
+// for AVX2, 16 for the SSE2 that every x86-64 has (its compares have no
+// 32-byte form). The fastest the processor runs is chosen on first use (no
+// ifunc: its resolver would run before the sanitizers start).
 constexpr int kMaxBlocksPerSum = 255;  // a byte per lane counts at most this many
 
-// The helpers below are always inlined into the row function, so how a
+// The helpers below are always inlined into the row functions, so how a
 // 32-byte vector would be passed between functions never matters.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-using Bytes = std::uint8_t __attribute__((vector_size(kLanes)));
-using Words = std::uint64_t __attribute__((vector_size(kLanes)));
+// The vector types, spelled out per size: the compiler drops a vector_size
+// that depends on a template parameter.
+template <int kLanes>
+struct VectorTypes;
+template <>
+struct VectorTypes<16> {
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    using Words = std::uint64_t __attribute__((vector_size(16)));
+};
+template <>
+struct VectorTypes<32> {
+    using Bytes = std::uint8_t __attribute__((vector_size(32)));
+    using Words = std::uint64_t __attribute__((vector_size(32)));
+};
 
-[[gnu::always_inline]] inline Bytes Load(const std::uint8_t* p) {
-    Bytes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+template <int kLanes>
+struct VectorBlocks {
+    using Bytes = typename VectorTypes<kLanes>::Bytes;
+    using Words = typename VectorTypes<kLanes>::Words;
+    static constexpr int kBlockPixels = kLanes;
+    static constexpr int kBlockBytes = kBlockPixels * kBytesPerPixel;
 
-// Lane i holds bytes i | i+1 | i+2, reading bytes p .. p+33.
-[[gnu::always_inline]] inline Bytes OrOfThree(const std::uint8_t* p) {
-    return Load(p) | Load(p + 1) | Load(p + 2);
-}
+    [[gnu::always_inline]] static Bytes Load(const std::uint8_t* p) {
+        Bytes v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
 
-// 0xFF in lanes first, first + 3, ... up to 31.
-constexpr std::array<std::uint8_t, kLanes> EveryThirdLane(int first) {
-    std::array<std::uint8_t, kLanes> lanes{};
-    for (int i = first; i < kLanes; i += 3) lanes[i] = 0xFF;
-    return lanes;
-}
+    // Lane i holds bytes i | i+1 | i+2, reading bytes p .. p+kLanes+1.
+    [[gnu::always_inline]] static Bytes OrOfThree(const std::uint8_t* p) {
+        return Load(p) | Load(p + 1) | Load(p + 2);
+    }
 
-constexpr std::array<std::uint8_t, kLanes> kFirstLanes = EveryThirdLane(0);
-constexpr std::array<std::uint8_t, kLanes> kSecondLanes = EveryThirdLane(1);
-constexpr std::array<std::uint8_t, kLanes> kThirdLanes = EveryThirdLane(2);
-constexpr std::array<std::uint8_t, kLanes> kShiftedThirdLanes = EveryThirdLane(4);
-
-// 0xFF (that is, -1) in each lane whose byte is 0.
-[[gnu::always_inline]] inline Bytes ZeroLanes(const Bytes& v) {
-    return reinterpret_cast<Bytes>(v == Bytes{});
-}
-
-[[gnu::always_inline]] inline std::int64_t SumOfLanes(const Bytes& v) {
-    constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
-    Words w = reinterpret_cast<Words>(v);
-    w = (w & kLowBytes) + ((w >> 8) & kLowBytes);  // four 16-bit sums a word
-    w = (w * 0x0001000100010001ull) >> 48;         // their total in the top field
-    std::int64_t total = 0;
-    for (int i = 0; i < kLanes / 8; ++i) total += static_cast<std::int64_t>(w[i]);
-    return total;
-}
-
-[[gnu::always_inline]] inline std::int64_t CountBlackRowBody(const std::uint8_t* p,
-                                                             std::int64_t pixels) {
-    const Bytes kFirst = Load(kFirstLanes.data());
-    const Bytes kSecond = Load(kSecondLanes.data());
-    const Bytes kThird = Load(kThirdLanes.data());
-
-    std::int64_t count = 0;
-    std::int64_t x = 0;
-    // The third part reads two bytes past the block, the next pixel's, so this
-    // runs only while one more pixel follows.
-    while (x + kBlockPixels < pixels) {
-        Bytes sum{};
-        for (int n = 0; n < kMaxBlocksPerSum && x + kBlockPixels < pixels;
-             ++n, x += kBlockPixels, p += kBlockBytes) {
-            sum -= ZeroLanes((OrOfThree(p) & kFirst) | (OrOfThree(p + 32) & kSecond) |
-                             (OrOfThree(p + 64) & kThird));
+    // 0xFF in the lanes from `fromLane` on where pixels start when the vector
+    // begins `offset` bytes after a pixel boundary.
+    static constexpr std::array<std::uint8_t, kLanes> PixelStartLanes(int offset,
+                                                                      int fromLane = 0) {
+        std::array<std::uint8_t, kLanes> lanes{};
+        for (int i = (3 - offset % 3) % 3; i < kLanes; i += 3) {
+            if (i >= fromLane) lanes[i] = 0xFF;
         }
-        count += SumOfLanes(sum);
+        return lanes;
     }
-    if (x + kBlockPixels == pixels) {
-        // The row's last block: its third part is read from 2 bytes earlier,
-        // which moves those pixels to lanes 4, 7 .. 31 and needs a compare of
-        // its own. Lanes that judge no pixel are made nonzero.
-        const Bytes kShiftedThird = Load(kShiftedThirdLanes.data());
-        const Bytes firstTwo = (OrOfThree(p) & kFirst) | (OrOfThree(p + 32) & kSecond) | kThird;
-        const Bytes lastTen = OrOfThree(p + 62) | (~kShiftedThird & 1);
-        return count + SumOfLanes(Bytes{} - ZeroLanes(firstTwo) - ZeroLanes(lastTen));
+
+    static constexpr auto kFirstLanes = PixelStartLanes(0);
+    static constexpr auto kSecondLanes = PixelStartLanes(kLanes);
+    static constexpr auto kThirdLanes = PixelStartLanes(2 * kLanes);
+    // The third part read 2 bytes early, without the second part's last pixel.
+    static constexpr auto kShiftedThirdLanes = PixelStartLanes(2 * kLanes - 2, 2);
+
+    // 0xFF (that is, -1) in each lane whose byte is 0.
+    [[gnu::always_inline]] static Bytes ZeroLanes(const Bytes& v) {
+        return reinterpret_cast<Bytes>(v == Bytes{});
     }
-    return count + CountBlackScalar(p, pixels - x);
-}
+
+    [[gnu::always_inline]] static std::int64_t SumOfLanes(const Bytes& v) {
+        constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+        Words w = reinterpret_cast<Words>(v);
+        w = (w & kLowBytes) + ((w >> 8) & kLowBytes);  // four 16-bit sums a word
+        w = (w * 0x0001000100010001ull) >> 48;         // their total in the top field
+        std::int64_t total = 0;
+        for (int i = 0; i < kLanes / 8; ++i) total += static_cast<std::int64_t>(w[i]);
+        return total;
+    }
+
+    [[gnu::always_inline]] static std::int64_t CountRow(const std::uint8_t* p,
+                                                        std::int64_t pixels) {
+        const Bytes kFirst = Load(kFirstLanes.data());
+        const Bytes kSecond = Load(kSecondLanes.data());
+        const Bytes kThird = Load(kThirdLanes.data());
+
+        std::int64_t count = 0;
+        std::int64_t x = 0;
+        // The third part reads two bytes past the block, the next pixel's, so this
+        // runs only while one more pixel follows.
+        while (x + kBlockPixels < pixels) {
+            Bytes sum{};
+            for (int n = 0; n < kMaxBlocksPerSum && x + kBlockPixels < pixels;
+                 ++n, x += kBlockPixels, p += kBlockBytes) {
+                sum -= ZeroLanes((OrOfThree(p) & kFirst) | (OrOfThree(p + kLanes) & kSecond) |
+                                 (OrOfThree(p + 2 * kLanes) & kThird));
+            }
+            count += SumOfLanes(sum);
+        }
+        if (x + kBlockPixels == pixels) {
+            // The row's last block: its third part is read from 2 bytes earlier,
+            // which moves those pixels two lanes on and needs a compare of its
+            // own. Lanes that judge no pixel are made nonzero.
+            const Bytes kShiftedThird = Load(kShiftedThirdLanes.data());
+            const Bytes firstTwo =
+                (OrOfThree(p) & kFirst) | (OrOfThree(p + kLanes) & kSecond) | kThird;
+            const Bytes lastThird = OrOfThree(p + 2 * kLanes - 2) | (~kShiftedThird & 1);
+            return count + SumOfLanes(Bytes{} - ZeroLanes(firstTwo) - ZeroLanes(lastThird));
+        }
+        return count + CountBlackScalar(p, pixels - x);
+    }
+};
 
 [[gnu::target("avx2")]] std::int64_t CountBlackRowAvx2(const std::uint8_t* p, std::int64_t pixels) {
-    return CountBlackRowBody(p, pixels);
+    return VectorBlocks<32>::CountRow(p, pixels);
 }
 
 std::int64_t CountBlackRowSse2(const std::uint8_t* p, std::int64_t pixels) {
-    return CountBlackRowBody(p, pixels);
+    return VectorBlocks<16>::CountRow(p, pixels);
 }
 
 // 64 pixels (192 bytes, three 64-byte vectors) a block, with AVX-512. Unaligned
@@ -164,7 +188,7 @@ constexpr std::uint64_t EveryThirdBit(int first) {
         judged = _mm512_ternarylogic_epi64(fromThird, OrOfThree512(third, third), judged, kSelect);
         count += __builtin_popcountll(_mm512_testn_epi8_mask(judged, judged));
     }
-    return count + CountBlackRowBody(p, pixels - x);
+    return count + VectorBlocks<32>::CountRow(p, pixels - x);
 }
 #undef QUORVANE_AVX512
 

@@ -155,18 +155,20 @@ TEST_P(BlackRowImplementation, AgreesWithPixelByPixelCount) {
 // black row, each at each of the first bytes of its pixel: every lane of every
 // block judges its own pixel and no other.
 TEST_P(BlackRowImplementation, JudgesEachPixelByItsOwnBytes) {
-    constexpr int kWidth = 200;  // three 64-pixel blocks and a tail
-    for (int x = 0; x < kWidth; ++x) {
-        FrameBuffer lone(kWidth, 1, 0x80);
-        lone.Set(x, 0, 0, 0, 0);
-        const auto row = static_cast<const std::uint8_t*>(lone.bytes.data());
-        ASSERT_EQ(GetParam().count(row, kWidth), 1) << "black pixel " << x;
-        for (int byteOfPixel = 0; byteOfPixel < 3; ++byteOfPixel) {
-            FrameBuffer dark(kWidth, 1, 0);
-            dark.Pixel(x, 0)[byteOfPixel] = 1;
-            const auto darkRow = static_cast<const std::uint8_t*>(dark.bytes.data());
-            ASSERT_EQ(GetParam().count(darkRow, kWidth), kWidth - 1)
-                << "lit byte " << byteOfPixel << " of pixel " << x;
+    // 192: whole blocks of every size, the last one ending the row; 200: a tail.
+    for (const int width : {192, 200}) {
+        for (int x = 0; x < width; ++x) {
+            FrameBuffer lone(width, 1, 0x80);
+            lone.Set(x, 0, 0, 0, 0);
+            const auto row = static_cast<const std::uint8_t*>(lone.bytes.data());
+            ASSERT_EQ(GetParam().count(row, width), 1) << "black pixel " << x << " of " << width;
+            for (int byteOfPixel = 0; byteOfPixel < 3; ++byteOfPixel) {
+                FrameBuffer dark(width, 1, 0);
+                dark.Pixel(x, 0)[byteOfPixel] = 1;
+                const auto darkRow = static_cast<const std::uint8_t*>(dark.bytes.data());
+                ASSERT_EQ(GetParam().count(darkRow, width), width - 1)
+                    << "lit byte " << byteOfPixel << " of pixel " << x << " of " << width;
+            }
         }
     }
 }
