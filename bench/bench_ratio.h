@@ -53,13 +53,17 @@ private:
     std::map<std::string, double> m_medians;
 };
 
-// Several repetitions run in random order, so that a subject and its reference
-// meet the same drift of the machine; the ratio compares their medians.
-// Flags given on the command line come after these and win.
+// Many short repetitions run in random order, so that a subject and its
+// reference meet the same drift of the machine (a virtual machine's speed can
+// change by a third within a minute); the ratio compares their medians, and
+// only the aggregates are printed. Flags given on the command line come after
+// these and win.
 inline int RunAndPrintRatios(int argc, char** argv, const std::vector<RatioPair>& pairs) {
-    static char repetitions[] = "--benchmark_repetitions=5";
+    static char repetitions[] = "--benchmark_repetitions=15";
+    static char minTime[] = "--benchmark_min_time=0.1";
     static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> args{argv[0], repetitions, interleaving};
+    static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
+    std::vector<char*> args{argv[0], repetitions, minTime, interleaving, aggregatesOnly};
     args.insert(args.end(), argv + 1, argv + argc);
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);

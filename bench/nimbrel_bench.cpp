@@ -31,9 +31,14 @@ void MakeAndPull(benchmark::State& state) {
     Nimbrel_StartPullModeWithWndMsg(h, nullptr, 0);
     std::vector<std::uint8_t> buffer(kFrameBytes);
     FrameInfo info{};
+    auto makeAndPull = [&] {
+        return nimbrel::sim::MakeFrameNow(h) &&
+               Nimbrel_PullImageV2(h, buffer.data(), 24, &info) >= 0 && info.width == kWidth;
+    };
+    // The camera's first frame also prepares its scene; steady frames are what counts.
+    if (!makeAndPull()) state.SkipWithError("no frame");
     for (auto _ : state) {
-        if (!nimbrel::sim::MakeFrameNow(h) ||
-            Nimbrel_PullImageV2(h, buffer.data(), 24, &info) < 0 || info.width != kWidth) {
+        if (!makeAndPull()) {
             state.SkipWithError("no frame");
             break;
         }
