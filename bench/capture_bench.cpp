@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_ratio.h"
+#include "bench/taking_turns.h"
 #include "capture/black_frame.h"
 #include "capture/image_writer.h"
 #include "platform/wintypes.h"
@@ -75,6 +77,8 @@ Frame MakeHalfBlack(int width, int height) {
     return frame;
 }
 
+constexpr const char* kRatioCounter = "ratio";
+
 std::string SizeName(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
@@ -82,57 +86,58 @@ std::string SizeName(int width, int height) {
 void RegisterFor(int width, int height, const std::string& folder) {
     const std::string size = SizeName(width, height);
 
-    benchmark::RegisterBenchmark(("save_jpeg/" + size).c_str(), [=](benchmark::State& state) {
+    // SaveImageFile against TurboJPEG compressing the same frame into memory.
+    // A new file each time, as the tests write them; removing it is not counted.
+    benchmark::RegisterBenchmark(("save_vs_compress_jpeg/" + size).c_str(), [=](benchmark::State&
+                                                                                    state) {
         const Frame frame = MakePicture(width, height);
-        // A new file each time, as the tests write them; removing it is not timed.
         const std::string path = folder + "/" + size + ".jpg";
-        for (auto _ : state) {
-            if (!SaveImageFile(path, frame.bytes.data(), frame.header)) {
-                state.SkipWithError("SaveImageFile failed");
-                break;
-            }
-            state.PauseTiming();
-            std::remove(path.c_str());
-            state.ResumeTiming();
-        }
-    })->Unit(benchmark::kMillisecond);
-
-    benchmark::RegisterBenchmark(("compress_jpeg/" + size).c_str(), [=](benchmark::State& state) {
-        const Frame frame = MakePicture(width, height);
         tjhandle handle = tjInitCompress();
         const unsigned long capacity = tjBufSize(width, height, TJSAMP_420);
         unsigned char* out = tjAlloc(static_cast<int>(capacity));
-        for (auto _ : state) {
-            unsigned long size = capacity;
-            if (tjCompress2(handle, frame.bytes.data(), width, static_cast<int>(frame.stride),
-                            height, TJPF_BGR, &out, &size, TJSAMP_420, 75,
-                            TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC) != 0) {
-                state.SkipWithError("tjCompress2 failed");
-                break;
-            }
+        auto save = [&] { return SaveImageFile(path, frame.bytes.data(), frame.header); };
+        auto compress = [&] {
+            unsigned long outSize = capacity;
+            const bool done =
+                tjCompress2(handle, frame.bytes.data(), width, static_cast<int>(frame.stride),
+                            height, TJPF_BGR, &out, &outSize, TJSAMP_420, 75,
+                            TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC) == 0;
             benchmark::DoNotOptimize(out);
             benchmark::ClobberMemory();
+            return done;
+        };
+        bench::TakingTurns turns;
+        for (auto _ : state) {
+            if (!turns.Run(save, compress)) {
+                state.SkipWithError("saving or compressing failed");
+                break;
+            }
+            std::remove(path.c_str());
         }
         tjFree(out);
         tjDestroy(handle);
+        turns.Report(state, "save", "compress", kRatioCounter);
     })->Unit(benchmark::kMillisecond);
 
-    benchmark::RegisterBenchmark(("black_worst/" + size).c_str(), [=](benchmark::State& state) {
+    // The black-frame rule on the half-black frame against a memcpy of it.
+    benchmark::RegisterBenchmark(("black_worst_vs_memcpy/" + size).c_str(), [=](benchmark::State&
+                                                                                    state) {
         const Frame frame = MakeHalfBlack(width, height);
-        for (auto _ : state) {
+        std::vector<unsigned char> copy(frame.bytes.size(), 1);
+        auto check = [&] {
             bool black = IsBlackFrame(frame.bytes.data(), frame.header);
             benchmark::DoNotOptimize(black);
-        }
-    })->Unit(benchmark::kMicrosecond);
-
-    benchmark::RegisterBenchmark(("memcpy/" + size).c_str(), [=](benchmark::State& state) {
-        const Frame frame = MakePicture(width, height);
-        std::vector<unsigned char> copy(frame.bytes.size(), 1);
-        for (auto _ : state) {
+            return true;
+        };
+        auto memcpyFrame = [&] {
             std::memcpy(copy.data(), frame.bytes.data(), frame.bytes.size());
             benchmark::DoNotOptimize(copy.data());
             benchmark::ClobberMemory();
-        }
+            return true;
+        };
+        bench::TakingTurns turns;
+        for (auto _ : state) turns.Run(check, memcpyFrame);
+        turns.Report(state, "black", "memcpy", kRatioCounter);
     })->Unit(benchmark::kMicrosecond);
 }
 
@@ -142,15 +147,16 @@ int main(int argc, char** argv) {
     std::string folder = (std::filesystem::temp_directory_path() / "capture_bench_XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) return 1;
 
-    std::vector<bench::RatioPair> pairs;
+    std::vector<bench::MeasuredRatio> measured;
     for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{2592, 1944}}) {
         RegisterFor(width, height, folder);
         const std::string size = SizeName(width, height);
-        pairs.push_back(
-            {"save_jpeg_vs_compress_" + size, "save_jpeg/" + size, "compress_jpeg/" + size});
-        pairs.push_back({"black_worst_vs_memcpy_" + size, "black_worst/" + size, "memcpy/" + size});
+        measured.push_back(
+            {"save_jpeg_vs_compress_" + size, "save_vs_compress_jpeg/" + size, kRatioCounter});
+        measured.push_back(
+            {"black_worst_vs_memcpy_" + size, "black_worst_vs_memcpy/" + size, kRatioCounter});
     }
-    const int result = bench::RunAndPrintRatios(argc, argv, pairs);
+    const int result = bench::RunAndPrintRatios(argc, argv, {}, measured);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return result;
