@@ -14,9 +14,9 @@ namespace nimbrel {
 
 class Device {
 public:
-    explicit Device(CameraModel model) : m_spec(std::move(model)) {}
+    explicit Device(CameraModel model) : m_model(std::move(model)) {}
 
-    const CameraModel& Model() const { return m_spec; }
+    const CameraModel& Model() const { return m_model; }
 
     void SetFault(sim::Fault fault, bool on) {
         m_faults[static_cast<std::size_t>(fault)].store(on, std::memory_order_release);
@@ -62,7 +62,7 @@ public:
     }
 
 private:
-    const CameraModel m_spec;
+    const CameraModel m_model;
     std::array<std::atomic<bool>, sim::kFaultCount> m_faults{};
     std::atomic<unsigned> m_coverFromOpen{0};
     std::atomic<unsigned> m_failOpens{0};
