@@ -12,6 +12,16 @@ namespace {
 
 constexpr int kBytesPerPixel = 3;
 
+// The first lane where a pixel starts in a vector that begins `offset` bytes
+// after a pixel boundary; pixels then start at every third lane.
+constexpr int FirstPixelLane(int offset) {
+    return (3 - offset % 3) % 3;
+}
+
+bool RunsAnywhere() {
+    return true;
+}
+
 // Pixels of one row whose three bytes are all zero, one at a time.
 std::int64_t CountBlackScalar(const std::uint8_t* p, std::int64_t pixels) {
     std::int64_t count = 0;
@@ -77,7 +87,7 @@ struct VectorBlocks {
     static constexpr std::array<std::uint8_t, kLanes> PixelStartLanes(int offset,
                                                                       int fromLane = 0) {
         std::array<std::uint8_t, kLanes> lanes{};
-        for (int i = (3 - offset % 3) % 3; i < kLanes; i += 3) {
+        for (int i = FirstPixelLane(offset); i < kLanes; i += 3) {
             if (i >= fromLane) lanes[i] = 0xFF;
         }
         return lanes;
@@ -163,10 +173,11 @@ std::int64_t CountBlackRowSse2(const std::uint8_t* p, std::int64_t pixels) {
                                      _mm512_alignr_epi8(following, v, 2), kOr);
 }
 
-// Bits first, first + 3, ... up to 63.
-constexpr std::uint64_t EveryThirdBit(int first) {
+// A bit for each lane where a pixel starts in a 64-byte vector that begins
+// `offset` bytes after a pixel boundary.
+constexpr std::uint64_t PixelStartBits(int offset) {
     std::uint64_t bits = 0;
-    for (int i = first; i < 64; i += 3) bits |= std::uint64_t{1} << i;
+    for (int i = FirstPixelLane(offset); i < 64; i += 3) bits |= std::uint64_t{1} << i;
     return bits;
 }
 
@@ -174,8 +185,8 @@ constexpr std::uint64_t EveryThirdBit(int first) {
     constexpr int kPixels = 64;
     constexpr int kVectorBytes = 64;
     constexpr int kSelect = 0xCA;  // a ? b : c, bit by bit
-    const __m512i fromFirst = _mm512_movm_epi8(EveryThirdBit(0));
-    const __m512i fromThird = _mm512_movm_epi8(EveryThirdBit(1));
+    const __m512i fromFirst = _mm512_movm_epi8(PixelStartBits(0));
+    const __m512i fromThird = _mm512_movm_epi8(PixelStartBits(2 * kVectorBytes));
     std::int64_t count = 0;
     std::int64_t x = 0;
     for (; x + kPixels <= pixels; x += kPixels, p += kPixels * kBytesPerPixel) {
@@ -202,10 +213,6 @@ bool RunsAvx2() {
     return __builtin_cpu_supports("avx2");
 }
 
-bool RunsAnywhere() {
-    return true;
-}
-
 constexpr Implementation kImplementations[] = {
     {"avx512", &CountBlackRowAvx512, &RunsAvx512},
     {"avx2", &CountBlackRowAvx2, &RunsAvx2},
@@ -213,10 +220,6 @@ constexpr Implementation kImplementations[] = {
     {"scalar", &CountBlackScalar, &RunsAnywhere},
 };
 #else
-bool RunsAnywhere() {
-    return true;
-}
-
 constexpr Implementation kImplementations[] = {
     {"scalar", &CountBlackScalar, &RunsAnywhere},
 };
