@@ -84,8 +84,10 @@ HRESULT CameraSession::PutLiveIndex(unsigned index) {
 }
 
 HRESULT CameraSession::GetSize(int* width, int* height) const {
-    return WithSettings(
-        [&](const CameraSettings& s) { return ReadSize(Model().live, s.liveIndex, width, height); });
+    return WithSettings([&](const CameraSettings& s) {
+        if (m_device->HasFault(sim::Fault::GetSizeFails)) return E_FAIL;
+        return ReadSize(Model().live, s.liveIndex, width, height);
+    });
 }
 
 HRESULT CameraSession::PutRoi(unsigned x, unsigned y, unsigned width, unsigned height) {

@@ -46,5 +46,49 @@ TEST_F(TestSheetTest, ScreenshotsOfARunAndItsCompletionBox) {
     EXPECT_TRUE(SaveBox(boxes[1].text, QDir(dir).filePath("test_completion_box_no_frame.png")));
 }
 
+TEST_F(TestSheetTest, ScreenshotsOfAnRoiRunAndItsCompletionBoxes) {
+    const QString dir = qEnvironmentVariable("QUORVANE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "QUORVANE_SCREENSHOT_DIR not set";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ChangeSpeedup(10);
+    ShowPage(kRoiTab);
+    StartRun({200});  // 320 x 240: 2 x 2 sizes
+    ASSERT_TRUE(ui::PumpUntil([&] { return BarPosition() == 2; }));
+    ui::Pump(20);
+    EXPECT_TRUE(sheet->Widget()->grab().save(QDir(dir).filePath("roi_test_running.png")));
+    ASSERT_TRUE(ui::PumpUntil([&] { return !boxes.empty(); }));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(SaveBox(boxes[0].text, QDir(dir).filePath("roi_test_completion_box.png")));
+
+    // A size the camera never delivers: the box names it.
+    ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(), nimbrel::sim::Fault::RoiNotDelivered, true));
+    ASSERT_TRUE(ui::Click(*page, StartId()));
+    ASSERT_TRUE(ui::PumpUntil([&] { return boxes.size() == 2; }, 60000));
+    EXPECT_TRUE(SaveBox(boxes[1].text, QDir(dir).filePath("roi_test_completion_box_no_frame.png")));
+}
+
+TEST_F(TestSheetTest, ScreenshotsOfATriggerRunAndItsCompletionBoxes) {
+    const QString dir = qEnvironmentVariable("QUORVANE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "QUORVANE_SCREENSHOT_DIR not set";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ChangeSpeedup(4);
+    ShowPage(kTriggerTab);
+    StartRun({5, 400});
+    ASSERT_TRUE(ui::PumpUntil([&] { return Label() == "2/5"; }));
+    ui::Pump(20);
+    EXPECT_TRUE(sheet->Widget()->grab().save(QDir(dir).filePath("trigger_test_running.png")));
+    ASSERT_TRUE(ui::PumpUntil([&] { return !boxes.empty(); }));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(SaveBox(boxes[0].text, QDir(dir).filePath("trigger_test_completion_box.png")));
+
+    // A camera that answers only every other trigger: the box counts the missing frames.
+    ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(),
+                                       nimbrel::sim::Fault::DropEveryOtherTriggeredFrame, true));
+    ASSERT_TRUE(ui::Click(*page, StartId()));
+    ASSERT_TRUE(ui::PumpUntil([&] { return boxes.size() == 2; }));
+    EXPECT_TRUE(
+        SaveBox(boxes[1].text, QDir(dir).filePath("trigger_test_completion_box_missing_frames.png")));
+}
+
 }  // namespace
 }  // namespace camtests_test
