@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include <time.h>
+
 #include "app/quorvane_dlg.h"
 #include "app/resource.h"
 #include "camera/camera_globals.h"
@@ -28,6 +30,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
+
+// CPU time the calling thread has used, in ms: what the user-interface thread
+// itself spends, whatever else the machine runs.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 constexpr int kTriggers = 200;
 constexpr unsigned kTriggerOption = 11;
@@ -95,8 +105,11 @@ double LostPerTrigger(Bench& bench, double intervalMs, const std::string& folder
         }
     });
     const auto end = start + kTriggers * interval;
+    const double cpuBefore = ThreadCpuMs();
     ui::PumpUntil([&] { return Clock::now() >= end; }, 600000);
     const int saved = g_triggerFramesSaved.load();
+    std::fprintf(stderr, "  interval %.1f ms: %d of %d saved, user-interface thread CPU %.1f ms a frame\n",
+                 intervalMs, saved, kTriggers, saved ? (ThreadCpuMs() - cpuBefore) / saved : 0.0);
     worker.join();
 
     g_triggerTestActive.store(false);
@@ -164,7 +177,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir temp;
     if (!temp.isValid()) return 1;
-    for (int camera : {0, 1}) TriggerFigures(camera, temp.path());
-    for (int camera : {0, 1}) LiveFigures(camera);
+    // "trigger" or "live" runs only that half.
+    const QString only = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
+    if (only != "live") {
+        for (int camera : {0, 1}) TriggerFigures(camera, temp.path());
+    }
+    if (only != "trigger") {
+        for (int camera : {0, 1}) LiveFigures(camera);
+    }
     return 0;
 }

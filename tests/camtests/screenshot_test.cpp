@@ -65,6 +65,15 @@ TEST_F(TestSheetTest, ScreenshotsOfAnRoiRunAndItsCompletionBoxes) {
     ASSERT_TRUE(ui::Click(*page, StartId()));
     ASSERT_TRUE(ui::PumpUntil([&] { return boxes.size() == 2; }, 60000));
     EXPECT_TRUE(SaveBox(boxes[1].text, QDir(dir).filePath("roi_test_completion_box_no_frame.png")));
+
+    // Stopped: the box says how far the run got.
+    ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(), nimbrel::sim::Fault::RoiNotDelivered, false));
+    ASSERT_TRUE(WaitUntilIdle());
+    ASSERT_TRUE(ui::Click(*page, StartId()));
+    ASSERT_TRUE(ui::PumpUntil([&] { return BarPosition() == 1; }));
+    ASSERT_TRUE(ui::Click(*page, StartId()));
+    ASSERT_TRUE(ui::PumpUntil([&] { return boxes.size() == 3; }));
+    EXPECT_TRUE(SaveBox(boxes[2].text, QDir(dir).filePath("roi_test_completion_box_stopped.png")));
 }
 
 TEST_F(TestSheetTest, ScreenshotsOfATriggerRunAndItsCompletionBoxes) {
