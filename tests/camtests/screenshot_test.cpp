@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPixmap>
+#include <functional>
 
 #include "platform/clock_testing.h"
 #include "platform/testing/ui_driver.h"
@@ -46,25 +47,44 @@ TEST_F(TestSheetTest, ScreenshotsOfARunAndItsCompletionBox) {
     EXPECT_TRUE(SaveBox(boxes[1].text, QDir(dir).filePath("test_completion_box_no_frame.png")));
 }
 
-TEST_F(TestSheetTest, ScreenshotsOfAnRoiRunAndItsCompletionBoxes) {
-    const QString dir = qEnvironmentVariable("QUORVANE_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "QUORVANE_SCREENSHOT_DIR not set";
-    ASSERT_TRUE(QDir().mkpath(dir));
-    ChangeSpeedup(10);
-    ShowPage(kRoiTab);
-    StartRun({200});  // 320 x 240: 2 x 2 sizes
-    ASSERT_TRUE(ui::PumpUntil([&] { return BarPosition() == 2; }));
-    ui::Pump(20);
-    EXPECT_TRUE(sheet->Widget()->grab().save(QDir(dir).filePath("roi_test_running.png")));
-    ASSERT_TRUE(ui::PumpUntil([&] { return !boxes.empty(); }));
-    ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_TRUE(SaveBox(boxes[0].text, QDir(dir).filePath("roi_test_completion_box.png")));
+// A page of another test during a run, then its boxes.
+class PageScreenshots : public TestSheetTest {
+protected:
+    void SetUp() override {
+        dir = qEnvironmentVariable("QUORVANE_SCREENSHOT_DIR");
+        if (dir.isEmpty()) GTEST_SKIP() << "QUORVANE_SCREENSHOT_DIR not set";
+        ASSERT_TRUE(QDir().mkpath(dir));
+        TestSheetTest::SetUp();
+    }
+
+    // Starts a run on the tab and takes the sheet once `midway` holds.
+    void ShootRun(int tab, unsigned speedup, std::initializer_list<int> inputs,
+                  const std::function<bool()>& midway, const char* file) {
+        ChangeSpeedup(speedup);
+        ShowPage(tab);
+        StartRun(inputs);
+        ASSERT_TRUE(ui::PumpUntil(midway));
+        ui::Pump(20);
+        EXPECT_TRUE(sheet->Widget()->grab().save(Path(file)));
+        ASSERT_TRUE(ui::PumpUntil([&] { return !boxes.empty(); }));
+        ASSERT_TRUE(WaitUntilIdle());
+    }
+
+    QString Path(const char* file) const { return QDir(dir).filePath(file); }
+
+    QString dir;
+};
+
+TEST_F(PageScreenshots, RoiRunAndItsCompletionBoxes) {
+    // 320 x 240 at interval 200: 2 x 2 sizes, the bar half full.
+    ShootRun(kRoiTab, 10, {200}, [&] { return BarPosition() == 2; }, "roi_test_running.png");
+    EXPECT_TRUE(SaveBox(boxes[0].text, Path("roi_test_completion_box.png")));
 
     // A size the camera never delivers: the box names it.
     ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(), nimbrel::sim::Fault::RoiNotDelivered, true));
     ASSERT_TRUE(ui::Click(*page, StartId()));
     ASSERT_TRUE(ui::PumpUntil([&] { return boxes.size() == 2; }, 60000));
-    EXPECT_TRUE(SaveBox(boxes[1].text, QDir(dir).filePath("roi_test_completion_box_no_frame.png")));
+    EXPECT_TRUE(SaveBox(boxes[1].text, Path("roi_test_completion_box_no_frame.png")));
 
     // Stopped: the box says how far the run got.
     ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(), nimbrel::sim::Fault::RoiNotDelivered, false));
@@ -73,30 +93,19 @@ TEST_F(TestSheetTest, ScreenshotsOfAnRoiRunAndItsCompletionBoxes) {
     ASSERT_TRUE(ui::PumpUntil([&] { return BarPosition() == 1; }));
     ASSERT_TRUE(ui::Click(*page, StartId()));
     ASSERT_TRUE(ui::PumpUntil([&] { return boxes.size() == 3; }));
-    EXPECT_TRUE(SaveBox(boxes[2].text, QDir(dir).filePath("roi_test_completion_box_stopped.png")));
+    EXPECT_TRUE(SaveBox(boxes[2].text, Path("roi_test_completion_box_stopped.png")));
 }
 
-TEST_F(TestSheetTest, ScreenshotsOfATriggerRunAndItsCompletionBoxes) {
-    const QString dir = qEnvironmentVariable("QUORVANE_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "QUORVANE_SCREENSHOT_DIR not set";
-    ASSERT_TRUE(QDir().mkpath(dir));
-    ChangeSpeedup(4);
-    ShowPage(kTriggerTab);
-    StartRun({5, 400});
-    ASSERT_TRUE(ui::PumpUntil([&] { return Label() == "2/5"; }));
-    ui::Pump(20);
-    EXPECT_TRUE(sheet->Widget()->grab().save(QDir(dir).filePath("trigger_test_running.png")));
-    ASSERT_TRUE(ui::PumpUntil([&] { return !boxes.empty(); }));
-    ASSERT_TRUE(WaitUntilIdle());
-    EXPECT_TRUE(SaveBox(boxes[0].text, QDir(dir).filePath("trigger_test_completion_box.png")));
+TEST_F(PageScreenshots, TriggerRunAndItsCompletionBoxes) {
+    ShootRun(kTriggerTab, 4, {5, 400}, [&] { return Label() == "2/5"; }, "trigger_test_running.png");
+    EXPECT_TRUE(SaveBox(boxes[0].text, Path("trigger_test_completion_box.png")));
 
     // A camera that answers only every other trigger: the box counts the missing frames.
     ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(),
                                        nimbrel::sim::Fault::DropEveryOtherTriggeredFrame, true));
     ASSERT_TRUE(ui::Click(*page, StartId()));
     ASSERT_TRUE(ui::PumpUntil([&] { return boxes.size() == 2; }));
-    EXPECT_TRUE(
-        SaveBox(boxes[1].text, QDir(dir).filePath("trigger_test_completion_box_missing_frames.png")));
+    EXPECT_TRUE(SaveBox(boxes[1].text, Path("trigger_test_completion_box_missing_frames.png")));
 }
 
 }  // namespace
