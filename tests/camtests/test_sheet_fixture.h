@@ -67,6 +67,8 @@ protected:
     // The camera plugged and opened by SetUp.
     virtual nimbrel::CameraModel Camera() const { return BenchCamera(); }
     std::u16string CameraId() const { return Camera().id; }
+    // How much faster than real time the program clock runs.
+    virtual unsigned Speedup() const { return kSpeedup; }
 
     void SetUp() override;
     void TearDown() override;
