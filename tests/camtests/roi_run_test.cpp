@@ -65,9 +65,10 @@ class RoiRunTest : public TestSheetTest {
 protected:
     nimbrel::CameraModel Camera() const override { return RoiCamera(1280, 960, 5); }
 
+    unsigned Speedup() const override { return 10; }  // a capture's 10 s limit stays a full second
+
     void SetUp() override {
         TestSheetTest::SetUp();
-        ChangeSpeedup(10);  // the 10 s limit of a capture stays a full second
         ShowPage(kRoiTab);
     }
 

@@ -40,9 +40,10 @@ protected:
         return model;
     }
 
+    unsigned Speedup() const override { return 4; }
+
     void SetUp() override {
         TestSheetTest::SetUp();
-        ChangeSpeedup(4);
         ShowPage(kTriggerTab);
     }
 
@@ -166,6 +167,7 @@ TEST_P(TriggerFiveTest, FiveTriggersSaveFiveFramesAndTheModeStaysUntilTheBoxIsDi
     EXPECT_EQ(Button(), "Start");
     EXPECT_EQ(TriggerOption(), 0);
     EXPECT_FALSE(g_triggerTestActive.load());
+    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), kTriggerOption), (std::vector<int>{1, 0}));
 
     EXPECT_TRUE(QRegularExpression("/TriggerTest_\\d{14}$")
                     .match(QString::fromStdString(g_outputDir))
