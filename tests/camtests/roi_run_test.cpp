@@ -285,10 +285,11 @@ protected:
 };
 
 TEST_F(RoiLargeRunTest, BarRangeHoldsMoreThanSixteenBitsOfSizes) {
-    ChangeSpeedup(5);
+    ChangeSpeedup(2);  // a capture's limit stays 5 s however slow a 5-megapixel save is
     StartRun({8});
     EXPECT_EQ(BarMaximum(), 78732);  // ceil(1944 / 8) x ceil(2592 / 8) = 243 x 324
-    ASSERT_TRUE(ui::PumpUntil([&] { return BarPosition() >= 2; }, 60000));
+    ASSERT_TRUE(ui::PumpUntil([&] { return BarPosition() >= 2 || !boxes.empty(); }, 60000));
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
     ASSERT_TRUE(ui::Click(*page, StartId()));
     ASSERT_TRUE(WaitForBox());
     const std::vector<Roi> calls = recorder.Calls();

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPixmap>
-#include <functional>
 
 #include "platform/clock_testing.h"
 #include "platform/testing/ui_driver.h"
@@ -47,8 +46,8 @@ TEST_F(TestSheetTest, ScreenshotsOfARunAndItsCompletionBox) {
     EXPECT_TRUE(SaveBox(boxes[1].text, QDir(dir).filePath("test_completion_box_no_frame.png")));
 }
 
-// A page of another test during a run, then its boxes.
-class PageScreenshots : public TestSheetTest {
+// The completion boxes with a line about what went wrong.
+class TroubleBoxScreenshots : public TestSheetTest {
 protected:
     void SetUp() override {
         dir = qEnvironmentVariable("QUORVANE_SCREENSHOT_DIR");
@@ -56,35 +55,20 @@ protected:
         ASSERT_TRUE(QDir().mkpath(dir));
         TestSheetTest::SetUp();
     }
-
-    // Starts a run on the tab and takes the sheet once `midway` holds.
-    void ShootRun(int tab, unsigned speedup, std::initializer_list<int> inputs,
-                  const std::function<bool()>& midway, const char* file) {
-        ChangeSpeedup(speedup);
-        ShowPage(tab);
-        StartRun(inputs);
-        ASSERT_TRUE(ui::PumpUntil(midway));
-        ui::Pump(20);
-        EXPECT_TRUE(sheet->Widget()->grab().save(Path(file)));
-        ASSERT_TRUE(ui::PumpUntil([&] { return !boxes.empty(); }));
-        ASSERT_TRUE(WaitUntilIdle());
-    }
+    unsigned Speedup() const override { return 10; }
 
     QString Path(const char* file) const { return QDir(dir).filePath(file); }
 
     QString dir;
 };
 
-TEST_F(PageScreenshots, RoiRunAndItsCompletionBoxes) {
-    // 320 x 240 at interval 200: 2 x 2 sizes, the bar half full.
-    ShootRun(kRoiTab, 10, {200}, [&] { return BarPosition() == 2; }, "roi_test_running.png");
-    EXPECT_TRUE(SaveBox(boxes[0].text, Path("roi_test_completion_box.png")));
-
+TEST_F(TroubleBoxScreenshots, RoiSizeThatNeverCameAndStoppedRun) {
+    ShowPage(kRoiTab);
     // A size the camera never delivers: the box names it.
     ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(), nimbrel::sim::Fault::RoiNotDelivered, true));
-    ASSERT_TRUE(ui::Click(*page, StartId()));
-    ASSERT_TRUE(ui::PumpUntil([&] { return boxes.size() == 2; }, 60000));
-    EXPECT_TRUE(SaveBox(boxes[1].text, Path("roi_test_completion_box_no_frame.png")));
+    StartRun({200});
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_TRUE(SaveBox(boxes[0].text, Path("roi_test_completion_box_no_frame.png")));
 
     // Stopped: the box says how far the run got.
     ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(), nimbrel::sim::Fault::RoiNotDelivered, false));
@@ -92,20 +76,18 @@ TEST_F(PageScreenshots, RoiRunAndItsCompletionBoxes) {
     ASSERT_TRUE(ui::Click(*page, StartId()));
     ASSERT_TRUE(ui::PumpUntil([&] { return BarPosition() == 1; }));
     ASSERT_TRUE(ui::Click(*page, StartId()));
-    ASSERT_TRUE(ui::PumpUntil([&] { return boxes.size() == 3; }));
-    EXPECT_TRUE(SaveBox(boxes[2].text, Path("roi_test_completion_box_stopped.png")));
+    ASSERT_TRUE(WaitForBox(2));
+    EXPECT_TRUE(SaveBox(boxes[1].text, Path("roi_test_completion_box_stopped.png")));
 }
 
-TEST_F(PageScreenshots, TriggerRunAndItsCompletionBoxes) {
-    ShootRun(kTriggerTab, 4, {5, 400}, [&] { return Label() == "2/5"; }, "trigger_test_running.png");
-    EXPECT_TRUE(SaveBox(boxes[0].text, Path("trigger_test_completion_box.png")));
-
+TEST_F(TroubleBoxScreenshots, TriggerFramesThatNeverCame) {
+    ShowPage(kTriggerTab);
     // A camera that answers only every other trigger: the box counts the missing frames.
     ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(),
                                        nimbrel::sim::Fault::DropEveryOtherTriggeredFrame, true));
-    ASSERT_TRUE(ui::Click(*page, StartId()));
-    ASSERT_TRUE(ui::PumpUntil([&] { return boxes.size() == 2; }));
-    EXPECT_TRUE(SaveBox(boxes[1].text, Path("trigger_test_completion_box_missing_frames.png")));
+    StartRun({5, 400});
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_TRUE(SaveBox(boxes[0].text, Path("trigger_test_completion_box_missing_frames.png")));
 }
 
 }  // namespace
@@ -150,7 +132,9 @@ TEST_P(PageScreenshots, DuringARunAndItsBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, PageScreenshots,
-    ::testing::Values(PageShot{"res_test", kResTab, {3}}, PageShot{"bitdepth_test", kBitDepthTab, {3}}),
+    ::testing::Values(PageShot{"res_test", kResTab, {3}}, PageShot{"bitdepth_test", kBitDepthTab, {3}},
+                      PageShot{"roi_test", kRoiTab, {200}},  // 2 x 2 sizes of 320 x 240
+                      PageShot{"trigger_test", kTriggerTab, {5, 400}}),
     [](const ::testing::TestParamInfo<PageShot>& info) { return std::string(info.param.name); });
 
 }  // namespace
