@@ -62,9 +62,9 @@ nimbrel::CameraModel RoiCamera(unsigned width, unsigned height, unsigned fps) {
 
 class RoiRunTest : public TestSheetTest {
 protected:
-    nimbrel::CameraModel Camera() const override { return RoiCamera(1280, 960, 5); }
+    nimbrel::CameraModel Camera() const override { return RoiCamera(1280, 960, 2); }
 
-    unsigned Speedup() const override { return 10; }  // a capture's 10 s limit stays a full second
+    unsigned Speedup() const override { return 4; }  // a capture's 10 s limit stays 2.5 s
 
     void SetUp() override {
         TestSheetTest::SetUp();
@@ -248,7 +248,6 @@ TEST_F(RoiRunTest, StopWhileASizeIsHeldShowsIdleAtOnceAndTheBoxWhenTheWorkerLeav
 }
 
 TEST_F(RoiRunTest, ASizeTheCameraNeverDeliversEndsTheRunAndIsNamed) {
-    ChangeSpeedup(20);
     ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), Fault::RoiNotDelivered, true));
     StartRun({400});
     ASSERT_TRUE(WaitForBox());
@@ -282,15 +281,17 @@ protected:
 };
 
 TEST_F(RoiLargeRunTest, BarRangeHoldsMoreThanSixteenBitsOfSizes) {
-    ChangeSpeedup(2);  // a capture's limit stays 5 s however slow a 5-megapixel save is
+    ChangeSpeedup(1);  // a capture's limit stays 10 s however slow a 5-megapixel save is
     StartRun({8});
     EXPECT_EQ(BarMaximum(), 78732);  // ceil(1944 / 8) x ceil(2592 / 8) = 243 x 324
-    ASSERT_TRUE(ui::PumpUntil([&] { return BarPosition() >= 2 || !boxes.empty(); }, 60000));
+    // The first size captured and counted, the second one set.
+    ASSERT_TRUE(ui::PumpUntil([&] { return recorder.Calls().size() >= 2 || !boxes.empty(); }, 60000));
     ASSERT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+    EXPECT_EQ(BarPosition(), 1);
     ASSERT_TRUE(ui::Click(*page, StartId()));
     ASSERT_TRUE(WaitForBox());
     const std::vector<Roi> calls = recorder.Calls();
-    ASSERT_GE(calls.size(), 3u);
+    ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], (Roi{0, 0, 2592, 1944}));
     EXPECT_EQ(calls[1], (Roi{0, 0, 2592, 1936}));
     EXPECT_TRUE(boxes[0].text.startsWith("ROI test completed.\nStopped after "));

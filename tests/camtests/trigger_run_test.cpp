@@ -215,13 +215,14 @@ TEST_F(TriggerRunTest, FramesTheCameraNeverDeliveredAreCountedInTheBox) {
 
 TEST_F(TriggerRunTest, StopEndsTriggerModeAtOnceAndNothingIsSavedAfterIt) {
     StartRun({10, 200});
-    ASSERT_TRUE(ui::PumpUntil([&] { return Label() == "2/10"; }));
+    ASSERT_TRUE(ui::PumpUntil([&] { return page->Done() >= 2; }));
     ASSERT_TRUE(ui::Click(*page, StartId()));
     EXPECT_EQ(TriggerOption(), 0);
     EXPECT_FALSE(g_triggerTestActive.load());
     EXPECT_EQ(Button(), "Start");
     EXPECT_EQ(Label(), "0/10");
     EXPECT_TRUE(sheet->IsCloseItemEnabled());
+    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), kTriggerOption), (std::vector<int>{1, 0}));
     const std::size_t filesAtStop = FilesIn(g_outputDir).size();
 
     ASSERT_TRUE(WaitUntilIdle());
