@@ -9,6 +9,7 @@
 #include "camtests/completion_text.h"
 #include "camtests/test_folder.h"
 #include "capture/coordination.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/messaging.h"
 #include "platform/property_sheet.h"
@@ -43,7 +44,7 @@ CTestPage::~CTestPage() {
     }
     // A worker left over from a Stop may still wait for the main dialog; it
     // gives up at once, lowers what it raised and ends, so the join is short.
-    m_bAbandon.store(true, std::memory_order_release);
+    RaiseAndWake(m_bAbandon);
     JoinWorker();
 }
 

@@ -100,7 +100,7 @@ TEST_F(UnansweredTest, AbandonEndsEveryWaitAndLowersTheCaptureRequest) {
     SetProgramClockSpeedup(1);  // a wait that is not abandoned would take 10 s
     std::thread destroyer([&] {
         Sleep(200);
-        abandon.store(true);
+        RaiseAndWake(abandon);
     });
     EXPECT_EQ(RequestCapture(1, abandon), WaitResult::kAbandoned);
     destroyer.join();
