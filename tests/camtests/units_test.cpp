@@ -43,6 +43,17 @@ TEST_P(CompletionTextTest, AddsALinePerTrouble) {
               GetParam().expected);
 }
 
+std::string TextCaseName(const ::testing::TestParamInfo<TextCase>& info) {
+    const char* missed = "AllAnswered";
+    switch (info.param.missed) {
+        case Handshake::kToggle: missed = "NoToggle"; break;
+        case Handshake::kLiveResolution: missed = "NoResolution"; break;
+        case Handshake::kCapture: missed = "NoFrame"; break;
+        case Handshake::kNone: break;
+    }
+    return missed + std::to_string(info.param.failedSaves) + "FailedSaves";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, CompletionTextTest,
     ::testing::Values(
@@ -60,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "1 capture could not be saved in /bench/OpenCloseTest_20240131140509."},
         TextCase{Handshake::kCapture, 4,
                  "Open/close test completed.\nNo frame arrived within 10 s in cycle 3.\n"
-                 "4 captures could not be saved in /bench/OpenCloseTest_20240131140509."}));
+                 "4 captures could not be saved in /bench/OpenCloseTest_20240131140509."}),
+    TextCaseName);
 
 // Requests nobody answers: no main dialog window, no camera.
 class UnansweredTest : public ::testing::Test {
