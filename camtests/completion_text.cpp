@@ -1,5 +1,11 @@
 #include "camtests/completion_text.h"
 
+#include <filesystem>
+
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
 namespace {
 
 QString MissedLine(Handshake missed, int cycle) {
@@ -34,5 +40,9 @@ QString CompletionText(const QString& text, Handshake missed, int cycle, int fai
     QString result = text;
     if (missed != Handshake::kNone) result += "\n" + MissedLine(missed, cycle);
     if (failedSaves > 0) result += "\n" + FailedSavesLine(failedSaves, folder);
+    if (!folder.empty() && fs::path(folder).parent_path() == fs::path(PerUserDataFolder())) {
+        result += "\n" + QString("The captures are in %1, as the program's folder cannot be written.")
+                              .arg(QString::fromStdString(folder));
+    }
     return result;
 }

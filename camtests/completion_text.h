@@ -1,5 +1,6 @@
 // The text of a test's completion box: the test's own sentence, then one
-// line for each thing that went wrong during the run.
+// line for each thing that went wrong during the run, and where the captures
+// are when they could not go beside the program.
 #pragma once
 
 #include <QString>
