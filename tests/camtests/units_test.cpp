@@ -101,6 +101,9 @@ TEST_F(UnansweredTest, ToggleAndResolutionGiveUpAfterTheLimit) {
 }
 
 TEST_F(UnansweredTest, StillGivesUpAfterItsOwnPauses) {
+    // At real speed: 61 pauses of a sped-up clock each overshoot by the
+    // scheduler's delay, which on a loaded machine adds up to the limit itself.
+    SetProgramClockSpeedup(1);
     const std::uint64_t start = ProgramClockMs();
     EXPECT_EQ(RequestStill(0, abandon), WaitResult::kTimedOut);
     const std::uint64_t waited = ProgramClockMs() - start;
