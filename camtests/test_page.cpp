@@ -10,6 +10,7 @@
 #include "camtests/completion_text.h"
 #include "camtests/test_folder.h"
 #include "capture/coordination.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/messaging.h"
 #include "platform/property_sheet.h"
@@ -66,7 +67,7 @@ CTestPage::~CTestPage() {
     }
     // A worker left over from a Stop may still wait for the main dialog; it
     // gives up at once, lowers what it raised and ends, so the join is short.
-    m_bAbandon.store(true, std::memory_order_release);
+    RaiseAndWake(m_bAbandon);
     JoinWorker();
 }
 
@@ -215,7 +216,7 @@ QString CTestPage::CompletionBoxText() const {
     if (m_data.hooks.extraLines) lines += m_data.hooks.extraLines(m_run);
     const int failedSaves =
         g_failedSaveCount.load(std::memory_order_acquire) - m_run.failedSavesAtStart;
-    lines << FailedSavesLine(failedSaves, m_run.folder);
+    lines << FailedSavesLine(failedSaves, m_run.folder) << PerUserFolderLine(m_run.folder);
     return CompletionText(QString::fromUtf8(m_data.completionText), lines);
 }
 

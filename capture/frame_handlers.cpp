@@ -110,5 +110,5 @@ void CQuorvaneDlg::OnStillImageEvent() {
 
     // A manual snap never replaces a file an earlier run left.
     g_snapCount = NextFreeSnapNumber(g_snapCount);
-    Save(FormatSnapName(g_snapCount), still.get(), header);
+    Save(SnapPath(g_snapCount), still.get(), header);
 }

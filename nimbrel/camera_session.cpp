@@ -108,7 +108,7 @@ HRESULT CameraSession::Stop() {
 void CameraSession::StopProducer() {
     if (!m_producer.joinable()) return;
     m_abandon.store(true, std::memory_order_release);
-    m_wake.store(true, std::memory_order_release);
+    RaiseAndWake(m_wake);
     m_producer.join();
 }
 
@@ -308,7 +308,7 @@ HRESULT CameraSession::Snap(unsigned index) {
         if (index >= sizes.size()) return E_INVALIDARG;
         m_snaps.push_back({ProgramClockMs() + kSnapDelayMs, sizes[index]});
     }
-    m_wake.store(true, std::memory_order_release);
+    RaiseAndWake(m_wake);
     return S_OK;
 }
 
@@ -320,7 +320,7 @@ HRESULT CameraSession::Trigger(unsigned short count) {
         if (count == 0) return E_INVALIDARG;
         m_triggers = std::min(m_triggers + count, 65535u);
     }
-    m_wake.store(true, std::memory_order_release);
+    RaiseAndWake(m_wake);
     return S_OK;
 }
 
@@ -333,7 +333,7 @@ HRESULT CameraSession::OnePushWhiteBalance(void* callback, void* context) {
         if (!m_streaming) return kWrongState;
         m_onePushDue = ProgramClockMs() + kOnePushDelayMs;
     }
-    m_wake.store(true, std::memory_order_release);
+    RaiseAndWake(m_wake);
     return S_OK;
 }
 

@@ -28,7 +28,9 @@ CWnd::~CWnd() { DestroyWindow(); }
 
 void CWnd::AttachWindow(QWidget* widget, bool topLevel) {
     m_widget = widget;
-    m_sink = new MessageSink(this, topLevel, widget);
+    m_sink = new MessageSink(
+        [this](UINT message, WPARAM wParam, LPARAM lParam) { SendMessage(message, wParam, lParam); },
+        topLevel, widget);
     m_hWnd = m_sink->handle();
 }
 

@@ -3,6 +3,7 @@
 #include "main_dialog_fixture.h"
 
 #include <atomic>
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ TEST_P(LostCamera, WithTheBoxClearClosesAndDoesNotReplug) {
     EXPECT_EQ(dlg->GetWindowText(), "");
     EXPECT_TRUE(dlg->IsDlgItemEnabled(IDC_OPEN));
     EXPECT_FALSE(dlg->IsDlgItemEnabled(IDC_SETTINGS));
-    ui::Pump(100);  // a replug would come and go within this time on the fast clock
+    // A replug would have left and come back within twice its delay.
+    ui::PumpProgramTime(2 * nimbrel::sim::kReplugDelayMs);
     EXPECT_EQ(deviceChanges.load(), 0);
     EXPECT_EQ(nimbrel::sim::ReadCounters(FiveMegapixelId())->opens, opens);
 }
@@ -60,7 +62,8 @@ TEST_P(LostCamera, WithTheBoxSetIsRepluggedAndOpenedAgain) {
     WaitForFrames();
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, LostCamera, ::testing::Values(128u, 129u, 130u));
+INSTANTIATE_TEST_SUITE_P(Codes, LostCamera, ::testing::Values(128u, 129u, 130u),
+                         NumberedCase("Code"));
 
 TEST_F(LostCamera, ReplugButtonReplugsTheSelectedCameraWithoutClosingTheOpenOne) {
     StartWith(BenchContents::Default);

@@ -17,7 +17,7 @@ bool SaveBox(const QString& text, const QString& path) {
     QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text,
                     QMessageBox::Ok);
     box.show();
-    ui::Pump(50);
+    ui::HandlePosted();
     const bool saved = box.grab().save(path);
     box.close();
     return saved;
@@ -31,7 +31,7 @@ TEST_F(TestSheetTest, ScreenshotsOfARunAndItsCompletionBox) {
     ShowOpenClosePage();
     StartRun(5);
     ASSERT_TRUE(ui::PumpUntil([&] { return Label() == "2/5"; }));
-    ui::Pump(20);
+    ui::HandlePosted();
     const QString running = QDir(dir).filePath("test_sheet_running.png");
     EXPECT_TRUE(sheet->Widget()->grab().save(running)) << running.toStdString();
 

@@ -83,6 +83,41 @@ INSTANTIATE_TEST_SUITE_P(
                       SnapCase{"LiveSizeWithoutStillSizes", FullHd, -1, {1920, 1080}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The manual snaps ("quorvane_<n>.jpg") in a folder.
+std::vector<std::string> SnapsIn(const std::string& folder) {
+    std::vector<std::string> snaps;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("quorvane_", 0) == 0) snaps.push_back(entry.path().string());
+    }
+    return snaps;
+}
+
+// A current directory nobody can write into (an installed program started
+// from a read-only place): the snap goes to the per-user folder instead.
+TEST_F(PreviewSnapPage, SnapInAnUnwritableCurrentDirectoryGoesToThePerUserFolder) {
+    OpenCamera(FiveMegapixel());
+    TempDir home;
+    TempDir gone;
+    ASSERT_FALSE(home.Path().empty());
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.Path()));
+    {
+        ScopedCurrentDir inDir(gone.Path());
+        std::filesystem::remove(gone.Path());  // the current directory no longer exists
+        auto& page = PageOf<CPreviewSnapPropertyPage>(ShowSheet(kPreviewSnap), kPreviewSnap);
+        ASSERT_TRUE(ui::Click(page, IDC_SNAP));
+        ASSERT_TRUE(ui::PumpUntil([&] { return SnapsIn(home / "quorvane").size() == 1; }));
+        Settle();
+    }
+    if (oldDataHome.isNull()) qunsetenv("XDG_DATA_HOME");
+    else qputenv("XDG_DATA_HOME", oldDataHome);
+    const std::vector<std::string> snaps = SnapsIn(home / "quorvane");
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_FALSE(QImageReader(QString::fromStdString(snaps[0])).size().isEmpty());
+}
+
 struct SwitchCase {
     const char* name;
     nimbrel::CameraModel (*camera)();
