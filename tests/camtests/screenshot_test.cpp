@@ -47,17 +47,18 @@ TEST_F(TestSheetTest, ScreenshotsOfARunAndItsCompletionBox) {
     EXPECT_TRUE(SaveBox(boxes[1].text, QDir(dir).filePath("test_completion_box_no_frame.png")));
 }
 
-// The still pages need a camera with still sizes.
+// The still pages need a camera with still sizes; its big stills need a clock
+// slow enough for each to arrive within its wait.
 class StillScreenshotTest : public TestSheetTest {
 protected:
     nimbrel::CameraModel Camera() const override { return nimbrel::ColourFiveMegapixelModel(); }
+    unsigned Speedup() const override { return 2; }
 };
 
 TEST_F(StillScreenshotTest, ScreenshotsOfTheStillPagesAndTheMissingStillsBox) {
     const QString dir = qEnvironmentVariable("QUORVANE_SCREENSHOT_DIR");
     if (dir.isEmpty()) GTEST_SKIP() << "QUORVANE_SCREENSHOT_DIR not set";
     ASSERT_TRUE(QDir().mkpath(dir));
-    SetProgramClockSpeedup(10);
     const std::pair<int, const char*> pages[] = {{kSnapTab, "snap_test_running.png"},
                                                  {kSnapResTab, "snap_res_test_running.png"}};
     for (const auto& [tab, file] : pages) {

@@ -16,7 +16,7 @@
 #include "camera/camera_globals.h"
 #include "camtests/test_handshakes.h"
 #include "capture/coordination.h"
-#include "platform/clock_testing.h"
+#include "platform/clock.h"
 #include "platform/messaging.h"
 #include "platform/testing/ui_driver.h"
 #include "test_sheet_fixture.h"
@@ -98,9 +98,11 @@ constexpr unsigned kSmallStillsSpeedup = 4;
 // own: stills that no test claims are saved there as manual snaps.
 class StillRunTest : public TestSheetTest {
 protected:
-    explicit StillRunTest(Model model = Model::kFiveMegapixel) : m_model(model) {}
+    explicit StillRunTest(Model model = Model::kFiveMegapixel, unsigned speedup = kSpeedup)
+        : m_model(model), m_speedup(speedup) {}
 
     nimbrel::CameraModel Camera() const override { return MakeModel(m_model); }
+    unsigned Speedup() const override { return m_speedup; }
     std::unique_ptr<CQuorvaneDlg> MakeMainDialog() const override {
         return std::make_unique<WatchedMainDialog>();
     }
@@ -157,6 +159,7 @@ protected:
 
 private:
     Model m_model;
+    unsigned m_speedup;
     fs::path m_directory;
     fs::path m_previousDirectory;
 };
@@ -182,12 +185,11 @@ const std::vector<std::string> kFiveMegapixelStills{"2592x1944", "1280x960", "64
 
 class SnapRunTest : public StillRunTest, public ::testing::WithParamInterface<SnapRunCase> {
 protected:
-    SnapRunTest() : StillRunTest(GetParam().model) {}
+    SnapRunTest() : StillRunTest(GetParam().model, GetParam().speedup) {}
 };
 
 TEST_P(SnapRunTest, SnapsEveryStillSizeEachCycleAndSavesWhatArrives) {
     const SnapRunCase& c = GetParam();
-    SetProgramClockSpeedup(c.speedup);
     ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), nimbrel::sim::Fault::DropStills, c.dropStills));
     // The smallest live size keeps the frames light, and the names show
     // live and still size apart.
@@ -254,11 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Cameras, SnapRunTest, ::testing::ValuesIn(kSnapRuns),
 
 class SmallStillsRunTest : public StillRunTest {
 protected:
-    SmallStillsRunTest() : StillRunTest(Model::kNestedStills) {}
-    void SetUp() override {
-        StillRunTest::SetUp();
-        SetProgramClockSpeedup(kSmallStillsSpeedup);
-    }
+    SmallStillsRunTest() : StillRunTest(Model::kNestedStills, kSmallStillsSpeedup) {}
 };
 
 // Stop right after the first still of cycle 0 was saved: the worker snaps the
@@ -368,7 +366,12 @@ std::string PageName(const ::testing::TestParamInfo<PageCase>& info) {
     return info.param.name;
 }
 
-class StillPageTest : public StillRunTest, public ::testing::WithParamInterface<PageCase> {};
+// Real time, so that the rest of a still wait is long beside the time a
+// close takes.
+class StillPageTest : public StillRunTest, public ::testing::WithParamInterface<PageCase> {
+protected:
+    StillPageTest() : StillRunTest(Model::kFiveMegapixel, 1) {}
+};
 
 TEST_P(StillPageTest, TimesEmptyOrZeroLeavesStartDisabled) {
     ShowPage(GetParam().tab);
@@ -385,10 +388,8 @@ TEST_P(StillPageTest, TimesEmptyOrZeroLeavesStartDisabled) {
 }
 
 // The sheet goes away while a still is awaited: the worker gives up its wait
-// at once instead of sitting out the rest of its 61 pauses. Real time, so
-// that the rest of a wait is long beside the time a close takes.
+// at once instead of sitting out the rest of its 61 pauses.
 TEST_P(StillPageTest, ClosingTheSheetDuringAStillWaitEndsTheWorkerAtOnce) {
-    SetProgramClockSpeedup(1);
     ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), nimbrel::sim::Fault::DropStills, true));
     ShowPage(GetParam().tab);
     const std::uint64_t start = ProgramClockMs();

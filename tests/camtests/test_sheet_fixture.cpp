@@ -44,7 +44,7 @@ std::multiset<int> CaptureNumbers(const std::string& folder) {
 }
 
 void TestSheetTest::SetUp() {
-    SetProgramClockSpeedup(kSpeedup);
+    SetProgramClockSpeedup(Speedup());
     ResetCoordinationState();
     nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
     ASSERT_TRUE(nimbrel::sim::Plug(Camera()));

@@ -71,6 +71,8 @@ protected:
     virtual std::unique_ptr<CQuorvaneDlg> MakeMainDialog() const {
         return std::make_unique<CQuorvaneDlg>();
     }
+    // How much faster than real time the program clock runs.
+    virtual unsigned Speedup() const { return kSpeedup; }
 
     void SetUp() override;
     void TearDown() override;
