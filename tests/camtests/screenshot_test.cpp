@@ -64,11 +64,12 @@ TEST_F(StillScreenshotTest, ScreenshotsOfTheStillPagesAndTheMissingStillsBox) {
     for (const auto& [tab, file] : pages) {
         ShowPage(tab);
         StartRun(2);
-        ASSERT_TRUE(ui::PumpUntil([&] { return Label() == "1/2"; }, 60000));
-        ui::Pump(20);
+        const std::size_t shown = boxes.size();
+        ASSERT_TRUE(ui::PumpUntil([&] { return Label() == "1/2" || boxes.size() > shown; }, 60000));
+        ASSERT_EQ(boxes.size(), shown) << boxes.back().text.toStdString();
+        // A grab draws the state of now; a pause could let the run end first.
         const QString running = QDir(dir).filePath(file);
         EXPECT_TRUE(sheet->Widget()->grab().save(running)) << running.toStdString();
-        const std::size_t shown = boxes.size();
         ASSERT_TRUE(WaitForBox(shown + 1));
         ASSERT_TRUE(WaitUntilIdle());
     }
