@@ -304,7 +304,8 @@ HRESULT CameraSession::Snap(unsigned index) {
         if (HRESULT hr = UsableLocked(); hr < 0) return hr;
         if (!m_streaming) return kWrongState;
         // Without still resolutions the index is a live resolution's.
-        const auto& sizes = Model().still.empty() ? Model().live : Model().still;
+        const auto& offered = Model().StillSizesAt(m_settings.liveIndex);
+        const auto& sizes = offered.empty() ? Model().live : offered;
         if (index >= sizes.size()) return E_INVALIDARG;
         m_snaps.push_back({ProgramClockMs() + kSnapDelayMs, sizes[index]});
     }

@@ -49,7 +49,7 @@ void TestSheetTest::SetUp() {
     nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
     ASSERT_TRUE(nimbrel::sim::Plug(Camera()));
     ui::HandlePosted();  // the device change of the plug reaches no dialog yet
-    dlg = std::make_unique<CQuorvaneDlg>();
+    dlg = MakeMainDialog();
     dlg->Create();
     ASSERT_TRUE(ui::Click(*dlg, IDC_OPEN));
     ASSERT_TRUE(dlg->IsCameraOpen());
