@@ -284,7 +284,7 @@ TEST_F(SmallStillsRunTest, SnapStopMidCycleFinishesItAndLateStillsBecomeManualSn
 
     ASSERT_TRUE(ui::PumpUntil([&] { return !page->HasWorker(); }));
     EXPECT_TRUE(page->IsDlgItemEnabled(StartId()));
-    ui::Pump(50);
+    ui::HandlePosted();  // the late stills and their saving are in already; nothing else follows
     EXPECT_EQ(Watched().log, (std::vector<std::string>{"640x480", "320x240", "160x120"}));
     EXPECT_EQ(FilesIn(g_outputDir), (std::set<std::string>{"0_320x240_640x480.jpg"}));
     EXPECT_EQ(ManualSnaps(), (std::set<std::string>{"quorvane_2.jpg", "quorvane_3.jpg"}));
