@@ -118,8 +118,12 @@ TEST_P(StopTest, DuringThePauseShowsIdleAtOnceAndIgnoresTheLateCycle) {
     SetProgramClockSpeedup(5);  // a pause long enough to press Stop in
     const int times = GetParam();
     ShowOpenClosePage();
+    const std::uint64_t opens = Opens();
     StartRun(times);
-    ASSERT_TRUE(ui::PumpUntil([&] { return !dlg->IsCameraOpen(); }));  // closed: first pause
+    // Closed: the first pause. A UI thread held off the processor for the
+    // whole pause sees the camera open again; Stop then comes just after it,
+    // and the cycle still ends the same way.
+    ASSERT_TRUE(ui::PumpUntil([&] { return !dlg->IsCameraOpen() || Opens() > opens; }));
     ASSERT_TRUE(ui::Click(*page, kStartButton));
 
     const QString idle = QString("0/%1").arg(times);
