@@ -1,5 +1,7 @@
 #include "capture/coordination.h"
 
+#include "capture/failed_captures.h"
+
 std::string g_outputDir;
 
 std::atomic<int> g_captureIndex{0};
@@ -29,6 +31,7 @@ void ResetCoordinationState() {
     }
     g_captureIndex.store(0, std::memory_order_release);
     g_failedSaveCount.store(0, std::memory_order_release);
+    ResetFailedCapturesForTesting();
     g_roiCaptureCount = 0;
     g_snapCount = 1;
 }

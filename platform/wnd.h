@@ -78,6 +78,8 @@ public:
 
     // Draws a 24-bit bottom-up bitmap stretched over the whole preview control.
     void StretchDIBitsToControl(int id, const void* bits, const BITMAPINFOHEADER& header);
+    // Paints the preview control black: no picture.
+    void ClearPreviewControl(int id);
 
 protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
