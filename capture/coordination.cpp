@@ -20,7 +20,7 @@ std::atomic<bool> g_triggerTestActive{false};
 int g_roiCaptureCount = 0;
 int g_snapCount = 1;
 
-std::atomic<int> g_failedSaveCount{0};
+std::atomic<int> g_triggerFramesSaved{0};
 
 void ResetCoordinationState() {
     g_outputDir.clear();
@@ -30,7 +30,7 @@ void ResetCoordinationState() {
         flag->store(false, std::memory_order_release);
     }
     g_captureIndex.store(0, std::memory_order_release);
-    g_failedSaveCount.store(0, std::memory_order_release);
+    g_triggerFramesSaved.store(0, std::memory_order_release);
     ResetFailedCapturesForTesting();
     g_roiCaptureCount = 0;
     g_snapCount = 1;

@@ -25,9 +25,8 @@ extern std::atomic<bool> g_triggerTestActive;
 extern int g_roiCaptureCount;  // user-interface thread only
 extern int g_snapCount;        // user-interface thread only; starts at 1
 
-// Captures that could not be written since the last test Start, whatever
-// their purpose; the per-purpose counts are in capture/failed_captures.h.
-extern std::atomic<int> g_failedSaveCount;
+// Trigger frames the main dialog saved since the trigger test's last Start.
+extern std::atomic<int> g_triggerFramesSaved;
 
 // Puts every value above, and the failed-capture counts, back to their
 // start-of-program values (for tests).

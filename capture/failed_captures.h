@@ -19,17 +19,5 @@ void CountFailedCapture(CapturePurpose purpose);
 // Failures of that purpose so far.
 int FailedCaptures(CapturePurpose purpose);
 
-// Taken when a run starts; tells how many captures of its purpose failed since.
-class FailedCaptureBaseline {
-public:
-    explicit FailedCaptureBaseline(CapturePurpose purpose = CapturePurpose::kTestCapture)
-        : m_purpose(purpose), m_nAtStart(FailedCaptures(purpose)) {}
-    int Since() const { return FailedCaptures(m_purpose) - m_nAtStart; }
-
-private:
-    CapturePurpose m_purpose;
-    int m_nAtStart;
-};
-
 // Puts every count back to 0 (for tests, between cases).
 void ResetFailedCapturesForTesting();

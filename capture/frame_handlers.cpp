@@ -42,11 +42,6 @@ BITMAPINFOHEADER HeaderFor(std::uint32_t width, std::uint32_t height) {
     return header;
 }
 
-void CountFailed(CapturePurpose purpose) {
-    CountFailedCapture(purpose);
-    g_failedSaveCount.fetch_add(1, std::memory_order_acq_rel);
-}
-
 // The local time that names a capture. A clock that cannot be read as local
 // time gives none: the capture is then skipped and counted, never fatal.
 std::optional<SYSTEMTIME> CaptureTime() {
@@ -59,9 +54,11 @@ std::optional<SYSTEMTIME> CaptureTime() {
 
 // Saves under `path` (none: no name could be made); a capture that is not
 // written counts against its purpose.
-void Save(CapturePurpose purpose, const std::optional<std::string>& path, const void* bits,
+bool Save(CapturePurpose purpose, const std::optional<std::string>& path, const void* bits,
           const BITMAPINFOHEADER& header) {
-    if (!path || !SaveImageFile(*path, bits, header)) CountFailed(purpose);
+    if (path && SaveImageFile(*path, bits, header)) return true;
+    CountFailedCapture(purpose);
+    return false;
 }
 
 // A frame that did not fit the buffer counts against the capture it would
@@ -70,13 +67,13 @@ void Save(CapturePurpose purpose, const std::optional<std::string>& path, const 
 void CountRefusedFrame(FrameUse use) {
     switch (use) {
         case FrameUse::kRoiCapture:
-            CountFailed(CapturePurpose::kRoiCapture);
+            CountFailedCapture(CapturePurpose::kRoiCapture);
             break;
         case FrameUse::kTriggerCapture:
-            CountFailed(CapturePurpose::kTriggerFrame);
+            CountFailedCapture(CapturePurpose::kTriggerFrame);
             break;
         case FrameUse::kTestCapture:
-            CountFailed(CapturePurpose::kTestCapture);
+            CountFailedCapture(CapturePurpose::kTestCapture);
             g_captureRequest.store(false, std::memory_order_release);
             break;
         case FrameUse::kPreview:
@@ -119,11 +116,13 @@ void CQuorvaneDlg::OnImageEvent() {
         case FrameUse::kTriggerCapture: {
             const std::optional<SYSTEMTIME> now = CaptureTime();
             // Two frames handled within one millisecond must not share a file.
-            Save(CapturePurpose::kTriggerFrame,
-                 now ? std::optional(UniqueCapturePath(
-                           JoinOutputPath(g_outputDir, FormatTriggerName(*now))))
-                     : std::nullopt,
-                 bits, frameHeader);
+            if (Save(CapturePurpose::kTriggerFrame,
+                     now ? std::optional(UniqueCapturePath(
+                               JoinOutputPath(g_outputDir, FormatTriggerName(*now))))
+                         : std::nullopt,
+                     bits, frameHeader)) {
+                g_triggerFramesSaved.fetch_add(1, std::memory_order_acq_rel);
+            }
             return;
         }
         case FrameUse::kTestCapture: {
@@ -164,7 +163,7 @@ void CQuorvaneDlg::OnStillImageEvent() {
                                                     nullptr) >= 0;
     if (forTest) {
         if (!pulled) {
-            CountFailed(CapturePurpose::kTestStill);
+            CountFailedCapture(CapturePurpose::kTestStill);
             g_stillDone.store(true, std::memory_order_release);
             return;
         }

@@ -187,6 +187,15 @@ bool CWnd::IsDlgItemEnabled(int id) const {
     return w && w->isEnabled();
 }
 
+void CWnd::SetFocusToDlgItem(int id) {
+    if (QWidget* w = GetDlgItem(id)) w->setFocus(Qt::OtherFocusReason);
+}
+
+bool CWnd::DlgItemHasFocus(int id) const {
+    QWidget* w = GetDlgItem(id);
+    return w && w->window()->focusWidget() == w;
+}
+
 void CWnd::ShowDlgItem(int id, bool show) {
     if (QWidget* w = GetDlgItem(id)) w->setVisible(show);
 }
