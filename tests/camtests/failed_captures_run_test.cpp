@@ -1,5 +1,7 @@
 // What a run reports of its own captures that could not be had, and the focus
 // after Stop.
+#include <algorithm>
+
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
 #include "capture/failed_captures.h"
@@ -45,7 +47,9 @@ TEST_F(TestSheetTest, AnotherTestsStartDoesNotResetARunsCount) {
                            [](const ShownBox& b) { return b.text.startsWith("Open/close"); });
     }));
     for (const ShownBox& box : boxes) {
-        if (box.text.startsWith("Open/close")) EXPECT_EQ(box.text, ThreeRefusedText(folder));
+        if (box.text.startsWith("Open/close")) {
+            EXPECT_EQ(box.text, ThreeRefusedText(folder));
+        }
     }
     ASSERT_TRUE(ui::PumpUntil([&] { return !other->IsRunning() && !other->HasWorker(); }));
 }
