@@ -11,6 +11,7 @@
 #include "camtests/test_folder.h"
 #include "capture/coordination.h"
 #include "platform/clock.h"
+#include "capture/failed_captures.h"
 #include "platform/message_box.h"
 #include "platform/messaging.h"
 #include "platform/property_sheet.h"
@@ -94,7 +95,12 @@ bool CTestPage::InputsAllowStart() const {
 // Start needs valid inputs and no worker left over from a Stop; Stop is
 // always available.
 void CTestPage::UpdateStartButton() {
-    EnableDlgItem(m_data.startButtonId, IsRunning() || (!m_hThread && InputsAllowStart()));
+    const bool enable = IsRunning() || (!m_hThread && InputsAllowStart());
+    EnableDlgItem(m_data.startButtonId, enable);
+    if (enable && m_bFocusStartWhenEnabled) {
+        m_bFocusStartWhenEnabled = false;
+        SetFocusToDlgItem(m_data.startButtonId);
+    }
 }
 
 void CTestPage::OnEnChangeTimes() {
@@ -130,9 +136,9 @@ void CTestPage::StartRun() {
         g_outputDir = folder;
         EnsureTestFolder(folder);  // a folder that cannot be made shows as failed saves
     }
-    g_failedSaveCount.store(0, std::memory_order_release);
-
     m_run.ResetTallies();
+    // A baseline, not a reset: a run of another test keeps its own count.
+    if (m_data.captures) m_run.failedSavesAtStart = FailedCaptures(*m_data.captures);
     m_run.count = m_nTimes;
     m_run.times = m_nTimes;
     m_run.interval = m_nInterval;
@@ -170,6 +176,9 @@ void CTestPage::StopRun() {
     m_run.stopped = true;
     if (m_data.hooks.stop) m_data.hooks.stop(m_run);
     EnableCloseItem(true);
+    // Start stays disabled until the worker has ended, which takes the focus
+    // from it; it gets the focus back once it can be pressed again.
+    m_bFocusStartWhenEnabled = true;
     ShowIdle();
 }
 
@@ -214,9 +223,11 @@ void CTestPage::EndRun() {
 QString CTestPage::CompletionBoxText() const {
     QStringList lines{TroubleLine(m_run.trouble)};
     if (m_data.hooks.extraLines) lines += m_data.hooks.extraLines(m_run);
-    const int failedSaves =
-        g_failedSaveCount.load(std::memory_order_acquire) - m_run.failedSavesAtStart;
-    lines << FailedSavesLine(failedSaves, m_run.folder) << PerUserFolderLine(m_run.folder);
+    if (m_data.captures) {
+        lines << FailedSavesLine(FailedCaptures(*m_data.captures) - m_run.failedSavesAtStart,
+                                 m_run.folder);
+    }
+    lines << PerUserFolderLine(m_run.folder);
     return CompletionText(QString::fromUtf8(m_data.completionText), lines);
 }
 

@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "camtests/test_run.h"
+#include "capture/failed_captures.h"
 #include "platform/message_map.h"
 #include "platform/property_page.h"
 #include "platform/worker_thread.h"
@@ -66,6 +68,8 @@ struct TestPageData {
     bool endsOnBlackFrame;
     TestHooks hooks;
     CycleFunction cycle;
+    // Whose failed saves the completion box reports; none for a test that saves nothing.
+    std::optional<CapturePurpose> captures;
 };
 
 class CTestPage : public CPropertyPage {
@@ -120,4 +124,5 @@ private:
     const MessageMap m_messageMap;
     std::atomic<bool> m_bAbandon{false};
     TestRun m_run;
+    bool m_bFocusStartWhenEnabled = false;  // a Stop took the focus from Start
 };

@@ -49,6 +49,7 @@ const TestPageData kTriggerTest{
               .afterBox = &EndTriggerRun,
               .extraLines = &MissingFramesLines},
     .cycle = &TriggerTestThread,
+    .captures = CapturePurpose::kTriggerFrame,
 };
 
 }  // namespace

@@ -86,8 +86,13 @@ HRESULT CameraSession::PutLiveIndex(unsigned index) {
 }
 
 HRESULT CameraSession::GetSize(int* width, int* height) const {
-    return WithSettings(
-        [&](const CameraSettings& s) { return ReadSize(Model().live, s.liveIndex, width, height); });
+    return WithSettings([&](const CameraSettings& s) {
+        if (m_device->HasFault(sim::Fault::SizeQueryFails)) return E_FAIL;
+        if (const auto reported = m_device->ReportedSize()) {
+            return ReadSize({*reported}, 0, width, height);
+        }
+        return ReadSize(Model().live, s.liveIndex, width, height);
+    });
 }
 
 HRESULT CameraSession::PutRoi(unsigned x, unsigned y, unsigned width, unsigned height) {

@@ -1,9 +1,11 @@
 // "Preview & Snap": the two resolution lists, the switch of the live size and
 // the manual snap.
+#include <QCoreApplication>
 #include <QImageReader>
 #include <filesystem>
 
 #include "../capture/temp_dir.h"
+#include "capture/coordination.h"
 #include "settings_fixture.h"
 
 namespace settings_test {
@@ -154,6 +156,21 @@ INSTANTIATE_TEST_SUITE_P(Cameras, PreviewChoice,
                                                       {"2592 x 1944", "1280 x 960", "640 x 480"}},
                                            SwitchCase{"NoStillSizes", FullHd, 2, {"1920 x 1080"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, ChoosingTheCurrentPreviewSizeAgainDoesNothing) {
+    OpenCamera(FiveMegapixel());
+    InSettingsSheet([&](CSettingPropertySheet& sheet) {
+        auto& page = PageOf<CPreviewSnapPropertyPage>(sheet, kPreviewSnap);
+        ASSERT_TRUE(ui::Select(page, IDC_SNAP_LIST, 2));
+        const int current = page.ComboGetCurSel(IDC_PREVIEW_LIST);
+        ASSERT_TRUE(ui::Select(page, IDC_PREVIEW_LIST, current));
+        EXPECT_EQ(page.ComboGetCurSel(IDC_SNAP_LIST), 2) << "the snap list was refilled";
+        // A request would have been posted by now; deliver whatever was.
+        g_resolutionDone = false;
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(g_resolutionDone.load());
+    });
+}
 
 }  // namespace
 }  // namespace settings_test
