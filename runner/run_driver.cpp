@@ -1,6 +1,7 @@
 #include "runner/run_driver.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QTimer>

@@ -1,5 +1,6 @@
 #include "runner/run_options.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 

@@ -11,7 +11,10 @@
 
 namespace {
 
-QString Timestamp(const QDateTime& time) { return time.toString(Qt::ISODateWithMs); }
+// Local time with its offset from UTC, so the stamp means one moment anywhere.
+QString Timestamp(const QDateTime& time) {
+    return time.isValid() ? time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs) : QString();
+}
 
 double Seconds(qint64 ms) { return static_cast<double>(ms) / 1000.0; }
 

@@ -48,8 +48,10 @@ QuorvaneProcess::QuorvaneProcess() : m_dir(MakeRunDir()), m_env(ChildEnvironment
 
 bool QuorvaneProcess::Start(const QStringList& arguments) {
     m_process = std::make_unique<QProcess>();
-    m_process->setProcessEnvironment(m_env);
     m_process->setWorkingDirectory(m_dir.path());
+    // The run's own folder is private (0700), as Qt wants its runtime folder.
+    m_env.insert("XDG_RUNTIME_DIR", m_dir.path());
+    m_process->setProcessEnvironment(m_env);
     m_process->setReadChannel(QProcess::StandardError);
     m_process->start(m_program, arguments);
     m_err.clear();

@@ -87,7 +87,8 @@ TEST_P(EachTestRuns, ToExitZeroWithItsFilesAndReport) {
     }
 }
 
-// The small bench camera: two live sizes (320 x 240, 160 x 120) and two still sizes.
+// The small bench camera: two live sizes (320 x 240, 160 x 120) and two still
+// sizes, 5 frames a second (so triggers come 400 ms apart: one frame each).
 INSTANTIATE_TEST_SUITE_P(
     Cli, EachTestRuns,
     ::testing::Values(
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         TestRunCase{"Roi", {"--run", "roi", "--interval", "160"}, 4, 4, "ROI test completed.", true},
         TestRunCase{"Trigger",
-                    {"--run", "trigger", "--times", "3", "--interval", "100"},
+                    {"--run", "trigger", "--times", "3", "--interval", "400"},
                     3,
                     3,
                     "Trigger test completed.",
@@ -160,7 +161,7 @@ TEST_F(BlackFrame, JUnitReportHasOneCasePerCycle) {
     QString suiteTests;
     QString current;
     while (!xml.atEnd()) {
-        if (!xml.readNextStartElement()) continue;
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         const auto attr = xml.attributes();
         if (xml.name() == u"testsuite") suiteTests = attr.value("tests").toString();
         if (xml.name() == u"testcase") {
