@@ -61,7 +61,7 @@ void PrintProgress(const RunRecord& record, qint64 elapsedMs) {
 // One line: the verdict, the box's text with its extra lines, the folder and its files.
 void PrintSummary(const RunRecord& record) {
     QStringList box{record.completionText.isEmpty() ? QStringLiteral("(no completion box)")
-                                                   : record.completionText};
+                                                    : record.completionText};
     box += record.extraLines;
     QString line = QString("%1 %2: %3 cycles of %4; \"%5\"")
                        .arg(QLatin1String(record.options.test.name), record.Outcome())
@@ -92,11 +92,13 @@ int RunCommand(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
-    if (const QString error = ApplyTestBenchEnvironment(); !error.isEmpty()) return UsageError(error);
+    if (const QString error = ApplyTestBenchEnvironment(); !error.isEmpty())
+        return UsageError(error);
 
     QElapsedTimer clock;
     clock.start();
-    RunDriver driver(line.options, [&clock](const RunRecord& record) { PrintProgress(record, clock.elapsed()); });
+    RunDriver driver(line.options,
+                     [&clock](const RunRecord& record) { PrintProgress(record, clock.elapsed()); });
     StopSignals stopSignals([&driver](const char* name) { driver.Stop(name); });
     if (!driver.Run()) return UsageError(driver.UsageError());
 
@@ -105,7 +107,8 @@ int RunCommand(int argc, char** argv) {
     if (!line.options.reportPath.isEmpty()) {
         QString error;
         if (!WriteRunReport(record, line.options.reportPath, &error)) {
-            PrintError(QString("the report %1 could not be written: %2").arg(line.options.reportPath, error));
+            PrintError(QString("the report %1 could not be written: %2")
+                           .arg(line.options.reportPath, error));
             return 1;
         }
     }

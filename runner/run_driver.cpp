@@ -39,7 +39,9 @@ void PressCloseBox(CWnd& window) {
 }
 
 // Runs `step` once the modal loop about to start is running.
-void InNextModalLoop(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
+void InNextModalLoop(std::function<void()> step) {
+    QTimer::singleShot(0, qApp, std::move(step));
+}
 
 QString TroubleOf(const CycleOutcome& outcome) {
     if (outcome.blackFrame) return QStringLiteral("black frame");
@@ -71,7 +73,9 @@ RunDriver::RunDriver(const RunOptions& options, std::function<void(const RunReco
     SetMessageBoxReader([this](const QString& text) { OnCompletionBox(text); });
 }
 
-RunDriver::~RunDriver() { SetMessageBoxReader({}); }
+RunDriver::~RunDriver() {
+    SetMessageBoxReader({});
+}
 
 bool RunDriver::Run() {
     m_record.started = QDateTime::currentDateTime();
@@ -92,15 +96,17 @@ void RunDriver::OnMainDialogShown() {
     const QStringList names = dlg.ComboGetItems(IDC_CAMERA_LIST);
     const int camera = ChooseCamera(m_record.options.camera, names, ids);
     if (camera < 0) {
-        m_usageError = names.isEmpty() ? QStringLiteral("no camera is listed")
-                                       : QString("no camera \"%1\" (the cameras: %2)")
-                                             .arg(m_record.options.camera, names.join(QStringLiteral(", ")));
+        m_usageError = names.isEmpty()
+                           ? QStringLiteral("no camera is listed")
+                           : QString("no camera \"%1\" (the cameras: %2)")
+                                 .arg(m_record.options.camera, names.join(QStringLiteral(", ")));
     } else if (m_record.stoppedBy.isEmpty()) {
         dlg.ComboSetCurSel(IDC_CAMERA_LIST, camera);
         m_record.cameraName = names[camera];
         m_record.cameraId = ids.value(camera);
         if (!Press(dlg, IDC_OPEN) || !dlg.IsCameraOpen()) {
-            m_record.problems << QString("the camera %1 could not be opened").arg(m_record.cameraName);
+            m_record.problems
+                << QString("the camera %1 could not be opened").arg(m_record.cameraName);
         } else if (m_record.stoppedBy.isEmpty()) {
             InNextModalLoop([this] { OnTestSheetShown(); });
             Press(dlg, IDC_TEST);  // returns when the sheet has closed
@@ -154,7 +160,8 @@ bool RunDriver::StartTest() {
 
 void RunDriver::OnCycleCounted(const CTestPage&, const CycleOutcome& outcome) {
     const qint64 now = m_clock.elapsed();
-    m_record.cycles.push_back(CycleRecord{m_record.CyclesDone() + 1, now - m_lastCycleMs, TroubleOf(outcome)});
+    m_record.cycles.push_back(
+        CycleRecord{m_record.CyclesDone() + 1, now - m_lastCycleMs, TroubleOf(outcome)});
     m_lastCycleMs = now;
     if (m_onCycle) m_onCycle(m_record);
 }
@@ -170,7 +177,8 @@ void RunDriver::OnRunOver(const CTestPage& page) {
     m_bRunOver = true;
     m_record.files = FilesIn(m_record.folder);
     if (m_pPage == &page) m_pPage->SetRunObserver(nullptr);
-    QTimer::singleShot(0, qApp, [this] { CloseTestSheet(); });  // once the page is done with its handler
+    QTimer::singleShot(0, qApp,
+                       [this] { CloseTestSheet(); });  // once the page is done with its handler
 }
 
 void RunDriver::CloseTestSheet() {
@@ -183,7 +191,8 @@ void RunDriver::Stop(const char* signalName) {
     if (m_bRunOver || !m_record.stoppedBy.isEmpty()) return;
     m_record.stoppedBy = QString::fromLatin1(signalName);
     // Stop only while the button reads "Stop": pressed at any other time it would start a run.
-    if (m_pPage && m_pPage->GetDlgItemText(m_pPage->Data().startButtonId) == QLatin1String("Stop")) {
+    if (m_pPage &&
+        m_pPage->GetDlgItemText(m_pPage->Data().startButtonId) == QLatin1String("Stop")) {
         Press(*m_pPage, m_pPage->Data().startButtonId);
     }
 }

@@ -52,7 +52,7 @@ private:
     CQuorvaneDlg* m_pDlg = nullptr;
     CTestPropertySheet* m_pSheet = nullptr;
     CTestPage* m_pPage = nullptr;
-    QElapsedTimer m_clock;    // started at Start
+    QElapsedTimer m_clock;  // started at Start
     qint64 m_lastCycleMs = 0;
     bool m_bRunOver = false;  // the sheet may close
 };

@@ -29,8 +29,9 @@ CommandLine UsageError(const QString& error) {
 }
 
 const RunnableTest* FindTest(const QString& name) {
-    const auto it = std::find_if(kRunnableTests.begin(), kRunnableTests.end(),
-                                 [&](const RunnableTest& t) { return name == QLatin1String(t.name); });
+    const auto it =
+        std::find_if(kRunnableTests.begin(), kRunnableTests.end(),
+                     [&](const RunnableTest& t) { return name == QLatin1String(t.name); });
     return it == kRunnableTests.end() ? nullptr : &*it;
 }
 
@@ -48,7 +49,8 @@ QString CheckNumbers(const RunOptions& options, const QStringList& texts) {
     for (InputRole role : {InputRole::kTimes, InputRole::kInterval}) {
         const auto input = std::find_if(inputs.begin(), inputs.end(),
                                         [role](const TestInput& i) { return i.role == role; });
-        const std::optional<int>& value = role == InputRole::kTimes ? options.times : options.interval;
+        const std::optional<int>& value =
+            role == InputRole::kTimes ? options.times : options.interval;
         const QString& text = texts[role == InputRole::kTimes ? 0 : 1];
         if (input == inputs.end()) {
             if (!text.isNull()) return QString("the %1 test takes no %2").arg(test, OptionOf(role));
@@ -63,9 +65,20 @@ QString CheckNumbers(const RunOptions& options, const QStringList& texts) {
     return {};
 }
 
+bool IsHelpOption(const QString& argument) {
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+bool IsValueOption(const QString& argument) {
+    static const QStringList options{"--run", "--times", "--interval", "--camera", "--report"};
+    return options.contains(argument);
+}
+
 }  // namespace
 
-const std::vector<RunnableTest>& RunnableTests() { return kRunnableTests; }
+const std::vector<RunnableTest>& RunnableTests() {
+    return kRunnableTests;
+}
 
 std::vector<TestInput> InputsOfTest(const RunnableTest& test) {
     // The sheet without its window: only its pages' data is read.
@@ -75,11 +88,9 @@ std::vector<TestInput> InputsOfTest(const RunnableTest& test) {
 }
 
 bool IsRunCommandLine(const QStringList& arguments) {
-    return std::any_of(arguments.begin() + std::min<qsizetype>(1, arguments.size()), arguments.end(),
-                       [](const QString& a) {
-                           return a == QLatin1String("--run") || a == QLatin1String("--help") ||
-                                  a == QLatin1String("-h");
-                       });
+    return std::any_of(arguments.begin() + std::min<qsizetype>(1, arguments.size()),
+                       arguments.end(),
+                       [](const QString& a) { return IsHelpOption(a) || IsValueOption(a); });
 }
 
 CommandLine ParseRunCommandLine(const QStringList& arguments) {
@@ -91,13 +102,8 @@ CommandLine ParseRunCommandLine(const QStringList& arguments) {
     bool seenReport = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& option = arguments[i];
-        if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
-            return CommandLine{CommandLine::Kind::kHelp, {}, {}};
-        }
-        const bool takesValue = option == QLatin1String("--run") || option == QLatin1String("--times") ||
-                                option == QLatin1String("--interval") ||
-                                option == QLatin1String("--camera") || option == QLatin1String("--report");
-        if (!takesValue) return UsageError(QString("unknown argument \"%1\"").arg(option));
+        if (IsHelpOption(option)) return CommandLine{CommandLine::Kind::kHelp, {}, {}};
+        if (!IsValueOption(option)) return UsageError(QString("unknown argument \"%1\"").arg(option));
         if (i + 1 >= arguments.size()) return UsageError(QString("%1 needs a value").arg(option));
         const QString value = arguments[++i];
         QString* slot = nullptr;
@@ -115,14 +121,16 @@ CommandLine ParseRunCommandLine(const QStringList& arguments) {
             slot = &options.reportPath;
             seen = &seenReport;
         }
-        if (!slot->isNull() || (seen && *seen)) return UsageError(QString("%1 is given twice").arg(option));
+        if (!slot->isNull() || (seen && *seen))
+            return UsageError(QString("%1 is given twice").arg(option));
         if (seen) *seen = true;
         *slot = value;
     }
     if (testName.isNull()) return UsageError(QStringLiteral("--run TEST is missing"));
     const RunnableTest* test = FindTest(testName);
     if (!test) {
-        return UsageError(QString("unknown test \"%1\" (the tests: %2)").arg(testName, TestNames()));
+        return UsageError(
+            QString("unknown test \"%1\" (the tests: %2)").arg(testName, TestNames()));
     }
     options.test = *test;
     bool ok = false;
@@ -134,15 +142,20 @@ CommandLine ParseRunCommandLine(const QStringList& arguments) {
         const int interval = numberTexts[1].toInt(&ok);
         if (ok) options.interval = interval;
     }
-    if (const QString error = CheckNumbers(options, numberTexts); !error.isEmpty()) return UsageError(error);
-    if (seenCamera && options.camera.isEmpty()) return UsageError(QStringLiteral("--camera needs a value"));
+    if (const QString error = CheckNumbers(options, numberTexts); !error.isEmpty())
+        return UsageError(error);
+    if (seenCamera && options.camera.isEmpty())
+        return UsageError(QStringLiteral("--camera needs a value"));
     if (seenReport) {
-        if (options.reportPath.isEmpty()) return UsageError(QStringLiteral("--report needs a value"));
+        if (options.reportPath.isEmpty())
+            return UsageError(QStringLiteral("--report needs a value"));
         const QFileInfo report(options.reportPath);
         if (!report.absoluteDir().exists()) {
-            return UsageError(QString("--report: the folder %1 does not exist").arg(report.absolutePath()));
+            return UsageError(
+                QString("--report: the folder %1 does not exist").arg(report.absolutePath()));
         }
-        if (report.isDir()) return UsageError(QString("--report: %1 is a folder").arg(options.reportPath));
+        if (report.isDir())
+            return UsageError(QString("--report: %1 is a folder").arg(options.reportPath));
     }
     return line;
 }
@@ -162,9 +175,11 @@ QString RunUsage() {
         "Usage: quorvane --run TEST [--times N] [--interval N] [--camera CAMERA] [--report FILE]\n"
         "       quorvane --help\n"
         "Runs one test of the Test sheet on a camera, unattended, and exits.\n"
-        "  TEST             open-close, resolution, snap, snap-resolution, roi, trigger or bitdepth\n"
+        "  TEST             open-close, resolution, snap, snap-resolution, roi, trigger or "
+        "bitdepth\n"
         "  --times N        cycles to run (every test but roi)\n"
-        "  --interval N     roi: the step of the sizes in pixels, even; trigger: ms between triggers\n"
+        "  --interval N     roi: the step of the sizes in pixels, even; trigger: ms between "
+        "triggers\n"
         "  --camera CAMERA  display name, id or position in the camera list from 0 (default: 0)\n"
         "  --report FILE    write a report: JUnit XML when FILE ends in .xml, JSON otherwise\n"
         "Exit status: 0 every cycle ran and the test reported nothing wrong; 1 the run failed,\n"

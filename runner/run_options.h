@@ -31,8 +31,9 @@ struct CommandLine {
     QString error;  // one line, for kUsageError
 };
 
-// True when the arguments ask for an unattended run or for the usage; the
-// program then never shows its main window.
+// True when any argument is one of the options below: the program then runs
+// unattended (or prints the usage, or names the mistake) and never shows its
+// main window.
 bool IsRunCommandLine(const QStringList& arguments);
 
 // Reads the arguments (the program's name first, as Qt gives them). Numbers

@@ -3,11 +3,15 @@
 QStringList RunRecord::Failures() const {
     QStringList failures;
     if (!stoppedBy.isEmpty()) {
-        failures << QString("stopped by %1 after %2 of %3 cycles").arg(stoppedBy).arg(CyclesDone()).arg(cyclesAsked);
+        failures << QString("stopped by %1 after %2 of %3 cycles")
+                        .arg(stoppedBy)
+                        .arg(CyclesDone())
+                        .arg(cyclesAsked);
     }
     failures << problems;
     for (const CycleRecord& cycle : cycles) {
-        if (!cycle.trouble.isEmpty()) failures << QString("cycle %1: %2").arg(cycle.number).arg(cycle.trouble);
+        if (!cycle.trouble.isEmpty())
+            failures << QString("cycle %1: %2").arg(cycle.number).arg(cycle.trouble);
     }
     if (stoppedBy.isEmpty() && problems.isEmpty() && CyclesDone() < cyclesAsked) {
         failures << QString("%1 of %2 cycles done").arg(CyclesDone()).arg(cyclesAsked);
@@ -21,4 +25,6 @@ QString RunRecord::Outcome() const {
     return Failures().isEmpty() ? QStringLiteral("passed") : QStringLiteral("failed");
 }
 
-int RunRecord::ExitStatus() const { return Outcome() == QLatin1String("passed") ? 0 : 1; }
+int RunRecord::ExitStatus() const {
+    return Outcome() == QLatin1String("passed") ? 0 : 1;
+}

@@ -10,9 +10,9 @@
 #include "runner/run_options.h"
 
 struct CycleRecord {
-    int number = 0;           // from 1, as the page counts
-    qint64 durationMs = 0;    // since the previous cycle was counted (the first: since Start)
-    QString trouble;          // empty when the cycle went well: "black frame", or the unanswered request
+    int number = 0;         // from 1, as the page counts
+    qint64 durationMs = 0;  // since the previous cycle was counted (the first: since Start)
+    QString trouble;  // empty when the cycle went well: "black frame", or the unanswered request
 };
 
 struct RunRecord {

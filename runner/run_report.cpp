@@ -13,13 +13,17 @@ namespace {
 
 // Local time with its offset from UTC, so the stamp means one moment anywhere.
 QString Timestamp(const QDateTime& time) {
-    return time.isValid() ? time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs) : QString();
+    return time.isValid() ? time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs)
+                          : QString();
 }
 
-double Seconds(qint64 ms) { return static_cast<double>(ms) / 1000.0; }
+double Seconds(qint64 ms) {
+    return static_cast<double>(ms) / 1000.0;
+}
 
 qint64 RunMs(const RunRecord& record) {
-    return record.started.isValid() && record.ended.isValid() ? record.started.msecsTo(record.ended) : 0;
+    return record.started.isValid() && record.ended.isValid() ? record.started.msecsTo(record.ended)
+                                                              : 0;
 }
 
 QJsonValue OptionalNumber(const std::optional<int>& value) {
@@ -34,7 +38,8 @@ QByteArray JsonReport(const RunRecord& record) {
         cycles.append(QJsonObject{
             {"cycle", cycle.number},
             {"durationMs", cycle.durationMs},
-            {"outcome", cycle.trouble.isEmpty() ? QStringLiteral("passed") : QStringLiteral("failed")},
+            {"outcome",
+             cycle.trouble.isEmpty() ? QStringLiteral("passed") : QStringLiteral("failed")},
             {"trouble", cycle.trouble},
         });
     }
@@ -64,7 +69,8 @@ QByteArray JsonReport(const RunRecord& record) {
 }
 
 QByteArray JUnitReport(const RunRecord& record) {
-    const QString suite = QStringLiteral("quorvane.") + QString::fromLatin1(record.options.test.name);
+    const QString suite =
+        QStringLiteral("quorvane.") + QString::fromLatin1(record.options.test.name);
     const int asked = std::max(record.cyclesAsked, record.CyclesDone());
     int failures = record.extraLines.isEmpty() && record.problems.isEmpty() ? 0 : 1;
     for (const CycleRecord& cycle : record.cycles) failures += cycle.trouble.isEmpty() ? 0 : 1;
@@ -122,8 +128,9 @@ QByteArray JUnitReport(const RunRecord& record) {
         } else {
             w.writeAttribute("time", "0");
             w.writeStartElement("skipped");
-            w.writeAttribute("message", record.stoppedBy.isEmpty() ? QStringLiteral("the run ended before this cycle")
-                                                                    : QString("stopped by %1").arg(record.stoppedBy));
+            w.writeAttribute("message", record.stoppedBy.isEmpty()
+                                            ? QStringLiteral("the run ended before this cycle")
+                                            : QString("stopped by %1").arg(record.stoppedBy));
             w.writeEndElement();
         }
         w.writeEndElement();
@@ -140,8 +147,8 @@ QByteArray JUnitReport(const RunRecord& record) {
         w.writeCharacters(troubles.join('\n'));
         w.writeEndElement();
     }
-    w.writeTextElement("system-out", QStringList{record.completionText, record.folder}.join('\n') + '\n' +
-                                         record.files.join('\n'));
+    w.writeTextElement("system-out", QStringList{record.completionText, record.folder}.join('\n') +
+                                         '\n' + record.files.join('\n'));
     w.writeEndElement();
 
     w.writeEndElement();  // testsuite
@@ -151,10 +158,12 @@ QByteArray JUnitReport(const RunRecord& record) {
 }
 
 bool WriteRunReport(const RunRecord& record, const QString& path, QString* error) {
-    const QByteArray bytes =
-        path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? JUnitReport(record) : JsonReport(record);
+    const QByteArray bytes = path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)
+                                 ? JUnitReport(record)
+                                 : JsonReport(record);
     ReplacingFile file(path.toStdString());
-    if (file.IsOpen() && file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && file.Commit()) {
+    if (file.IsOpen() && file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) &&
+        file.Commit()) {
         return true;
     }
     if (error) *error = QString::fromLocal8Bit(std::strerror(errno));

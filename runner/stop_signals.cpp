@@ -17,7 +17,7 @@ volatile sig_atomic_t g_writeEnd = -1;
 struct sigaction g_previous[2];
 
 void RestoreDefaults() {
-    struct sigaction byDefault{};
+    struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     for (int s : kSignals) sigaction(s, &byDefault, nullptr);
@@ -36,12 +36,14 @@ void OnStopSignal(int number) {
 
 }  // namespace
 
-StopSignals::StopSignals(std::function<void(const char*)> onSignal) : m_onSignal(std::move(onSignal)) {
-    if (pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe for the stop signals");
+StopSignals::StopSignals(std::function<void(const char*)> onSignal)
+    : m_onSignal(std::move(onSignal)) {
+    if (pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("no pipe for the stop signals");
     m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { OnReadable(); });
     g_writeEnd = m_pipe[1];
-    struct sigaction handler{};
+    struct sigaction handler {};
     handler.sa_handler = &OnStopSignal;
     sigemptyset(&handler.sa_mask);
     handler.sa_flags = SA_RESTART;

@@ -1,11 +1,11 @@
 #include "quorvane_process.h"
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <csignal>
-#include <unistd.h>
 
 namespace cli_test {
 
@@ -21,7 +21,8 @@ QTemporaryDir MakeRunDir() {
 QProcessEnvironment ChildEnvironment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // No display and no platform chosen: the program picks the offscreen one itself.
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(name));
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
     env.insert("QUORVANE_TEST_BENCH", "small");
     env.insert("QUORVANE_TEST_CLOCK_SPEEDUP", "20");
     env.insert("LD_LIBRARY_PATH", QFileInfo(QStringLiteral(QUORVANE_EXECUTABLE)).absolutePath());
@@ -67,7 +68,9 @@ bool QuorvaneProcess::WaitForError(const QString& text) {
     return true;
 }
 
-void QuorvaneProcess::Signal(int number) { ::kill(static_cast<pid_t>(m_process->processId()), number); }
+void QuorvaneProcess::Signal(int number) {
+    ::kill(static_cast<pid_t>(m_process->processId()), number);
+}
 
 Finished QuorvaneProcess::WaitForEnd() {
     Finished finished;

@@ -54,6 +54,8 @@ private:
 QJsonObject ReadJsonReport(const QString& path);
 
 // Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 }  // namespace cli_test

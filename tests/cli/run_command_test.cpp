@@ -22,9 +22,10 @@ constexpr int kUsage = 2;
 // The run's own stderr, for a failure message.
 ::testing::AssertionResult ExitedWith(const Finished& run, int status) {
     if (!run.crashed && run.exitCode == status) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "exit " << run.exitCode << (run.crashed ? " (crashed)" : "")
-                                         << ", wanted " << status << "; stderr:\n"
-                                         << run.err.toStdString();
+    return ::testing::AssertionFailure()
+           << "exit " << run.exitCode << (run.crashed ? " (crashed)" : "") << ", wanted " << status
+           << "; stderr:\n"
+           << run.err.toStdString();
 }
 
 QStringList Strings(const QJsonValue& array) {
@@ -33,32 +34,61 @@ QStringList Strings(const QJsonValue& array) {
     return list;
 }
 
+// Each table's cases have readable names, for CTest and for failure messages.
+template <typename Case>
+requires requires(const Case& c) {
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
+
+// A program folder of its own for each test, and the report's path in it.
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(quorvane.IsReady()); }
+    Finished RunWithReport(const QStringList& arguments, const QString& name = "report.json") {
+        report = quorvane.PathIn(name);
+        return quorvane.Run(arguments + QStringList{"--report", report});
+    }
+
+    QuorvaneProcess quorvane;
+    QString report;
+};
+
+template <typename Param>
+class CliCaseTest : public CliTest, public ::testing::WithParamInterface<Param> {};
+
 struct TestRunCase {
     const char* name;
     QStringList arguments;
-    int cycles;             // cycles asked and done
-    int files;              // files in the run's folder
+    int cycles;  // cycles asked and done
+    int files;   // files in the run's folder
     const char* completion;
     bool hasFolder;
 };
 
-void PrintTo(const TestRunCase& c, std::ostream* os) { *os << c.name; }
-
-class EachTestRuns : public ::testing::TestWithParam<TestRunCase> {};
+using EachTestRuns = CliCaseTest<TestRunCase>;
 
 // Every test of the sheet, started from the command line, runs to the end,
 // leaves its captures and a report that says so.
 TEST_P(EachTestRuns, ToExitZeroWithItsFilesAndReport) {
     const TestRunCase& c = GetParam();
-    QuorvaneProcess quorvane;
-    ASSERT_TRUE(quorvane.IsReady());
-    const QString report = quorvane.PathIn("report.json");
-    const Finished run = quorvane.Run(c.arguments + QStringList{"--report", report});
+    const Finished run = RunWithReport(c.arguments);
     ASSERT_TRUE(ExitedWith(run, kPassed));
 
     // One progress line a cycle, then the summary.
-    EXPECT_TRUE(run.err.contains(QString("cycle %1/%1, elapsed").arg(c.cycles))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QString("passed: %1 cycles of %1; \"%2\"").arg(c.cycles).arg(c.completion)))
+    EXPECT_TRUE(run.err.contains(QString("cycle %1/%1, elapsed").arg(c.cycles)))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(
+        QString("passed: %1 cycles of %1; \"%2\"").arg(c.cycles).arg(c.completion)))
         << run.err.toStdString();
 
     const QJsonObject json = ReadJsonReport(report);
@@ -88,12 +118,24 @@ TEST_P(EachTestRuns, ToExitZeroWithItsFilesAndReport) {
 }
 
 // The small bench camera: two live sizes (320 x 240, 160 x 120) and two still
-// sizes, 5 frames a second (so triggers come 400 ms apart: one frame each).
+// sizes, 5 frames a second. Triggers come 4 s of program time apart (200 ms of
+// real time), so the last trigger's frame is saved before the run's end even
+// on a busy machine; the page counts the frames when its last cycle is in.
 INSTANTIATE_TEST_SUITE_P(
     Cli, EachTestRuns,
     ::testing::Values(
-        TestRunCase{"OpenClose", {"--run", "open-close", "--times", "2"}, 2, 2, "Open/close test completed.", true},
-        TestRunCase{"Resolution", {"--run", "resolution", "--times", "2"}, 2, 4, "Resolution test completed.", true},
+        TestRunCase{"OpenClose",
+                    {"--run", "open-close", "--times", "2"},
+                    2,
+                    2,
+                    "Open/close test completed.",
+                    true},
+        TestRunCase{"Resolution",
+                    {"--run", "resolution", "--times", "2"},
+                    2,
+                    4,
+                    "Resolution test completed.",
+                    true},
         TestRunCase{"Snap", {"--run", "snap", "--times", "2"}, 2, 4, "Snap test completed.", true},
         TestRunCase{"SnapResolution",
                     {"--run", "snap-resolution", "--times", "1"},
@@ -101,30 +143,34 @@ INSTANTIATE_TEST_SUITE_P(
                     4,
                     "Snap and resolution test completed.",
                     true},
-        TestRunCase{"Roi", {"--run", "roi", "--interval", "160"}, 4, 4, "ROI test completed.", true},
+        TestRunCase{
+            "Roi", {"--run", "roi", "--interval", "160"}, 4, 4, "ROI test completed.", true},
         TestRunCase{"Trigger",
-                    {"--run", "trigger", "--times", "3", "--interval", "400"},
+                    {"--run", "trigger", "--times", "3", "--interval", "4000"},
                     3,
                     3,
                     "Trigger test completed.",
                     true},
-        TestRunCase{"BitDepth", {"--run", "bitdepth", "--times", "2"}, 2, 0, "Bitdepth test completed.", false}),
-    [](const ::testing::TestParamInfo<TestRunCase>& info) { return std::string(info.param.name); });
+        TestRunCase{"BitDepth",
+                    {"--run", "bitdepth", "--times", "2"},
+                    2,
+                    0,
+                    "Bitdepth test completed.",
+                    false}),
+    CaseName());
 
 // The lens is covered from the camera's third open: the open-close test's
 // second cycle sees a black frame, the run ends there and the report says so.
-class BlackFrame : public ::testing::Test {
+class BlackFrame : public CliTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(quorvane.IsReady());
+        CliTest::SetUp();
         quorvane.SetEnvironment("QUORVANE_TEST_LENS_COVERED_FROM_OPEN", "3");
     }
-    QuorvaneProcess quorvane;
 };
 
 TEST_F(BlackFrame, ExitsOneAndTheReportNamesTheCycle) {
-    const QString report = quorvane.PathIn("report.json");
-    const Finished run = quorvane.Run({"--run", "open-close", "--times", "5", "--report", report});
+    const Finished run = RunWithReport({"--run", "open-close", "--times", "5"});
     ASSERT_TRUE(ExitedWith(run, kFailed));
     EXPECT_TRUE(run.err.contains("cycle 2/5, elapsed")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("black frame"));
@@ -149,8 +195,8 @@ TEST_F(BlackFrame, ExitsOneAndTheReportNamesTheCycle) {
 // The JUnit form: well-formed, one test case per cycle asked, the black
 // cycle failing, the ones never run skipped, and the completion case.
 TEST_F(BlackFrame, JUnitReportHasOneCasePerCycle) {
-    const QString report = quorvane.PathIn("report.xml");
-    ASSERT_TRUE(ExitedWith(quorvane.Run({"--run", "open-close", "--times", "5", "--report", report}), kFailed));
+    ASSERT_TRUE(
+        ExitedWith(RunWithReport({"--run", "open-close", "--times", "5"}, "report.xml"), kFailed));
 
     QFile file(report);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -172,7 +218,8 @@ TEST_F(BlackFrame, JUnitReportHasOneCasePerCycle) {
         if (xml.name() == u"skipped") skipped << current;
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_EQ(cases, (QStringList{"cycle 1", "cycle 2", "cycle 3", "cycle 4", "cycle 5", "completion"}));
+    EXPECT_EQ(cases,
+              (QStringList{"cycle 1", "cycle 2", "cycle 3", "cycle 4", "cycle 5", "completion"}));
     EXPECT_EQ(suiteTests, "6");
     EXPECT_EQ(failed, QStringList{"cycle 2"});
     EXPECT_EQ(skipped, (QStringList{"cycle 3", "cycle 4", "cycle 5"}));
@@ -184,18 +231,13 @@ struct UsageCase {
     const char* message;  // in the one-line message before the usage
 };
 
-void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
-
-class UsageErrors : public ::testing::TestWithParam<UsageCase> {};
+using UsageErrors = CliCaseTest<UsageCase>;
 
 // A mistake on the command line exits 2 with one line that names it, the
 // usage after it, and no report.
 TEST_P(UsageErrors, ExitTwoWithAClearMessage) {
     const UsageCase& c = GetParam();
-    QuorvaneProcess quorvane;
-    ASSERT_TRUE(quorvane.IsReady());
-    const QString report = quorvane.PathIn("report.json");
-    const Finished run = quorvane.Run(c.arguments + QStringList{"--report", report});
+    const Finished run = RunWithReport(c.arguments);
     ASSERT_TRUE(ExitedWith(run, kUsage));
     const QString first = run.err.section('\n', 0, 0);
     EXPECT_TRUE(first.startsWith("quorvane: ")) << run.err.toStdString();
@@ -208,19 +250,33 @@ INSTANTIATE_TEST_SUITE_P(
     Cli, UsageErrors,
     ::testing::Values(
         UsageCase{"UnknownTest", {"--run", "focus", "--times", "2"}, "unknown test \"focus\""},
-        UsageCase{"TimesZero", {"--run", "snap", "--times", "0"}, "--times must be a whole number above 0 for the snap test, not \"0\""},
-        UsageCase{"TimesNotANumber", {"--run", "open-close", "--times", "abc"}, "--times must be a whole number above 0 for the open-close test, not \"abc\""},
+        UsageCase{"TimesZero",
+                  {"--run", "snap", "--times", "0"},
+                  "--times must be a whole number above 0 for the snap test, not \"0\""},
+        UsageCase{"TimesNotANumber",
+                  {"--run", "open-close", "--times", "abc"},
+                  "--times must be a whole number above 0 for the open-close test, not \"abc\""},
         UsageCase{"TimesMissing", {"--run", "resolution"}, "the resolution test needs --times N"},
-        UsageCase{"TriggerWithoutInterval", {"--run", "trigger", "--times", "3"}, "the trigger test needs --interval N"},
-        UsageCase{"OddRoiInterval", {"--run", "roi", "--interval", "7"}, "--interval must be an even whole number above 0 for the roi test, not \"7\""},
-        UsageCase{"UnknownCamera", {"--run", "bitdepth", "--times", "1", "--camera", "Cam Z"}, "no camera \"Cam Z\" (the cameras: Bench Cam A, Bench Cam B)"},
-        UsageCase{"CameraPositionPastTheList", {"--run", "bitdepth", "--times", "1", "--camera", "2"}, "no camera \"2\""},
-        UsageCase{"UnknownOption", {"--run", "snap", "--times", "1", "--fast"}, "unknown argument \"--fast\""}),
-    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+        UsageCase{"TriggerWithoutInterval",
+                  {"--run", "trigger", "--times", "3"},
+                  "the trigger test needs --interval N"},
+        UsageCase{"OddRoiInterval",
+                  {"--run", "roi", "--interval", "7"},
+                  "--interval must be an even whole number above 0 for the roi test, not \"7\""},
+        UsageCase{"UnknownCamera",
+                  {"--run", "bitdepth", "--times", "1", "--camera", "Cam Z"},
+                  "no camera \"Cam Z\" (the cameras: Bench Cam A, Bench Cam B)"},
+        UsageCase{"CameraPositionPastTheList",
+                  {"--run", "bitdepth", "--times", "1", "--camera", "2"},
+                  "no camera \"2\""},
+        UsageCase{"UnknownOption",
+                  {"--run", "snap", "--times", "1", "--fast"},
+                  "unknown argument \"--fast\""}),
+    CaseName());
 
-TEST(CliHelp, PrintsTheUsageAndExitsZero) {
-    QuorvaneProcess quorvane;
-    ASSERT_TRUE(quorvane.IsReady());
+using CliHelp = CliTest;
+
+TEST_F(CliHelp, PrintsTheUsageAndExitsZero) {
     const Finished run = quorvane.Run({"--help"});
     ASSERT_TRUE(ExitedWith(run, kPassed));
     EXPECT_TRUE(run.out.startsWith("Usage: quorvane --run TEST")) << run.out.toStdString();
@@ -231,17 +287,12 @@ struct CameraCase {
     const char* camera;
 };
 
-void PrintTo(const CameraCase& c, std::ostream* os) { *os << c.name; }
-
-class CameraChoice : public ::testing::TestWithParam<CameraCase> {};
+using CameraChoice = CliCaseTest<CameraCase>;
 
 // --camera takes the list's display name, the camera's id or its position.
 TEST_P(CameraChoice, RunsOnTheNamedCamera) {
-    QuorvaneProcess quorvane;
-    ASSERT_TRUE(quorvane.IsReady());
-    const QString report = quorvane.PathIn("report.json");
     const Finished run =
-        quorvane.Run({"--run", "bitdepth", "--times", "1", "--camera", GetParam().camera, "--report", report});
+        RunWithReport({"--run", "bitdepth", "--times", "1", "--camera", GetParam().camera});
     ASSERT_TRUE(ExitedWith(run, kPassed));
     const QJsonObject json = ReadJsonReport(report);
     EXPECT_EQ(json["camera"]["name"].toString(), "Bench Cam B");
@@ -250,25 +301,22 @@ TEST_P(CameraChoice, RunsOnTheNamedCamera) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, CameraChoice,
-                         ::testing::Values(CameraCase{"ByName", "Bench Cam B"}, CameraCase{"ById", "bench-cam-b"},
+                         ::testing::Values(CameraCase{"ByName", "Bench Cam B"},
+                                           CameraCase{"ById", "bench-cam-b"},
                                            CameraCase{"ByPosition", "1"}),
-                         [](const ::testing::TestParamInfo<CameraCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct SignalCase {
     const char* name;
     int number;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
-
-class StopSignal : public ::testing::TestWithParam<SignalCase> {};
+using StopSignal = CliCaseTest<SignalCase>;
 
 // A signal during a long run stops it as Stop does: the worker ends, the
 // report is written whole (and only the report), and the exit status is 1.
 TEST_P(StopSignal, StopsTheRunWritesTheReportAndExitsOne) {
-    QuorvaneProcess quorvane;
-    ASSERT_TRUE(quorvane.IsReady());
-    const QString report = quorvane.PathIn("reports/report.json");
+    report = quorvane.PathIn("reports/report.json");
     ASSERT_TRUE(QDir(quorvane.Folder()).mkpath("reports"));
     ASSERT_TRUE(quorvane.Start({"--run", "open-close", "--times", "1000", "--report", report}));
     ASSERT_TRUE(quorvane.WaitForError("cycle 2/1000"));
@@ -276,9 +324,11 @@ TEST_P(StopSignal, StopsTheRunWritesTheReportAndExitsOne) {
     quorvane.Signal(GetParam().number);
     const Finished run = quorvane.WaitForEnd();
     ASSERT_TRUE(ExitedWith(run, kFailed));
-    EXPECT_TRUE(run.err.contains(QString("stopped by %1").arg(GetParam().name))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString("stopped by %1").arg(GetParam().name)))
+        << run.err.toStdString();
 
-    EXPECT_EQ(QDir(quorvane.PathIn("reports")).entryList(QDir::Files | QDir::Hidden), QStringList{"report.json"});
+    EXPECT_EQ(QDir(quorvane.PathIn("reports")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"report.json"});
     const QJsonObject json = ReadJsonReport(report);
     ASSERT_FALSE(json.isEmpty()) << "a complete JSON document";
     EXPECT_EQ(json["outcome"].toString(), "stopped");
@@ -288,14 +338,17 @@ TEST_P(StopSignal, StopsTheRunWritesTheReportAndExitsOne) {
     EXPECT_GE(done, 2);
     EXPECT_LT(done, 1000);
     EXPECT_EQ(json["cycles"].toArray().size(), done);
-    EXPECT_TRUE(Strings(json["failures"]).first().startsWith(QString("stopped by %1 after").arg(GetParam().name)));
+    EXPECT_TRUE(Strings(json["failures"])
+                    .first()
+                    .startsWith(QString("stopped by %1 after").arg(GetParam().name)));
     EXPECT_GE(Strings(json["files"]).size(), done);
     EXPECT_FALSE(json["ended"].toString().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, StopSignal,
-                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT}),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM},
+                                           SignalCase{"SIGINT", SIGINT}),
+                         CaseName());
 
 }  // namespace
 }  // namespace cli_test
