@@ -110,7 +110,11 @@ void RunDriver::OnMainDialogShown() {
         } else if (m_record.stoppedBy.isEmpty()) {
             InNextModalLoop([this] { OnTestSheetShown(); });
             Press(dlg, IDC_TEST);  // returns when the sheet has closed
-            if (!dlg.IsCameraOpen() && m_record.problems.isEmpty()) {
+            const bool unexplained = m_record.problems.isEmpty() && m_record.stoppedBy.isEmpty() &&
+                                     m_usageError.isEmpty();
+            if (!m_bRunOver && unexplained) {
+                m_record.problems << QStringLiteral("the test did not run");
+            } else if (!dlg.IsCameraOpen() && unexplained) {
                 m_record.problems << QStringLiteral("the camera was lost during the run");
             }
             if (dlg.IsCameraOpen()) Press(dlg, IDC_OPEN);  // Close
