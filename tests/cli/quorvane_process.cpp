@@ -11,7 +11,15 @@ namespace cli_test {
 
 namespace {
 
-constexpr int kRunLimitMs = 300000;  // a hung run fails the test instead of the whole suite
+constexpr int kRunLimitMs = 300000;
+
+// A sanitizer build runs several times slower: its clock runs slower too, so
+// that the pages' 10 s waits still last long enough in real time.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr const char* kClockSpeedup = "4";
+#else
+constexpr const char* kClockSpeedup = "20";
+#endif  // a hung run fails the test instead of the whole suite
 
 QTemporaryDir MakeRunDir() {
     QDir().mkpath(QStringLiteral(QUORVANE_CLI_WORK_DIR));
@@ -24,7 +32,7 @@ QProcessEnvironment ChildEnvironment() {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         env.remove(QString::fromLatin1(name));
     env.insert("QUORVANE_TEST_BENCH", "small");
-    env.insert("QUORVANE_TEST_CLOCK_SPEEDUP", "20");
+    env.insert("QUORVANE_TEST_CLOCK_SPEEDUP", kClockSpeedup);
     env.insert("LD_LIBRARY_PATH", QFileInfo(QStringLiteral(QUORVANE_EXECUTABLE)).absolutePath());
     // A sanitizer build of the program reports into its standard error and
     // exits with a status of its own, never with the run's 0, 1 or 2.
