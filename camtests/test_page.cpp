@@ -44,7 +44,9 @@ int ReadNumber(const QString& text) {
     return ok ? value : 0;
 }
 
-bool Satisfies(InputRule rule, int value) {
+}  // namespace
+
+bool InputRuleAllows(InputRule rule, int value) {
     switch (rule) {
         case InputRule::kPositive:
             return value > 0;
@@ -53,8 +55,6 @@ bool Satisfies(InputRule rule, int value) {
     }
     return false;
 }
-
-}  // namespace
 
 CTestPage::CTestPage(const TestPageData& data)
     : CPropertyPage(GetDialogTemplate(data.templateNumber)),
@@ -87,7 +87,7 @@ void CTestPage::UpdateProgressLabel() {
 bool CTestPage::InputsAllowStart() const {
     for (const TestInput& input : m_data.inputs) {
         const int value = input.role == InputRole::kTimes ? m_nTimes : m_nInterval;
-        if (!Satisfies(input.rule, value)) return false;
+        if (!InputRuleAllows(input.rule, value)) return false;
     }
     return true;
 }
@@ -187,6 +187,7 @@ LRESULT CTestPage::OnTestProgress(WPARAM run, LPARAM packed) {
     const CycleOutcome outcome = UnpackOutcome(packed);
     ++m_nDone;
     UpdateProgressLabel();
+    if (m_pObserver) m_pObserver->OnCycleCounted(*this, outcome);
     // The bar shows what was captured: a size that never came is not a step.
     if (m_data.progress.barId && outcome.missed == Handshake::kNone) {
         ProgressSetPos(m_data.progress.barId, ProgressGetPos(m_data.progress.barId) + 1);
@@ -204,8 +205,10 @@ LRESULT CTestPage::OnWorkerDone(WPARAM run, LPARAM) {
         EndRun();  // however the loop ended, Stop included
         return 0;
     }
+    const bool joined = HasWorker();
     JoinWorker();  // it has returned; this only releases it
     UpdateStartButton();
+    if (joined && !IsRunning() && m_pObserver) m_pObserver->OnRunOver(*this);  // after Stop
     return 0;
 }
 
@@ -218,6 +221,7 @@ void CTestPage::EndRun() {
     AfxMessageBox(CompletionBoxText(), MB_OK);
     ShowIdle();
     if (m_data.hooks.afterBox) m_data.hooks.afterBox(m_run);
+    if (m_pObserver) m_pObserver->OnRunOver(*this);
 }
 
 QString CTestPage::CompletionBoxText() const {

@@ -29,6 +29,9 @@ enum class InputRule {
     kPositiveEven,  // > 0 and even
 };
 
+// Whether an input's value lets a run start.
+bool InputRuleAllows(InputRule rule, int value);
+
 struct TestInput {
     int editId;
     InputRole role;
@@ -53,6 +56,19 @@ struct TestHooks {
     void (*end)(const TestRun& run) = nullptr;    // the run is over, before its worker is joined
     void (*afterBox)(const TestRun& run) = nullptr;  // the completion box was dismissed
     QStringList (*extraLines)(const TestRun& run) = nullptr;  // further lines of the box
+};
+
+// Watches one page's runs from the user-interface thread: each cycle the page
+// counts, and the end of a run once its worker has been joined (after the
+// completion box, or after Stop when no box follows). For a program that
+// drives the page unattended; a page has none by default.
+class TestRunObserver {
+public:
+    virtual void OnCycleCounted(const CTestPage& page, const CycleOutcome& outcome) = 0;
+    virtual void OnRunOver(const CTestPage& page) = 0;
+
+protected:
+    ~TestRunObserver() = default;
 };
 
 struct TestPageData {
@@ -94,6 +110,10 @@ public:
     int Interval() const { return m_nInterval; }
     int Done() const { return m_nDone; }
     bool HasWorker() const { return m_hThread != nullptr; }
+    // The current or last run: its inputs, its folder and, once its worker
+    // has ended, its tallies.
+    const TestRun& Run() const { return m_run; }
+    void SetRunObserver(TestRunObserver* observer) { m_pObserver = observer; }
 
 protected:
     const MessageMap* GetMessageMap() const override { return &m_messageMap; }
@@ -125,4 +145,5 @@ private:
     std::atomic<bool> m_bAbandon{false};
     TestRun m_run;
     bool m_bFocusStartWhenEnabled = false;  // a Stop took the focus from Start
+    TestRunObserver* m_pObserver = nullptr;
 };
