@@ -1,5 +1,6 @@
 #include "camtests/trigger_test_page.h"
 
+#include "app/quorvane_dlg.h"
 #include "app/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/trigger_test_thread.h"
@@ -12,6 +13,10 @@ constexpr unsigned kTriggerOption = 11;
 void StartTriggerRun(TestRun&) {
     g_triggerFramesSaved.store(0, std::memory_order_release);
     Nimbrel_put_Option(CurrentCamera(), kTriggerOption, 1);
+    // A free-running frame made before the switch may still wait to be pulled;
+    // it is shown as live picture now, so that it is not saved (and counted)
+    // as the answer to a trigger. Its event, still queued, then finds nothing.
+    if (g_pMainDlg) g_pMainDlg->OnImageEvent();
     g_triggerTestActive.store(true, std::memory_order_release);
 }
 

@@ -147,7 +147,7 @@ FrameDesc CameraSession::DescribeLocked(const Resolution& picture, unsigned widt
 
 bool CameraSession::MakeFrameLocked(std::uint64_t now) {
     const Resolution live = m_device->FrameSize().value_or(LiveSizeLocked());
-    const bool roi = m_settings.roiWidth != 0;
+    const bool roi = m_settings.roiWidth != 0 && !m_device->HasFault(sim::Fault::RoiNotDelivered);
     FrameDesc frame = DescribeLocked(live, roi ? m_settings.roiWidth : live.width,
                                      roi ? m_settings.roiHeight : live.height, now);
     frame.seq = ++m_frameSeq;
@@ -212,8 +212,14 @@ CameraSession::WorkResult CameraSession::DoDueWorkLocked(std::uint64_t now) {
     const bool delivering = !m_device->HasFault(sim::Fault::NoDelivery);
     const bool wanted = !m_settings.triggerMode || m_triggers > 0;
     if (delivering && wanted && now >= m_nextFrameDue) {
-        if (m_settings.triggerMode) --m_triggers;
-        if (MakeFrameLocked(now)) work.events.push_back(NIMBREL_EVENT_IMAGE);
+        bool make = true;
+        if (m_settings.triggerMode) {
+            --m_triggers;
+            ++m_triggeredFrames;
+            make = !(m_device->HasFault(sim::Fault::DropEveryOtherTriggeredFrame) &&
+                     m_triggeredFrames % 2 == 0);
+        }
+        if (make && MakeFrameLocked(now)) work.events.push_back(NIMBREL_EVENT_IMAGE);
         m_nextFrameDue = now + FrameIntervalMsLocked();
         work.checkExposure = m_settings.autoExposure;
     }
@@ -342,6 +348,7 @@ HRESULT CameraSession::Trigger(unsigned short count) {
         if (count == 0) return E_INVALIDARG;
         m_triggers = std::min(m_triggers + count, 65535u);
     }
+    m_device->Count(Device::Triggers, count);
     RaiseAndWake(m_wake);
     return S_OK;
 }

@@ -135,6 +135,7 @@ private:
     bool m_eventPending = false;
     std::uint64_t m_nextFrameDue = 0;
     unsigned m_triggers = 0;
+    std::uint64_t m_triggeredFrames = 0;  // frames triggers asked for since the open
     std::vector<PendingSnap> m_snaps;
     std::optional<std::uint64_t> m_onePushDue;
     std::uint32_t m_stillSeq = 0;

@@ -65,15 +65,16 @@ public:
         StillsMade,
         StillsDropped,
         Opens,
+        Triggers,
         CounterCount
     };
-    std::uint64_t Count(Counter c) {
-        return m_counters[c].fetch_add(1, std::memory_order_acq_rel) + 1;
+    std::uint64_t Count(Counter c, std::uint64_t n = 1) {
+        return m_counters[c].fetch_add(n, std::memory_order_acq_rel) + n;
     }
     sim::Counters ReadCounters() const {
         auto read = [this](Counter c) { return m_counters[c].load(std::memory_order_acquire); };
         return {read(FramesMade), read(FramesPulled),  read(FramesDropped),
-                read(StillsMade), read(StillsDropped), read(Opens)};
+                read(StillsMade), read(StillsDropped), read(Opens), read(Triggers)};
     }
 
     // Every value an option was set to, in order, for tests that follow a

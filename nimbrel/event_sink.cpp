@@ -26,6 +26,21 @@ void EventSink::SetObserver(sim::EventObserver observer) {
     m_observer = std::move(shared);
 }
 
+void EventSink::SetRoiObserver(sim::RoiObserver observer) {
+    auto shared = observer ? std::make_shared<const sim::RoiObserver>(std::move(observer)) : nullptr;
+    std::lock_guard lock(m_mutex);
+    m_roiObserver = std::move(shared);
+}
+
+void EventSink::NotifyRoi(HNimbrel camera, unsigned x, unsigned y, unsigned width, unsigned height) {
+    std::shared_ptr<const sim::RoiObserver> observer;
+    {
+        std::lock_guard lock(m_mutex);
+        observer = m_roiObserver;
+    }
+    if (observer) (*observer)(camera, x, y, width, height);
+}
+
 void EventSink::Notify(HNimbrel camera, HWND window, UINT message, WPARAM code) {
     std::shared_ptr<const sim::EventObserver> observer;
     {

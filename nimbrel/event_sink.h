@@ -17,12 +17,15 @@ public:
     void PostCameraEvent(HNimbrel camera, HWND window, UINT message, WPARAM code);
     void BroadcastDevicesChanged();
     void SetObserver(sim::EventObserver observer);
+    void SetRoiObserver(sim::RoiObserver observer);
+    void NotifyRoi(HNimbrel camera, unsigned x, unsigned y, unsigned width, unsigned height);
 
 private:
     void Notify(HNimbrel camera, HWND window, UINT message, WPARAM code);
 
     std::mutex m_mutex;
     std::shared_ptr<const sim::EventObserver> m_observer;  // guarded by m_mutex
+    std::shared_ptr<const sim::RoiObserver> m_roiObserver;  // guarded by m_mutex
 };
 
 }  // namespace nimbrel

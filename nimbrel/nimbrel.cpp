@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "nimbrel/camera_bus.h"
+#include "nimbrel/event_sink.h"
 #include "nimbrel/status.h"
 
 using nimbrel::CameraBus;
@@ -130,7 +131,9 @@ HRESULT Nimbrel_Snap(HNimbrel h, unsigned stillIndex) {
 }
 
 HRESULT Nimbrel_put_Roi(HNimbrel h, unsigned x, unsigned y, unsigned width, unsigned height) {
-    return OnSession(h, [&](CameraSession& s) { return s.PutRoi(x, y, width, height); });
+    const HRESULT hr = OnSession(h, [&](CameraSession& s) { return s.PutRoi(x, y, width, height); });
+    if (hr >= 0) nimbrel::EventSink::Instance().NotifyRoi(h, x, y, width, height);
+    return hr;
 }
 
 HRESULT Nimbrel_get_Roi(HNimbrel h, unsigned* x, unsigned* y, unsigned* width, unsigned* height) {

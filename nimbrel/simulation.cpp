@@ -84,6 +84,10 @@ void SetEventObserver(EventObserver observer) {
     EventSink::Instance().SetObserver(std::move(observer));
 }
 
+void SetRoiObserver(RoiObserver observer) {
+    EventSink::Instance().SetRoiObserver(std::move(observer));
+}
+
 bool MakeFrameNow(HNimbrel camera) {
     const auto session = CameraBus::Instance().Find(camera);
     return session && session->MakeFrameNow();

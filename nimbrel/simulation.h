@@ -50,8 +50,10 @@ enum class Fault {
     DropStills,     // Nimbrel_Snap is accepted but no still and no event 5 follow
     NoDelivery,     // the camera makes no frames (a camera that stops delivering)
     SizeQueryFails, // Nimbrel_get_Size answers E_FAIL and sets nothing
+    RoiNotDelivered,  // Nimbrel_put_Roi is accepted and read back, but frames keep the live size
+    DropEveryOtherTriggeredFrame,  // the 2nd, 4th, ... frame that triggers ask for never comes
 };
-constexpr std::size_t kFaultCount = 6;
+constexpr std::size_t kFaultCount = 8;
 
 // Sets or clears a fault; it lasts until cleared or the bench is reset, also across
 // closing, reopening and replugging. False when no such camera is known.
@@ -89,6 +91,7 @@ struct Counters {
     std::uint64_t stillsMade;
     std::uint64_t stillsDropped;  // snaps that a DropStills fault swallowed
     std::uint64_t opens;          // successful opens
+    std::uint64_t triggers;       // frames asked for by accepted Nimbrel_Trigger calls
 };
 std::optional<Counters> ReadCounters(std::u16string_view id);
 
@@ -102,6 +105,12 @@ std::vector<int> OptionWrites(std::u16string_view id, unsigned option);
 // it must not wait on the thread that calls the library. Empty removes it.
 using EventObserver = std::function<void(HNimbrel camera, HWND window, UINT message, WPARAM code)>;
 void SetEventObserver(EventObserver observer);
+
+// Called for every region of interest a camera accepted (Nimbrel_put_Roi, the clearing
+// 0, 0, 0, 0 included), in order, on the calling thread. Empty removes it.
+using RoiObserver =
+    std::function<void(HNimbrel camera, unsigned x, unsigned y, unsigned width, unsigned height)>;
+void SetRoiObserver(RoiObserver observer);
 
 // Makes one frame at once, as the producer would, on a streaming camera (use trigger
 // mode to keep the producer from making its own). False when the handle is stale or

@@ -82,6 +82,50 @@ TEST_F(StillScreenshotTest, ScreenshotsOfTheStillPagesAndTheMissingStillsBox) {
     EXPECT_TRUE(SaveBox(boxes[2].text, QDir(dir).filePath("snap_test_completion_box_missing_stills.png")));
 }
 
+// The completion boxes with a line about what went wrong.
+class TroubleBoxScreenshots : public TestSheetTest {
+protected:
+    void SetUp() override {
+        dir = qEnvironmentVariable("QUORVANE_SCREENSHOT_DIR");
+        if (dir.isEmpty()) GTEST_SKIP() << "QUORVANE_SCREENSHOT_DIR not set";
+        ASSERT_TRUE(QDir().mkpath(dir));
+        TestSheetTest::SetUp();
+    }
+    unsigned Speedup() const override { return 10; }
+
+    QString Path(const char* file) const { return QDir(dir).filePath(file); }
+
+    QString dir;
+};
+
+TEST_F(TroubleBoxScreenshots, RoiSizeThatNeverCameAndStoppedRun) {
+    ShowPage(kRoiTab);
+    // A size the camera never delivers: the box names it.
+    ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(), nimbrel::sim::Fault::RoiNotDelivered, true));
+    StartRun({200});
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_TRUE(SaveBox(boxes[0].text, Path("roi_test_completion_box_no_frame.png")));
+
+    // Stopped: the box says how far the run got.
+    ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(), nimbrel::sim::Fault::RoiNotDelivered, false));
+    ASSERT_TRUE(WaitUntilIdle());
+    ASSERT_TRUE(ui::Click(*page, StartId()));
+    ASSERT_TRUE(ui::PumpUntil([&] { return BarPosition() == 1; }));
+    ASSERT_TRUE(ui::Click(*page, StartId()));
+    ASSERT_TRUE(WaitForBox(2));
+    EXPECT_TRUE(SaveBox(boxes[1].text, Path("roi_test_completion_box_stopped.png")));
+}
+
+TEST_F(TroubleBoxScreenshots, TriggerFramesThatNeverCame) {
+    ShowPage(kTriggerTab);
+    // A camera that answers only every other trigger: the box counts the missing frames.
+    ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(),
+                                       nimbrel::sim::Fault::DropEveryOtherTriggeredFrame, true));
+    StartRun({5, 400});
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_TRUE(SaveBox(boxes[0].text, Path("trigger_test_completion_box_missing_frames.png")));
+}
+
 }  // namespace
 }  // namespace camtests_test
 
@@ -124,7 +168,9 @@ TEST_P(PageScreenshots, DuringARunAndItsBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, PageScreenshots,
-    ::testing::Values(PageShot{"res_test", kResTab, {3}}, PageShot{"bitdepth_test", kBitDepthTab, {3}}),
+    ::testing::Values(PageShot{"res_test", kResTab, {3}}, PageShot{"bitdepth_test", kBitDepthTab, {3}},
+                      PageShot{"roi_test", kRoiTab, {200}},  // 2 x 2 sizes of 320 x 240
+                      PageShot{"trigger_test", kTriggerTab, {5, 400}}),
     [](const ::testing::TestParamInfo<PageShot>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -53,9 +53,7 @@ void TestSheetTest::SetUp() {
     dlg->Create();
     ASSERT_TRUE(ui::Click(*dlg, IDC_OPEN));
     ASSERT_TRUE(dlg->IsCameraOpen());
-    SetMessageBoxHookForTesting([this](const QString& text) {
-        boxes.push_back({text, Label(), Button(), sheet && sheet->IsCloseItemEnabled()});
-    });
+    SetMessageBoxHookForTesting([this](const QString& text) { boxes.push_back(Shown(text)); });
     UseFixedSecond();
 }
 
@@ -68,6 +66,22 @@ void TestSheetTest::TearDown() {
     for (const std::string& path : m_cleanup) fs::remove_all(path, ec);
     nimbrel::sim::ResetBench();
     SetProgramClockSpeedup(1);
+}
+
+void TestSheetTest::ChangeSpeedup(unsigned factor) {
+    SetProgramClockSpeedup(factor);
+    ASSERT_TRUE(ui::Click(*dlg, IDC_OPEN));
+    ASSERT_TRUE(ui::Click(*dlg, IDC_OPEN));
+    ASSERT_TRUE(dlg->IsCameraOpen());
+}
+
+ShownBox TestSheetTest::Shown(const QString& text) const {
+    ShownBox shown{text, Label(), Button(), sheet && sheet->IsCloseItemEnabled()};
+    if (page && page->Data().progress.barId) {
+        shown.barPosition = BarPosition();
+        shown.barMaximum = BarMaximum();
+    }
+    return shown;
 }
 
 void TestSheetTest::UseFixedSecond() {

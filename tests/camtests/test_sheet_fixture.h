@@ -55,6 +55,8 @@ struct ShownBox {
     QString label;
     QString button;
     bool closeItemEnabled;
+    int barPosition = -1;  // pages with a progress bar
+    int barMaximum = -1;
 };
 
 // The files of a run folder, by name.
@@ -85,6 +87,10 @@ protected:
     // The run folder of the shown page's test (open/close before one is shown).
     std::string FolderOfFixedSecond() const;
 
+    // Another speed of the program clock; the camera is reopened, since a
+    // change of speed moves the clock and would leave its next frame far off.
+    void ChangeSpeedup(unsigned factor);
+
     // Shows the sheet modelessly on the given tab.
     CTestPage& ShowPage(int tab);
     CTestPage& ShowOpenClosePage() { return ShowPage(kOpenCloseTab); }
@@ -100,6 +106,10 @@ protected:
     int InputId(std::size_t i = 0) const { return page->Data().inputs.at(i).editId; }
     QString Label() const { return page->GetDlgItemText(page->Data().progress.labelId); }
     QString Button() const { return page->GetDlgItemText(StartId()); }
+    int BarPosition() const { return page->ProgressGetPos(page->Data().progress.barId); }
+    int BarMaximum() const { return page->ProgressGetRangeMax(page->Data().progress.barId); }
+    // What the page shows now, as a box would record it.
+    ShownBox Shown(const QString& text) const;
     void RemoveAfterwards(const std::string& path) { m_cleanup.push_back(path); }
 
     std::unique_ptr<CQuorvaneDlg> dlg;
