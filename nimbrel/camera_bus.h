@@ -1,17 +1,16 @@
-// The simulated bus: the cameras plugged, in their order, and the registry of open
-// handles. A handle is an opaque number that maps to a shared session, so a stale
-// one is simply not found and is never dereferenced. Locks are released before any
-// session is shut down or any event is posted.
+// The simulated bus, one source of cameras: the cameras plugged, in their order,
+// and the session each has open. Locks are released before any session is shut
+// down or any event is posted.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "nimbrel/camera_session.h"
+#include "nimbrel/camera_source.h"
 #include "nimbrel/delayed_actions.h"
 #include "nimbrel/device.h"
 #include "nimbrel/nimbrel.h"
@@ -19,16 +18,15 @@
 
 namespace nimbrel {
 
-class CameraBus {
+class CameraBus : public CameraSource {
 public:
     static CameraBus& Instance();
-    ~CameraBus();
+    ~CameraBus() override;
 
-    unsigned Enumerate(CameraEntry entries[NIMBREL_MAX]);
-    HNimbrel Open(std::u16string_view id);
-    HRESULT Close(HNimbrel handle);
-    HRESULT Replug(std::u16string_view id);
-    std::shared_ptr<CameraSession> Find(HNimbrel handle);
+    void List(std::vector<ListedCamera>& out) override;
+    bool Knows(std::u16string_view id) override;
+    std::shared_ptr<OpenCamera> Open(std::u16string_view id, HNimbrel handle) override;
+    HRESULT Replug(std::u16string_view id) override;
 
     void Reset(sim::BenchContents contents);
     bool Plug(const CameraModel& model);
@@ -41,22 +39,22 @@ private:
     struct Slot {
         std::shared_ptr<Device> device;
         std::uint64_t order;      // place in the list, kept across a replug
-        bool plugged = true;      // false while a replug keeps it away
-        std::uintptr_t open = 0;  // handle of its open session, 0 when none
+        bool plugged = true;  // false while a replug keeps it away
+        std::weak_ptr<CameraSession> open;
     };
 
     CameraBus();
     Slot* FindSlotLocked(std::u16string_view id);
     // Takes the slot's open session off the bus (its handle stays valid for Close).
-    std::shared_ptr<CameraSession> DetachOpenLocked(Slot& slot);
+    static std::shared_ptr<CameraSession> DetachOpenLocked(Slot& slot);
+    static bool IsOpen(const Slot& slot);
+    std::vector<std::shared_ptr<CameraSession>> DetachAllLocked();
     void PlugDefaultsLocked();
     bool PlugLocked(const CameraModel& model);
 
     std::mutex m_mutex;         // guards everything below
     std::vector<Slot> m_slots;  // sorted by order
     std::uint64_t m_nextOrder = 0;
-    std::unordered_map<std::uintptr_t, std::shared_ptr<CameraSession>> m_sessions;
-    std::uintptr_t m_nextHandle = 0x4E490000;
     DelayedActions m_replugs;
 };
 

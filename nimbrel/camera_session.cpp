@@ -51,6 +51,11 @@ void CameraSession::Shutdown() {
     m_stills.clear();
 }
 
+bool CameraSession::Ended() const {
+    std::lock_guard lock(m_mutex);
+    return m_closed;
+}
+
 void CameraSession::Lose(WPARAM code) {
     {
         std::lock_guard lock(m_mutex);
