@@ -64,6 +64,11 @@ void GenicamSource::StopPolling() {
 
 void GenicamSource::Enable(bool network, bool fake) {
     StopPolling();
+    m_replugs.CancelAll();  // a new choice starts with every camera listed
+    {
+        std::lock_guard lock(m_mutex);
+        m_away.clear();
+    }
     {
         std::lock_guard arv(m_arvMutex);
         // Every interface off first: Aravis starts with the network ones on.
