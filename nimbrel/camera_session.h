@@ -14,6 +14,7 @@
 #include "nimbrel/auto_controls.h"
 #include "nimbrel/camera_settings.h"
 #include "nimbrel/device.h"
+#include "nimbrel/event_target.h"
 #include "nimbrel/frame_desc.h"
 #include "nimbrel/frame_renderer.h"
 #include "nimbrel/nimbrel.h"
@@ -97,7 +98,6 @@ private:
     unsigned FrameIntervalMsLocked() const;
     WorkResult DoDueWorkLocked(std::uint64_t now);
     void AdjustExposure();
-    void Post(const std::vector<WPARAM>& codes);
     void StopProducer();
     void ClearStreamLocked();
     void Run();
@@ -107,10 +107,10 @@ private:
     template <typename F>
     HRESULT WithSettings(F&& f);
 
-    const HNimbrel m_handle;
     const std::shared_ptr<Device> m_device;
     const unsigned m_openOrdinal;
     const BrightnessProbe m_probe;
+    EventTarget m_events;
 
     std::mutex m_streamMutex;  // serialises Start, Stop and Shutdown; held while joining
     std::thread m_producer;    // guarded by m_streamMutex
@@ -119,8 +119,6 @@ private:
 
     mutable std::mutex m_mutex;  // guards everything below
     CameraSettings m_settings;
-    HWND m_window = nullptr;
-    UINT m_message = 0;
     bool m_closed = false;
     bool m_lost = false;
     bool m_streaming = false;

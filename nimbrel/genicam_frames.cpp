@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "nimbrel/event_sink.h"
 #include "nimbrel/genicam_formats.h"
 #include "nimbrel/status.h"
 
@@ -74,14 +73,8 @@ bool GenicamFrames::Lose(WPARAM code) {
         m_stillsWanted = 0;
         m_stills.clear();
     }
-    Post({code});
+    m_events.Post({code});
     return true;
-}
-
-void GenicamFrames::SetTarget(HWND window, UINT message) {
-    std::lock_guard lock(m_mutex);
-    m_window = window;
-    m_message = message;
 }
 
 void GenicamFrames::Attach(ArvStream* stream) {
@@ -115,19 +108,6 @@ void GenicamFrames::ReturnLocked(ArvBuffer* buffer, std::uint64_t generation) {
     } else {
         g_object_unref(buffer);
     }
-}
-
-void GenicamFrames::Post(const std::vector<WPARAM>& codes) {
-    if (codes.empty()) return;
-    HWND window;
-    UINT message;
-    {
-        std::lock_guard lock(m_mutex);
-        window = m_window;
-        message = m_message;
-    }
-    if (!window) return;  // pull mode never started: nobody to tell
-    for (WPARAM code : codes) EventSink::Instance().PostCameraEvent(m_handle, window, message, code);
 }
 
 void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
@@ -167,7 +147,7 @@ void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
         }
     }
     if (broken) Lose(NIMBREL_EVENT_ERROR);
-    Post(events);
+    m_events.Post(events);
 }
 
 HRESULT GenicamFrames::PullLive(void* bits, FrameInfo* info) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "nimbrel/event_target.h"
 #include "nimbrel/nimbrel.h"
 
 namespace nimbrel {
@@ -23,7 +24,7 @@ public:
     // Failed buffers in a row after which the stream counts as broken.
     static constexpr unsigned kFailedBuffersForLoss = 16;
 
-    explicit GenicamFrames(HNimbrel handle) : m_handle(handle) {}
+    explicit GenicamFrames(HNimbrel handle) : m_events(handle) {}
     ~GenicamFrames();
 
     // kInvalidHandle once closed, kDeviceLost once lost, else S_OK.
@@ -33,13 +34,13 @@ public:
     // Marks the camera lost and posts code, once; false if it was closed or lost already.
     bool Lose(WPARAM code);
 
-    void SetTarget(HWND window, UINT message);
+    void SetTarget(HWND window, UINT message) { m_events.Set(window, message); }
     // Frames come from this stream from now on.
     void Attach(ArvStream* stream);
     // Frames stop coming: forgets the stream and drops the frame and stills asked for.
     void Detach();
     void RequestStill();
-    void PostEvent(WPARAM code) { Post({code}); }
+    void PostEvent(WPARAM code) { m_events.Post({code}); }
 
     HRESULT PullLive(void* bits, FrameInfo* info);
     HRESULT PullStill(void* bits, FrameInfo* info);
@@ -63,12 +64,9 @@ private:
     void TakeBuffer(ArvStream* stream, ArvBuffer* buffer);
     // Gives a buffer back to the stream it came from, or frees it when that stream is gone.
     void ReturnLocked(ArvBuffer* buffer, std::uint64_t generation);
-    void Post(const std::vector<WPARAM>& codes);
 
-    const HNimbrel m_handle;
+    EventTarget m_events;
     mutable std::mutex m_mutex;  // guards everything below
-    HWND m_window = nullptr;
-    UINT m_message = 0;
     bool m_closed = false;
     bool m_lost = false;
     ArvStream* m_stream = nullptr;  // owned by the session; null when not streaming

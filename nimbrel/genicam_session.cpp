@@ -31,8 +31,7 @@ std::shared_ptr<GenicamSession> GenicamSession::Open(const std::string& deviceId
 }
 
 GenicamSession::GenicamSession(HNimbrel handle, GObjectPtr<ArvCamera> camera)
-    : m_handle(handle),
-      m_frames(std::make_shared<GenicamFrames>(handle)),
+    : m_frames(std::make_shared<GenicamFrames>(handle)),
       m_camera(std::move(camera)) {
     m_lostHandler = g_signal_connect_data(
         arv_camera_get_device(m_camera.get()), "control-lost",

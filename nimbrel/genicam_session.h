@@ -125,7 +125,6 @@ private:
     template <typename F>
     HRESULT Locked(F&& f) const;
 
-    const HNimbrel m_handle;
     const std::shared_ptr<GenicamFrames> m_frames;
 
     mutable std::mutex m_mutex;  // guards everything below and every use of the camera

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "nimbrel/camera_options.h"
 #include "nimbrel/genicam_session.h"
 #include "nimbrel/status.h"
 
@@ -15,10 +16,6 @@ namespace {
 constexpr int kMinTemperature = 2000, kMaxTemperature = 15000;
 constexpr int kMinTint = 200, kMaxTint = 2500;
 constexpr double kNeutralTemperature = 6500, kNeutralTint = 1000;
-
-bool IsFlag(int value) {
-    return value == 0 || value == 1;
-}
 
 // The library's gain is the camera's Gain in hundredths of its unit (dB by the
 // naming convention), at least 0.
@@ -293,18 +290,7 @@ HRESULT GenicamSession::MaxBitDepth() const {
 
 HRESULT GenicamSession::GetOption(unsigned option, int* value) const {
     if (!value) return E_POINTER;
-    return Locked([&] {
-        switch (option) {
-            case NIMBREL_OPTION_BITDEPTH:
-                *value = m_highBitDepth ? 1 : 0;
-                return S_OK;
-            case NIMBREL_OPTION_TRIGGER:
-                *value = m_triggerMode ? 1 : 0;
-                return S_OK;
-            default:
-                return E_INVALIDARG;
-        }
-    });
+    return Locked([&] { return ReadOption(option, m_highBitDepth, m_triggerMode, value); });
 }
 
 HRESULT GenicamSession::PutOption(unsigned option, int value) {
