@@ -73,48 +73,48 @@ std::map<int, DialogTemplate> MakeTemplates() {
     }};
     t[IDD_SNAPRES_TEST] = {IDD_SNAPRES_TEST, "Still Snap & Resolution Test", 155, 46, {
         Label("Times:", 7, 9, 25, 8),
-        DigitsEdit(1023, 35, 7, 113, 13),
-        Button(1001, "Start", 7, 25),
-        ProgressLabel(1025, 70, 28, 78, 8),
+        DigitsEdit(IDC_SNAPRES_TIMES, 35, 7, 113, 13),
+        Button(IDC_SNAPRES_START, "Start", 7, 25),
+        ProgressLabel(IDC_SNAPRES_PROGRESS, 70, 28, 78, 8),
     }};
     t[IDD_ROI_TEST] = {IDD_ROI_TEST, "ROI Test", 167, 48, {
         Label("Interval:", 3, 7, 47, 8),
-        DigitsEdit(1026, 65, 5, 95, 13),
-        Button(1001, "Start", 3, 32),
-        {K::ProgressBar, 1028, "", 65, 34, 93, 14},
+        DigitsEdit(IDC_ROI_INTERVAL, 65, 5, 95, 13),
+        Button(IDC_ROI_START, "Start", 3, 32),
+        {K::ProgressBar, IDC_ROI_PROGRESS, "", 65, 34, 93, 14},
     }};
     t[IDD_RES_TEST] = {IDD_RES_TEST, "Resolution Test", 157, 47, {
         Label("Times:", 3, 6, 44, 8),
-        DigitsEdit(1029, 60, 4, 91, 13),
-        Button(1030, "Start", 3, 29),
-        ProgressLabel(1031, 60, 30, 91, 8),
+        DigitsEdit(IDC_RES_TIMES, 60, 4, 91, 13),
+        Button(IDC_RES_START, "Start", 3, 29),
+        ProgressLabel(IDC_RES_PROGRESS, 60, 30, 91, 8),
     }};
     t[IDD_SNAP_TEST] = {IDD_SNAP_TEST, "Still Snap Test", 151, 46, {
         Label("Times:", 1, 7, 50, 8),
-        DigitsEdit(1023, 70, 6, 73, 13),
-        Button(1033, "Start", 1, 28),
-        ProgressLabel(1034, 70, 30, 73, 8),
+        DigitsEdit(IDC_SNAP_TIMES, 70, 6, 73, 13),
+        Button(IDC_SNAP_START, "Start", 1, 28),
+        ProgressLabel(IDC_SNAP_PROGRESS, 70, 30, 73, 8),
     }};
     t[IDD_BITDEPTH_TEST] = {IDD_BITDEPTH_TEST, "Bitdepth Test", 149, 49, {
         Label("Times:", 2, 8, 31, 8),
-        DigitsEdit(1035, 70, 5, 76, 13),
-        Button(1036, "Start", 2, 28),
-        ProgressLabel(1037, 70, 30, 76, 8),
+        DigitsEdit(IDC_BITDEPTH_TIMES, 70, 5, 76, 13),
+        Button(IDC_BITDEPTH_START, "Start", 2, 28),
+        ProgressLabel(IDC_BITDEPTH_PROGRESS, 70, 30, 76, 8),
     }};
     t[IDD_OPENCLOSE_TEST] = {IDD_OPENCLOSE_TEST, "Open/Close Test", 163, 48, {
         Label("Times:", 3, 8, 50, 8),
-        DigitsEdit(1040, 73, 6, 85, 13),
-        Button(1041, "Start", 3, 30),
-        ProgressLabel(1042, 73, 30, 85, 8),
+        DigitsEdit(IDC_OPENCLOSE_TIMES, 73, 6, 85, 13),
+        Button(IDC_OPENCLOSE_START, "Start", 3, 30),
+        ProgressLabel(IDC_OPENCLOSE_PROGRESS, 73, 30, 85, 8),
     }};
     t[IDD_TRIGGER_TEST] = {IDD_TRIGGER_TEST, "Trigger Test", 171, 66, {
         Label("Times:", 7, 9, 22, 8),
-        DigitsEdit(1047, 39, 7, 124, 14),
+        DigitsEdit(IDC_TRIGGER_TIMES, 39, 7, 124, 14),
         Label("Interval:", 7, 28, 29, 8),
-        DigitsEdit(1048, 39, 26, 109, 14),
+        DigitsEdit(IDC_TRIGGER_INTERVAL, 39, 26, 109, 14),
         Label("ms", 152, 28, 10, 8),
-        Button(1049, "Start", 7, 45),
-        ProgressLabel(1050, 63, 48, 99, 8),
+        Button(IDC_TRIGGER_START, "Start", 7, 45),
+        ProgressLabel(IDC_TRIGGER_PROGRESS, 63, 48, 99, 8),
     }};
     return t;
 }

@@ -54,6 +54,30 @@ constexpr int IDC_SKIP = 1022;
 constexpr int IDC_BITDEPTH_8 = 1038;
 constexpr int IDC_BITDEPTH_HIGH = 1039;
 
+// Test pages: each page's inputs, Start button and progress view.
+constexpr int IDC_SNAPRES_TIMES = 1023;
+constexpr int IDC_SNAPRES_START = 1001;
+constexpr int IDC_SNAPRES_PROGRESS = 1025;
+constexpr int IDC_ROI_INTERVAL = 1026;
+constexpr int IDC_ROI_START = 1001;
+constexpr int IDC_ROI_PROGRESS = 1028;
+constexpr int IDC_RES_TIMES = 1029;
+constexpr int IDC_RES_START = 1030;
+constexpr int IDC_RES_PROGRESS = 1031;
+constexpr int IDC_SNAP_TIMES = 1023;
+constexpr int IDC_SNAP_START = 1033;
+constexpr int IDC_SNAP_PROGRESS = 1034;
+constexpr int IDC_BITDEPTH_TIMES = 1035;
+constexpr int IDC_BITDEPTH_START = 1036;
+constexpr int IDC_BITDEPTH_PROGRESS = 1037;
+constexpr int IDC_OPENCLOSE_TIMES = 1040;
+constexpr int IDC_OPENCLOSE_START = 1041;
+constexpr int IDC_OPENCLOSE_PROGRESS = 1042;
+constexpr int IDC_TRIGGER_TIMES = 1047;
+constexpr int IDC_TRIGGER_INTERVAL = 1048;
+constexpr int IDC_TRIGGER_START = 1049;
+constexpr int IDC_TRIGGER_PROGRESS = 1050;
+
 // Private window messages, all posted.
 constexpr UINT WM_CAMERA_EVENT = WM_APP + 1;
 constexpr UINT WM_REQ_RESOLUTION = WM_USER + 1;

@@ -1,9 +1,10 @@
-// "Bitdepth Test": shows its page; its test is not built yet.
+// "Bitdepth Test": switches the camera's bit depth to its other value and
+// back once a cycle while the live picture goes on. No folder, no files.
 #pragma once
 
-#include "platform/property_page.h"
+#include "camtests/test_page.h"
 
-class CBitDepthTestPropertyPage : public CPropertyPage {
+class CBitDepthTestPropertyPage : public CTestPage {
 public:
     CBitDepthTestPropertyPage();
 };

@@ -1,20 +1,26 @@
 #include "camtests/completion_text.h"
 
-namespace {
-
-QString MissedLine(Handshake missed, int cycle) {
+QString TroubleLine(const RunTrouble& trouble) {
     const int seconds = static_cast<int>(kHandshakeLimitMs / 1000);
-    switch (missed) {
+    switch (trouble.missed) {
         case Handshake::kToggle:
             return QString("The camera was not opened or closed within %1 s in cycle %2.")
                 .arg(seconds)
-                .arg(cycle);
+                .arg(trouble.cycle);
         case Handshake::kLiveResolution:
-            return QString("The live resolution did not change within %1 s in cycle %2.")
+            return QString("Live resolution %1 was not set within %2 s in cycle %3.")
+                .arg(trouble.resolution)
                 .arg(seconds)
-                .arg(cycle);
+                .arg(trouble.cycle);
         case Handshake::kCapture:
-            return QString("No frame arrived within %1 s in cycle %2.").arg(seconds).arg(cycle);
+            return QString("No frame arrived within %1 s in cycle %2.")
+                .arg(seconds)
+                .arg(trouble.cycle);
+        case Handshake::kRoiCapture:
+            return QString("No %1 x %2 frame arrived within %3 s.")
+                .arg(trouble.width)
+                .arg(trouble.height)
+                .arg(seconds);
         case Handshake::kNone:
             break;
     }
@@ -22,17 +28,16 @@ QString MissedLine(Handshake missed, int cycle) {
 }
 
 QString FailedSavesLine(int failedSaves, const std::string& folder) {
+    if (failedSaves <= 0) return QString();
     const QString where = QString::fromStdString(folder);
     if (failedSaves == 1) return QString("1 capture could not be saved in %1.").arg(where);
     return QString("%1 captures could not be saved in %2.").arg(failedSaves).arg(where);
 }
 
-}  // namespace
-
-QString CompletionText(const QString& text, Handshake missed, int cycle, int failedSaves,
-                       const std::string& folder) {
+QString CompletionText(const QString& text, const QStringList& lines) {
     QString result = text;
-    if (missed != Handshake::kNone) result += "\n" + MissedLine(missed, cycle);
-    if (failedSaves > 0) result += "\n" + FailedSavesLine(failedSaves, folder);
+    for (const QString& line : lines) {
+        if (!line.isEmpty()) result += "\n" + line;
+    }
     return result;
 }

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string>
 
-#include "camtests/test_handshakes.h"
+#include "camtests/test_run.h"
 
-// `missed` is the request that went unanswered in cycle `cycle` (counted
-// from 1, as the progress label counts), or Handshake::kNone; `failedSaves`
-// captures could not be written into `folder`.
-QString CompletionText(const QString& text, Handshake missed, int cycle, int failedSaves,
-                       const std::string& folder);
+// The request that went unanswered and where; empty when none did.
+QString TroubleLine(const RunTrouble& trouble);
+
+// `failedSaves` captures could not be written into `folder`; empty for none.
+QString FailedSavesLine(int failedSaves, const std::string& folder);
+
+// The sentence, then every non-empty line, one per line.
+QString CompletionText(const QString& text, const QStringList& lines);

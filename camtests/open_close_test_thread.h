@@ -1,7 +1,7 @@
-// The open/close test's worker: per cycle, close the camera, pause, open it,
-// capture one frame, pause, report; stop after a black frame.
+// The open/close test's worker, one cycle at a time: close the camera, pause,
+// open it, capture one frame, pause; the frame's verdict goes with the report.
 #pragma once
 
-class CTestPage;
+#include "camtests/test_run.h"
 
-unsigned OpenCloseTestThread(CTestPage& page);
+CycleOutcome OpenCloseTestThread(TestCycle& cycle);

@@ -1,6 +1,26 @@
 #include "camtests/res_test_page.h"
 
-#include "app/dialog_resources.h"
 #include "app/resource.h"
+#include "camtests/black_frame_runs.h"
+#include "camtests/res_test_thread.h"
 
-CResTestPropertyPage::CResTestPropertyPage() : CPropertyPage(GetDialogTemplate(IDD_RES_TEST)) {}
+namespace {
+
+const TestPageData kResTest{
+    .templateNumber = IDD_RES_TEST,
+    .inputs = {{IDC_RES_TIMES, InputRole::kTimes, InputRule::kPositive}},
+    .startButtonId = IDC_RES_START,
+    .progress = {.labelId = IDC_RES_PROGRESS},
+    .progressMessage = WM_RES_PROGRESS,
+    .doneMessage = 0,
+    .end = RunEnd::kAfterTimes,
+    .folderName = "ResTest",
+    .completionText = "Resolution test completed.",
+    .endsOnBlackFrame = true,
+    .hooks = {.start = &StartBlackFrameRun},
+    .cycle = &ResTestThread,
+};
+
+}  // namespace
+
+CResTestPropertyPage::CResTestPropertyPage() : CTestPage(kResTest) {}

@@ -1,9 +1,11 @@
-// "Resolution Test": shows its page; its test is not built yet.
+// "Resolution Test": switches the live picture through every resolution the
+// camera offers, saves and judges one frame at each, and stops at the first
+// black one. The live resolution is not restored afterwards.
 #pragma once
 
-#include "platform/property_page.h"
+#include "camtests/test_page.h"
 
-class CResTestPropertyPage : public CPropertyPage {
+class CResTestPropertyPage : public CTestPage {
 public:
     CResTestPropertyPage();
 };

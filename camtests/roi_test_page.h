@@ -1,9 +1,19 @@
-// "ROI Test": shows its page; its test is not built yet.
+// "ROI Test": walks the region of interest through a grid of sizes shrinking
+// from the full frame, keeps one frame of each, and shows the run on a bar.
+// The worker ends the run; Stop and the end bring back the full frame.
 #pragma once
 
-#include "platform/property_page.h"
+#include "camtests/test_page.h"
 
-class CROITestPropertyPage : public CPropertyPage {
+class CROITestPropertyPage : public CTestPage {
 public:
     CROITestPropertyPage();
+
+    LRESULT OnRoiTestDone(WPARAM run, LPARAM lParam) { return OnWorkerDone(run, lParam); }
+
+protected:
+    const MessageMap* GetMessageMap() const override { return &m_roiMessageMap; }
+
+private:
+    const MessageMap m_roiMessageMap;  // the done message under its own name, then the pattern's
 };

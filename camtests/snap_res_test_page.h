@@ -1,9 +1,11 @@
-// "Still Snap & Resolution Test": shows its page; its test is not built yet.
+// "Still Snap & Resolution Test": at every live resolution, one still at
+// every still resolution it offers, cycle after cycle; the camera is left at
+// the last live resolution.
 #pragma once
 
-#include "platform/property_page.h"
+#include "camtests/test_page.h"
 
-class CSnapResTestPropertyPage : public CPropertyPage {
+class CSnapResTestPropertyPage : public CTestPage {
 public:
     CSnapResTestPropertyPage();
 };

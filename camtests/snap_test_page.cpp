@@ -1,6 +1,29 @@
 #include "camtests/snap_test_page.h"
 
-#include "app/dialog_resources.h"
 #include "app/resource.h"
+#include "camtests/snap_test_thread.h"
+#include "camtests/still_runs.h"
 
-CSnapTestPropertyPage::CSnapTestPropertyPage() : CPropertyPage(GetDialogTemplate(IDD_SNAP_TEST)) {}
+namespace {
+
+const TestPageData kSnapTest{
+    .templateNumber = IDD_SNAP_TEST,
+    .inputs = {{IDC_SNAP_TIMES, InputRole::kTimes, InputRule::kPositive}},
+    .startButtonId = IDC_SNAP_START,
+    .progress = {.labelId = IDC_SNAP_PROGRESS},
+    .progressMessage = WM_SNAP_PROGRESS,
+    .doneMessage = 0,
+    .end = RunEnd::kAfterTimes,
+    .folderName = "SnapTest",
+    .completionText = "Snap test completed.",
+    .endsOnBlackFrame = false,
+    .hooks = {.start = &StartStillRun,
+              .stop = &EndStillRun,
+              .end = &EndStillRun,
+              .extraLines = &MissingStillsLines},
+    .cycle = &SnapTestThread,
+};
+
+}  // namespace
+
+CSnapTestPropertyPage::CSnapTestPropertyPage() : CTestPage(kSnapTest) {}

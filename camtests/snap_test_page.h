@@ -1,9 +1,10 @@
-// "Still Snap Test": shows its page; its test is not built yet.
+// "Still Snap Test": snaps one still at every still resolution, cycle after
+// cycle, and leaves one file per still in the run's folder.
 #pragma once
 
-#include "platform/property_page.h"
+#include "camtests/test_page.h"
 
-class CSnapTestPropertyPage : public CPropertyPage {
+class CSnapTestPropertyPage : public CTestPage {
 public:
     CSnapTestPropertyPage();
 };

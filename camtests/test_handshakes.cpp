@@ -10,11 +10,14 @@ namespace {
 
 // Tests the flag first, then pauses between tests. Program time bounds the
 // wait, so a sped-up clock shortens it in tests.
+// A wait may also end when `active` (if given) is cleared.
 WaitResult WaitForFlag(const std::atomic<bool>& flag, bool wanted,
-                       const std::atomic<bool>& abandon) {
+                       const std::atomic<bool>& abandon,
+                       const std::atomic<bool>* active = nullptr) {
     const std::uint64_t start = ProgramClockMs();
     for (;;) {
         if (flag.load(std::memory_order_acquire) == wanted) return WaitResult::kDone;
+        if (active && !active->load(std::memory_order_acquire)) return WaitResult::kStopped;
         if (ProgramClockMs() - start >= kHandshakeLimitMs) return WaitResult::kTimedOut;
         if (!SleepUnlessAbandoned(kHandshakePollMs, abandon)) return WaitResult::kAbandoned;
     }
@@ -44,6 +47,13 @@ WaitResult RequestCapture(int index, const std::atomic<bool>& abandon) {
     const WaitResult result = WaitForFlag(g_captureRequest, false, abandon);
     // A request nobody serves any more must not capture a later frame.
     if (result != WaitResult::kDone) g_captureRequest.store(false, std::memory_order_release);
+    return result;
+}
+
+WaitResult RequestRoiCapture(const std::atomic<bool>& abandon) {
+    g_roiCaptureRequest.store(true, std::memory_order_release);
+    const WaitResult result = WaitForFlag(g_roiCaptureDone, true, abandon, &g_roiTestActive);
+    if (result != WaitResult::kDone) g_roiCaptureRequest.store(false, std::memory_order_release);
     return result;
 }
 

@@ -11,6 +11,7 @@ enum class WaitResult {
     kDone,       // the main dialog answered
     kTimedOut,   // no answer within the limit; the request has been lowered
     kAbandoned,  // the page is being destroyed; the request has been lowered
+    kStopped,    // the run was stopped while waiting; the request has been lowered
 };
 
 // Which request went unanswered in a cycle; carried in lParam of the
@@ -20,6 +21,7 @@ enum class Handshake : int {
     kToggle,
     kLiveResolution,
     kCapture,
+    kRoiCapture,
 };
 
 constexpr DWORD kHandshakePollMs = 50;
@@ -35,6 +37,10 @@ WaitResult RequestLiveResolution(HWND mainDialog, unsigned index, const std::ato
 // The next live frame is saved as capture `index` and, when black checking
 // is on, judged into g_blackFrame before the request is lowered.
 WaitResult RequestCapture(int index, const std::atomic<bool>& abandon);
+
+// The ROI just set is captured: the first frame of that size is saved. Also
+// ends (kStopped) as soon as g_roiTestActive is cleared.
+WaitResult RequestRoiCapture(const std::atomic<bool>& abandon);
 
 // Snaps a still at `stillIndex` of the camera open now and waits for the
 // main dialog to save it; kTimedOut after kStillPauses pauses without it.

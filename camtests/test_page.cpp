@@ -1,6 +1,7 @@
 #include "camtests/test_page.h"
 
 #include <stdexcept>
+#include <system_error>
 
 #include "app/dialog_resources.h"
 #include "app/quorvane_dlg.h"
@@ -17,16 +18,38 @@ namespace {
 
 // Each page has its own control ids, so each page gets its own table.
 MessageMap BuildMessageMap(const TestPageData& data) {
-    return MessageMap(nullptr, {
-                                   OnEnChange(data.timesEditId, &CTestPage::OnEnChangeTimes),
-                                   OnBnClicked(data.startButtonId, &CTestPage::OnBnClickedStart),
-                                   OnMessage(data.progressMessage, &CTestPage::OnTestProgress),
-                                   OnMessage(WM_TEST_WORKER_ENDED, &CTestPage::OnWorkerEnded),
-                               });
+    std::vector<MessageMapEntry> entries;
+    for (const TestInput& input : data.inputs) {
+        entries.push_back(OnEnChange(input.editId, input.role == InputRole::kTimes
+                                                       ? &CTestPage::OnEnChangeTimes
+                                                       : &CTestPage::OnEnChangeInterval));
+    }
+    entries.push_back(OnBnClicked(data.startButtonId, &CTestPage::OnBnClickedStart));
+    entries.push_back(OnMessage(data.progressMessage, &CTestPage::OnTestProgress));
+    entries.push_back(OnMessage(data.doneMessage ? data.doneMessage : WM_TEST_WORKER_ENDED,
+                                &CTestPage::OnWorkerDone));
+    return MessageMap(nullptr, std::move(entries));
 }
 
 HWND MainDialogWindow() {
     return g_pMainDlg ? g_pMainDlg->GetSafeHwnd() : nullptr;
+}
+
+// Text that is no signed 32-bit number (an empty edit included) reads as 0.
+int ReadNumber(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+bool Satisfies(InputRule rule, int value) {
+    switch (rule) {
+        case InputRule::kPositive:
+            return value > 0;
+        case InputRule::kPositiveEven:
+            return value > 0 && value % 2 == 0;
+    }
+    return false;
 }
 
 }  // namespace
@@ -39,7 +62,7 @@ CTestPage::CTestPage(const TestPageData& data)
 CTestPage::~CTestPage() {
     if (IsRunning()) {
         m_bRunning.store(false, std::memory_order_release);
-        if (m_data.lowerFlags) m_data.lowerFlags();
+        if (m_data.hooks.stop) m_data.hooks.stop(m_run);
     }
     // A worker left over from a Stop may still wait for the main dialog; it
     // gives up at once, lowers what it raised and ends, so the join is short.
@@ -55,20 +78,34 @@ BOOL CTestPage::OnInitDialog() {
 }
 
 void CTestPage::UpdateProgressLabel() {
-    SetDlgItemText(m_data.progressLabelId, QString::asprintf("%d/%d", m_nDone, m_nTimes));
+    if (!m_data.progress.labelId) return;
+    SetDlgItemText(m_data.progress.labelId, QString::asprintf("%d/%d", m_nDone, m_nTimes));
 }
 
-// Start needs a positive count and no worker left over from a Stop; Stop is
+bool CTestPage::InputsAllowStart() const {
+    for (const TestInput& input : m_data.inputs) {
+        const int value = input.role == InputRole::kTimes ? m_nTimes : m_nInterval;
+        if (!Satisfies(input.rule, value)) return false;
+    }
+    return true;
+}
+
+// Start needs valid inputs and no worker left over from a Stop; Stop is
 // always available.
 void CTestPage::UpdateStartButton() {
-    EnableDlgItem(m_data.startButtonId, IsRunning() || (m_nTimes > 0 && !m_hThread));
+    EnableDlgItem(m_data.startButtonId, IsRunning() || (!m_hThread && InputsAllowStart()));
 }
 
 void CTestPage::OnEnChangeTimes() {
-    bool ok = false;
-    const int times = GetDlgItemText(m_data.timesEditId).toInt(&ok);
-    m_nTimes = ok ? times : 0;
+    m_nTimes = ReadNumber(GetDlgItemText(m_data.inputs.front().editId));
     UpdateProgressLabel();
+    UpdateStartButton();
+}
+
+void CTestPage::OnEnChangeInterval() {
+    for (const TestInput& input : m_data.inputs) {
+        if (input.role == InputRole::kInterval) m_nInterval = ReadNumber(GetDlgItemText(input.editId));
+    }
     UpdateStartButton();
 }
 
@@ -81,73 +118,118 @@ void CTestPage::OnBnClickedStart() {
 }
 
 void CTestPage::StartRun() {
-    if (m_hThread || m_nTimes <= 0) return;
+    if (m_hThread || !InputsAllowStart()) return;
+    std::string folder;
     if (m_data.folderName) {
         try {
-            g_outputDir = MakeTestFolderPath(m_data.folderName);
+            folder = MakeTestFolderPath(m_data.folderName);
         } catch (const std::invalid_argument&) {
             return;  // no local time, no folder name: the run does not start
         }
-        EnsureTestFolder(g_outputDir);  // a folder that cannot be made shows as failed saves
-        m_strRunFolder = g_outputDir;
+        g_outputDir = folder;
+        EnsureTestFolder(folder);  // a folder that cannot be made shows as failed saves
     }
     g_failedSaveCount.store(0, std::memory_order_release);
-    if (m_data.raiseFlags) m_data.raiseFlags();
+
+    m_run.ResetTallies();
+    m_run.count = m_nTimes;
+    m_run.times = m_nTimes;
+    m_run.interval = m_nInterval;
+    m_run.number += 1;
+    m_run.page = GetSafeHwnd();
+    m_run.mainDialog = MainDialogWindow();
+    m_run.folder = folder;
+    if (m_data.hooks.start) m_data.hooks.start(m_run);
     m_bRunning.store(true, std::memory_order_release);
 
-    m_run = TestRun{m_nTimes, m_run.number + 1, GetSafeHwnd(), MainDialogWindow()};
     SetDlgItemText(m_data.startButtonId, QStringLiteral("Stop"));
-    EnableDlgItem(m_data.timesEditId, false);
+    EnableInputs(false);
     EnableCloseItem(false);
-    m_hThread = WorkerThread::Begin(&CTestPage::WorkerMain, this);
+    if (m_data.progress.barId) {
+        ProgressSetRange32(m_data.progress.barId, 0, m_run.count);
+        ProgressSetPos(m_data.progress.barId, 0);
+    }
+    try {
+        m_hThread = WorkerThread::Begin(&CTestPage::WorkerMain, this);
+    } catch (const std::system_error&) {
+        // No worker, no run: back to idle, and the person at the bench is told.
+        m_bRunning.store(false, std::memory_order_release);
+        if (m_data.hooks.stop) m_data.hooks.stop(m_run);
+        EnableCloseItem(true);
+        ShowIdle();
+        AfxMessageBox(QStringLiteral("The test could not be started: no thread could be created for it."),
+                      MB_OK);
+    }
 }
 
 // The worker is not waited for: it finishes its cycle, its late report is
 // not counted, and Start stays disabled until it has ended.
 void CTestPage::StopRun() {
     m_bRunning.store(false, std::memory_order_release);
-    if (m_data.lowerFlags) m_data.lowerFlags();
+    m_run.stopped = true;
+    if (m_data.hooks.stop) m_data.hooks.stop(m_run);
     EnableCloseItem(true);
     ShowIdle();
 }
 
-LRESULT CTestPage::OnTestProgress(WPARAM run, LPARAM missed) {
+LRESULT CTestPage::OnTestProgress(WPARAM run, LPARAM packed) {
     if (!IsRunning() || run != m_run.number) return 0;  // a stopped run's last cycle
+    const CycleOutcome outcome = UnpackOutcome(packed);
     ++m_nDone;
     UpdateProgressLabel();
-    const auto unanswered = static_cast<Handshake>(missed);
-    const bool black = m_data.endsOnBlackFrame && g_blackFrame.load(std::memory_order_acquire);
-    if (m_nDone != m_nTimes && !black && unanswered == Handshake::kNone) return 0;
-    EndRun(unanswered);
+    // The bar shows what was captured: a size that never came is not a step.
+    if (m_data.progress.barId && outcome.missed == Handshake::kNone) {
+        ProgressSetPos(m_data.progress.barId, ProgressGetPos(m_data.progress.barId) + 1);
+    }
+    if (m_data.end != RunEnd::kAfterTimes) return 0;
+    const bool black = m_data.endsOnBlackFrame && outcome.blackFrame;
+    if (m_nDone != m_nTimes && !black && outcome.missed == Handshake::kNone) return 0;
+    EndRun();
+    return 0;
+}
+
+LRESULT CTestPage::OnWorkerDone(WPARAM run, LPARAM) {
+    if (run != m_run.number) return 0;
+    if (m_data.end == RunEnd::kWhenWorkerDone && m_hThread) {
+        EndRun();  // however the loop ended, Stop included
+        return 0;
+    }
+    JoinWorker();  // it has returned; this only releases it
+    UpdateStartButton();
     return 0;
 }
 
 // The worker has posted its last report and only returns, so the join is short.
-void CTestPage::EndRun(Handshake missed) {
+void CTestPage::EndRun() {
     m_bRunning.store(false, std::memory_order_release);
-    if (m_data.lowerFlags && !m_data.lowersAfterBox) m_data.lowerFlags();
+    if (m_data.hooks.end) m_data.hooks.end(m_run);
     JoinWorker();
     EnableCloseItem(true);
-    const int failedSaves = g_failedSaveCount.load(std::memory_order_acquire);
-    AfxMessageBox(CompletionText(QString::fromUtf8(m_data.completionText), missed, m_nDone,
-                                 failedSaves, m_strRunFolder),
-                  MB_OK);
+    AfxMessageBox(CompletionBoxText(), MB_OK);
     ShowIdle();
-    if (m_data.lowerFlags && m_data.lowersAfterBox) m_data.lowerFlags();
+    if (m_data.hooks.afterBox) m_data.hooks.afterBox(m_run);
 }
 
-LRESULT CTestPage::OnWorkerEnded(WPARAM run, LPARAM) {
-    if (run == m_run.number) JoinWorker();  // it has returned; this only releases it
-    UpdateStartButton();
-    return 0;
+QString CTestPage::CompletionBoxText() const {
+    QStringList lines{TroubleLine(m_run.trouble)};
+    if (m_data.hooks.extraLines) lines += m_data.hooks.extraLines(m_run);
+    const int failedSaves =
+        g_failedSaveCount.load(std::memory_order_acquire) - m_run.failedSavesAtStart;
+    lines << FailedSavesLine(failedSaves, m_run.folder);
+    return CompletionText(QString::fromUtf8(m_data.completionText), lines);
 }
 
 void CTestPage::ShowIdle() {
     SetDlgItemText(m_data.startButtonId, QStringLiteral("Start"));
-    EnableDlgItem(m_data.timesEditId, true);
+    EnableInputs(true);
     m_nDone = 0;
     UpdateProgressLabel();
+    if (m_data.progress.barId) ProgressSetPos(m_data.progress.barId, 0);
     UpdateStartButton();
+}
+
+void CTestPage::EnableInputs(bool enable) {
+    for (const TestInput& input : m_data.inputs) EnableDlgItem(input.editId, enable);
 }
 
 void CTestPage::EnableCloseItem(bool enable) {
@@ -160,14 +242,28 @@ void CTestPage::JoinWorker() {
     m_hThread.reset();
 }
 
-void CTestPage::PostProgress(Handshake missed) const {
-    PostMessageW(m_run.page, m_data.progressMessage, m_run.number, static_cast<LPARAM>(missed));
+// The cycle loop every test shares: the stop test at the top of each cycle,
+// one report per cycle carrying its outcome, and the done message last.
+void CTestPage::RunCycles() {
+    TestRun& run = m_run;
+    for (int i = 0; i < run.count; ++i) {
+        if (!IsRunning()) break;
+        TestCycle cycle(run, i, m_bAbandon);
+        const CycleOutcome outcome = m_data.cycle(cycle);
+        if (m_bAbandon.load(std::memory_order_acquire)) return;  // nobody to report to
+        if (outcome.interrupted) break;
+        run.cyclesDone.fetch_add(1, std::memory_order_release);
+        PostMessageW(run.page, m_data.progressMessage, run.number, PackOutcome(outcome));
+        if (outcome.missed != Handshake::kNone) break;
+        if (m_data.endsOnBlackFrame && outcome.blackFrame) break;
+    }
 }
 
 unsigned CTestPage::WorkerMain(void* argument) {
     CTestPage& page = *static_cast<CTestPage*>(argument);
-    const unsigned result = page.m_data.worker(page);
+    page.RunCycles();
     // The last act: from here on the page may join this thread at any time.
-    PostMessageW(page.m_run.page, WM_TEST_WORKER_ENDED, page.m_run.number, 0);
-    return result;
+    const UINT done = page.m_data.doneMessage ? page.m_data.doneMessage : WM_TEST_WORKER_ENDED;
+    PostMessageW(page.m_run.page, done, page.m_run.number, 0);
+    return 0;
 }

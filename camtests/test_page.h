@@ -1,42 +1,71 @@
-// The pattern every test page follows: type a number of cycles, press Start,
-// a worker repeats the test's cycle while the label counts "done/total" and
-// the button reads "Stop"; at the end a completion box, then idle again.
-// A page is its data (TestPageData) and its worker.
+// The pattern every test page follows: type the run's inputs, press Start, a
+// worker repeats the test's cycle while the page shows the progress and the
+// button reads "Stop"; at the end a completion box, then idle again.
+// A page is its data (TestPageData) and one cycle function; the base runs
+// the cycle loop, the handshakes' bounds, the folder, Stop and the box.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
-#include <string>
+#include <vector>
 
-#include "camtests/test_handshakes.h"
+#include "camtests/test_run.h"
 #include "platform/message_map.h"
 #include "platform/property_page.h"
 #include "platform/worker_thread.h"
 
 class CTestPage;
 
+enum class InputRole {
+    kTimes,     // m_nTimes; typing rewrites the progress label
+    kInterval,  // m_nInterval
+};
+
+enum class InputRule {
+    kPositive,      // > 0
+    kPositiveEven,  // > 0 and even
+};
+
+struct TestInput {
+    int editId;
+    InputRole role;
+    InputRule rule;
+};
+
+// Exactly one of the two: a "%d/%d" label, or a bar whose range is the run's length.
+struct ProgressView {
+    int labelId = 0;
+    int barId = 0;
+};
+
+enum class RunEnd {
+    kAfterTimes,      // the Times-th progress report (or a black frame, or an unanswered request)
+    kWhenWorkerDone,  // the worker's done message, however its loop ended (Stop included)
+};
+
+// Hooks of a page; each sees the run. All run on the user-interface thread.
+struct TestHooks {
+    void (*start)(TestRun& run) = nullptr;        // after the folder, before the worker; may set run.count
+    void (*stop)(const TestRun& run) = nullptr;   // Stop, or the page destroyed while running
+    void (*end)(const TestRun& run) = nullptr;    // the run is over, before its worker is joined
+    void (*afterBox)(const TestRun& run) = nullptr;  // the completion box was dismissed
+    QStringList (*extraLines)(const TestRun& run) = nullptr;  // further lines of the box
+};
+
 struct TestPageData {
     int templateNumber;
-    int timesEditId;
+    std::vector<TestInput> inputs;
     int startButtonId;
-    int progressLabelId;
+    ProgressView progress;
     UINT progressMessage;
+    UINT doneMessage;  // 0: the pattern's own, used only to join the worker
+    RunEnd end;
     const char* folderName;  // null: the test writes no files and keeps g_outputDir
     const char* completionText;
     bool endsOnBlackFrame;
-    void (*raiseFlags)();  // Start, before the worker begins
-    void (*lowerFlags)();  // Stop, completion and destruction of a running page
-    bool lowersAfterBox;   // at completion: lower the flags once the box is dismissed
-    unsigned (*worker)(CTestPage& page);
-};
-
-// What the worker of one run is given. Written by Start while no worker
-// exists and left alone until that worker has ended.
-struct TestRun {
-    int count = 0;        // cycles asked for
-    WPARAM number = 0;    // tells this run's messages from those of a stopped run
-    HWND page = nullptr;  // where progress goes
-    HWND mainDialog = nullptr;
+    TestHooks hooks;
+    CycleFunction cycle;
 };
 
 class CTestPage : public CPropertyPage {
@@ -48,45 +77,47 @@ public:
     BOOL OnInitDialog() override;
 
     void OnEnChangeTimes();
+    void OnEnChangeInterval();
     void OnBnClickedStart();
-    LRESULT OnTestProgress(WPARAM run, LPARAM missed);
-    LRESULT OnWorkerEnded(WPARAM run, LPARAM);
+    LRESULT OnTestProgress(WPARAM run, LPARAM outcome);
+    LRESULT OnWorkerDone(WPARAM run, LPARAM);
     void UpdateProgressLabel();
-
-    // For the worker thread.
-    const TestRun& Run() const { return m_run; }
-    bool IsRunning() const { return m_bRunning.load(std::memory_order_acquire); }
-    const std::atomic<bool>& AbandonFlag() const { return m_bAbandon; }
-    bool IsAbandoned() const { return m_bAbandon.load(std::memory_order_acquire); }
-    void PostProgress(Handshake missed = Handshake::kNone) const;
 
     // State, for the sheet and for tests (user-interface thread).
     const TestPageData& Data() const { return m_data; }
+    bool IsRunning() const { return m_bRunning.load(std::memory_order_acquire); }
     int Times() const { return m_nTimes; }
+    int Interval() const { return m_nInterval; }
     int Done() const { return m_nDone; }
     bool HasWorker() const { return m_hThread != nullptr; }
 
 protected:
     const MessageMap* GetMessageMap() const override { return &m_messageMap; }
+    // The map the pattern builds from the page's data; a page's own map may chain to it.
+    const MessageMap& PatternMessageMap() const { return m_messageMap; }
 
 private:
     static unsigned WorkerMain(void* page);
+    void RunCycles();
     void StartRun();
     void StopRun();
-    void EndRun(Handshake missed);
+    void EndRun();
     void ShowIdle();
+    void EnableInputs(bool enable);
+    bool InputsAllowStart() const;
     void UpdateStartButton();
     void EnableCloseItem(bool enable);
     void JoinWorker();
+    QString CompletionBoxText() const;
 
     std::atomic<bool> m_bRunning{false};
     int m_nTimes = 0;
     int m_nDone = 0;
+    int m_nInterval = 0;
     ThreadHandle m_hThread;
 
     const TestPageData& m_data;  // static data of the page class
     const MessageMap m_messageMap;
     std::atomic<bool> m_bAbandon{false};
     TestRun m_run;
-    std::string m_strRunFolder;  // the folder of the current run, for the completion box
 };

@@ -1,7 +1,56 @@
 #include "camtests/trigger_test_page.h"
 
-#include "app/dialog_resources.h"
 #include "app/resource.h"
+#include "camera/camera_globals.h"
+#include "camtests/trigger_test_thread.h"
+#include "capture/coordination.h"
 
-CTriggerTestPropertyPage::CTriggerTestPropertyPage()
-    : CPropertyPage(GetDialogTemplate(IDD_TRIGGER_TEST)) {}
+namespace {
+
+constexpr unsigned kTriggerOption = 11;
+
+void StartTriggerRun(TestRun&) {
+    g_triggerFramesSaved.store(0, std::memory_order_release);
+    Nimbrel_put_Option(CurrentCamera(), kTriggerOption, 1);
+    g_triggerTestActive.store(true, std::memory_order_release);
+}
+
+// At Stop at once; at the natural end only after the box, so the camera
+// stays in trigger mode while the box is up.
+void EndTriggerRun(const TestRun&) {
+    g_triggerTestActive.store(false, std::memory_order_release);
+    Nimbrel_put_Option(CurrentCamera(), kTriggerOption, 0);
+}
+
+QStringList MissingFramesLines(const TestRun& run) {
+    const int saved = g_triggerFramesSaved.load(std::memory_order_acquire);
+    const int fired = run.triggersFired.load(std::memory_order_acquire);
+    if (saved >= fired) return {};
+    const QString folder = QString::fromStdString(run.folder);
+    const QString frames = saved == 1 ? QString("Only 1 frame was") : QString("Only %1 frames were").arg(saved);
+    const QString triggers = fired == 1 ? QString("1 trigger") : QString("%1 triggers").arg(fired);
+    return {QString("%1 saved for %2 in %3.").arg(frames, triggers, folder)};
+}
+
+const TestPageData kTriggerTest{
+    .templateNumber = IDD_TRIGGER_TEST,
+    .inputs = {{IDC_TRIGGER_TIMES, InputRole::kTimes, InputRule::kPositive},
+               {IDC_TRIGGER_INTERVAL, InputRole::kInterval, InputRule::kPositive}},
+    .startButtonId = IDC_TRIGGER_START,
+    .progress = {.labelId = IDC_TRIGGER_PROGRESS},
+    .progressMessage = WM_TRIGGER_PROGRESS,
+    .doneMessage = 0,
+    .end = RunEnd::kAfterTimes,
+    .folderName = "TriggerTest",
+    .completionText = "Trigger test completed.",
+    .endsOnBlackFrame = false,
+    .hooks = {.start = &StartTriggerRun,
+              .stop = &EndTriggerRun,
+              .afterBox = &EndTriggerRun,
+              .extraLines = &MissingFramesLines},
+    .cycle = &TriggerTestThread,
+};
+
+}  // namespace
+
+CTriggerTestPropertyPage::CTriggerTestPropertyPage() : CTestPage(kTriggerTest) {}

@@ -1,9 +1,11 @@
-// "Trigger Test": shows its page; its test is not built yet.
+// "Trigger Test": puts the camera into software trigger mode and fires
+// Times triggers, Interval ms apart, while the main dialog saves every frame
+// that arrives; the box says when fewer frames were saved than triggers fired.
 #pragma once
 
-#include "platform/property_page.h"
+#include "camtests/test_page.h"
 
-class CTriggerTestPropertyPage : public CPropertyPage {
+class CTriggerTestPropertyPage : public CTestPage {
 public:
     CTriggerTestPropertyPage();
 };

@@ -18,6 +18,7 @@ std::atomic<bool> g_triggerTestActive{false};
 int g_roiCaptureCount = 0;
 int g_snapCount = 1;
 
+std::atomic<int> g_triggerFramesSaved{0};
 std::atomic<int> g_failedSaveCount{0};
 
 void ResetCoordinationState() {
@@ -29,6 +30,7 @@ void ResetCoordinationState() {
     }
     g_captureIndex.store(0, std::memory_order_release);
     g_failedSaveCount.store(0, std::memory_order_release);
+    g_triggerFramesSaved.store(0, std::memory_order_release);
     g_roiCaptureCount = 0;
     g_snapCount = 1;
 }

@@ -25,6 +25,9 @@ extern std::atomic<bool> g_triggerTestActive;
 extern int g_roiCaptureCount;  // user-interface thread only
 extern int g_snapCount;        // user-interface thread only; starts at 1
 
+// Trigger frames the main dialog saved since the trigger test's last Start.
+extern std::atomic<int> g_triggerFramesSaved;
+
 // Captures that could not be written since the last test Start.
 extern std::atomic<int> g_failedSaveCount;
 

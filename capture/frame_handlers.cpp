@@ -24,8 +24,10 @@ BITMAPINFOHEADER HeaderFor(std::uint32_t width, std::uint32_t height) {
     return header;
 }
 
-void Save(const std::string& path, const void* bits, const BITMAPINFOHEADER& header) {
-    if (!SaveImageFile(path, bits, header)) g_failedSaveCount.fetch_add(1, std::memory_order_acq_rel);
+bool Save(const std::string& path, const void* bits, const BITMAPINFOHEADER& header) {
+    if (SaveImageFile(path, bits, header)) return true;
+    g_failedSaveCount.fetch_add(1, std::memory_order_acq_rel);
+    return false;
 }
 
 }  // namespace
@@ -57,8 +59,10 @@ void CQuorvaneDlg::OnImageEvent() {
     if (g_triggerTestActive.load(std::memory_order_acquire)) {
         const SYSTEMTIME now = GetLocalTime();
         // Two frames handled within one millisecond must not share a file.
-        Save(UniqueCapturePath(JoinOutputPath(g_outputDir, FormatTriggerName(now))),
-             m_pFrameBuffer.get(), frameHeader);
+        if (Save(UniqueCapturePath(JoinOutputPath(g_outputDir, FormatTriggerName(now))),
+                 m_pFrameBuffer.get(), frameHeader)) {
+            g_triggerFramesSaved.fetch_add(1, std::memory_order_acq_rel);
+        }
         return;
     }
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -30,6 +31,9 @@ class MessageMap {
 public:
     MessageMap(const MessageMap* base, std::initializer_list<MessageMapEntry> entries)
         : m_base(base), m_entries(entries) {}
+    // A table put together at run time, for classes whose control ids are data.
+    MessageMap(const MessageMap* base, std::vector<MessageMapEntry> entries)
+        : m_base(base), m_entries(std::move(entries)) {}
 
     // The entry for a message, searching this class's table before its base's.
     const MessageMapEntry* Find(UINT message, UINT code, int id) const {

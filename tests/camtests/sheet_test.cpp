@@ -61,7 +61,7 @@ TEST_F(TestSheetTest, ClosingAfterStopEndsTheWaitingWorkerAtOnce) {
         EXPECT_EQ(shown->GetWindowText(), "Test");
         EXPECT_EQ(shown->GetActiveIndex(), 0);
         shown->SetActivePage(kOpenCloseTab);
-        page = dynamic_cast<COpenCloseTestPropertyPage*>(shown->GetPage(kOpenCloseTab));
+        page = dynamic_cast<CTestPage*>(shown->GetPage(kOpenCloseTab));
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(), nimbrel::sim::Fault::NoDelivery, true));
         StartRun(3);

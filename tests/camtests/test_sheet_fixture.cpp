@@ -47,7 +47,7 @@ void TestSheetTest::SetUp() {
     SetProgramClockSpeedup(kSpeedup);
     ResetCoordinationState();
     nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
-    ASSERT_TRUE(nimbrel::sim::Plug(BenchCamera()));
+    ASSERT_TRUE(nimbrel::sim::Plug(Camera()));
     ui::Pump(10);  // the device change of the plug reaches no dialog yet
     dlg = std::make_unique<CQuorvaneDlg>();
     dlg->Create();
@@ -92,23 +92,30 @@ void TestSheetTest::UseFixedSecond() {
 }
 
 std::string TestSheetTest::FolderOfFixedSecond() const {
-    return MakeTestFolderPath("OpenCloseTest");  // the clock stands still at that second
+    const char* name = page && page->Data().folderName ? page->Data().folderName : "OpenCloseTest";
+    return MakeTestFolderPath(name);  // the clock stands still at that second
 }
 
-COpenCloseTestPropertyPage& TestSheetTest::ShowOpenClosePage() {
+CTestPage& TestSheetTest::ShowPage(int tab) {
     sheet = std::make_unique<CTestPropertySheet>(QStringLiteral("Test"), nullptr, 0);
     sheet->Create();
-    sheet->SetActivePage(kOpenCloseTab);
-    page = dynamic_cast<COpenCloseTestPropertyPage*>(sheet->GetPage(kOpenCloseTab));
+    sheet->SetActivePage(tab);
+    page = dynamic_cast<CTestPage*>(sheet->GetPage(tab));
     EXPECT_NE(page, nullptr);
     EXPECT_TRUE(page->HasWindow());
+    RemoveAfterwards(FolderOfFixedSecond());
     return *page;
 }
 
-void TestSheetTest::StartRun(int times) {
-    ASSERT_TRUE(ui::Type(*page, kTimesEdit, QString::number(times)));
-    ASSERT_TRUE(ui::Click(*page, kStartButton));
-    RemoveAfterwards(g_outputDir);
+void TestSheetTest::StartRun(std::initializer_list<int> inputs) {
+    std::size_t i = 0;
+    for (const int value : inputs) ASSERT_TRUE(ui::Type(*page, InputId(i++), QString::number(value)));
+    ASSERT_TRUE(ui::Click(*page, StartId()));
+    if (page->Data().folderName) RemoveAfterwards(g_outputDir);
+}
+
+bool TestSheetTest::WaitForBox(std::size_t count) {
+    return ui::PumpUntil([&] { return boxes.size() >= count; });
 }
 
 bool TestSheetTest::WaitUntilIdle() {

@@ -15,6 +15,7 @@
 #include "app/quorvane_dlg.h"
 #include "app/resource.h"
 #include "camtests/open_close_test_page.h"
+#include "camtests/test_page.h"
 #include "camtests/test_property_sheet.h"
 #include "nimbrel/simulation.h"
 #include "platform/wintypes.h"
@@ -31,7 +32,14 @@ namespace camtests_test {
 // a busy machine to answer.
 constexpr unsigned kSpeedup = 20;
 
+// The sheet's tabs.
+constexpr int kSnapResTab = 0;
+constexpr int kRoiTab = 1;
+constexpr int kResTab = 2;
+constexpr int kSnapTab = 3;
+constexpr int kBitDepthTab = 4;
 constexpr int kOpenCloseTab = 5;
+constexpr int kTriggerTab = 6;
 constexpr int kTimesEdit = 1040;
 constexpr int kStartButton = 1041;
 constexpr int kProgressLabel = 1042;
@@ -56,6 +64,10 @@ std::multiset<int> CaptureNumbers(const std::string& folder);
 
 class TestSheetTest : public ::testing::Test {
 protected:
+    // The camera plugged and opened by SetUp.
+    virtual nimbrel::CameraModel Camera() const { return BenchCamera(); }
+    std::u16string CameraId() const { return Camera().id; }
+
     void SetUp() override;
     void TearDown() override;
 
@@ -64,21 +76,29 @@ protected:
     // milliseconds still advance so that capture names differ.
     void UseFixedSecond();
     SYSTEMTIME FixedSecond() const { return m_fixed; }
+    // The run folder of the shown page's test (open/close before one is shown).
     std::string FolderOfFixedSecond() const;
 
-    // Shows the sheet modelessly on the open/close page.
-    COpenCloseTestPropertyPage& ShowOpenClosePage();
-    // Types the count and presses Start; remembers the run folder for cleanup.
-    void StartRun(int times);
+    // Shows the sheet modelessly on the given tab.
+    CTestPage& ShowPage(int tab);
+    CTestPage& ShowOpenClosePage() { return ShowPage(kOpenCloseTab); }
+    // Types the page's inputs in order (Times first, then Interval) and
+    // presses Start; remembers the run folder for cleanup.
+    void StartRun(std::initializer_list<int> inputs);
+    void StartRun(int times) { StartRun({times}); }
     // Waits until the page is idle with no worker left.
     bool WaitUntilIdle();
-    QString Label() const { return page->GetDlgItemText(kProgressLabel); }
-    QString Button() const { return page->GetDlgItemText(kStartButton); }
+    // Waits for the next completion box.
+    bool WaitForBox(std::size_t count = 1);
+    int StartId() const { return page->Data().startButtonId; }
+    int InputId(std::size_t i = 0) const { return page->Data().inputs.at(i).editId; }
+    QString Label() const { return page->GetDlgItemText(page->Data().progress.labelId); }
+    QString Button() const { return page->GetDlgItemText(StartId()); }
     void RemoveAfterwards(const std::string& path) { m_cleanup.push_back(path); }
 
     std::unique_ptr<CQuorvaneDlg> dlg;
     std::unique_ptr<CTestPropertySheet> sheet;
-    COpenCloseTestPropertyPage* page = nullptr;
+    CTestPage* page = nullptr;
     std::vector<ShownBox> boxes;
 
 private:

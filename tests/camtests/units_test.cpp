@@ -30,7 +30,8 @@ TEST(TestFolder, NamedAfterTheTestAndTheLocalSecondBesideTheProgram) {
 }
 
 struct TextCase {
-    Handshake missed;
+    const char* name;
+    RunTrouble trouble;
     int failedSaves;
     const char* expected;
 };
@@ -38,29 +39,34 @@ struct TextCase {
 class CompletionTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(CompletionTextTest, AddsALinePerTrouble) {
-    EXPECT_EQ(CompletionText("Open/close test completed.", GetParam().missed, 3,
-                             GetParam().failedSaves, "/bench/OpenCloseTest_20240131140509"),
-              GetParam().expected);
+    const TextCase& c = GetParam();
+    EXPECT_EQ(CompletionText("Open/close test completed.",
+                             {TroubleLine(c.trouble),
+                              FailedSavesLine(c.failedSaves, "/bench/OpenCloseTest_20240131140509")}),
+              c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CompletionTextTest,
     ::testing::Values(
-        TextCase{Handshake::kNone, 0, "Open/close test completed."},
-        TextCase{Handshake::kCapture, 0,
+        TextCase{"Nothing", {}, 0, "Open/close test completed."},
+        TextCase{"NoFrame", {Handshake::kCapture, 3}, 0,
                  "Open/close test completed.\nNo frame arrived within 10 s in cycle 3."},
-        TextCase{Handshake::kToggle, 0,
+        TextCase{"NoToggle", {Handshake::kToggle, 3}, 0,
                  "Open/close test completed.\n"
                  "The camera was not opened or closed within 10 s in cycle 3."},
-        TextCase{Handshake::kLiveResolution, 0,
+        TextCase{"NoResolution", {Handshake::kLiveResolution, 3, 2}, 0,
                  "Open/close test completed.\n"
-                 "The live resolution did not change within 10 s in cycle 3."},
-        TextCase{Handshake::kNone, 1,
+                 "Live resolution 2 was not set within 10 s in cycle 3."},
+        TextCase{"NoRoiFrame", {Handshake::kRoiCapture, 5, 0, 880, 560}, 0,
+                 "Open/close test completed.\nNo 880 x 560 frame arrived within 10 s."},
+        TextCase{"OneFailedSave", {}, 1,
                  "Open/close test completed.\n"
                  "1 capture could not be saved in /bench/OpenCloseTest_20240131140509."},
-        TextCase{Handshake::kCapture, 4,
+        TextCase{"NoFrameAndFailedSaves", {Handshake::kCapture, 3}, 4,
                  "Open/close test completed.\nNo frame arrived within 10 s in cycle 3.\n"
-                 "4 captures could not be saved in /bench/OpenCloseTest_20240131140509."}));
+                 "4 captures could not be saved in /bench/OpenCloseTest_20240131140509."}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 // Requests nobody answers: no main dialog window, no camera.
 class UnansweredTest : public ::testing::Test {

@@ -1,0 +1,26 @@
+#include "camtests/res_test_thread.h"
+
+#include "camera/camera_globals.h"
+#include "capture/coordination.h"
+
+namespace {
+constexpr DWORD kPauseMs = 1000;
+}  // namespace
+
+CycleOutcome ResTestThread(TestCycle& cycle) {
+    const std::atomic<bool>& abandon = cycle.Abandon();
+    const int resolutions = Nimbrel_get_ResolutionNumber(CurrentCamera());
+    g_captureIndex.store(cycle.Index(), std::memory_order_release);
+    for (int j = 0; j < resolutions; ++j) {
+        const auto index = static_cast<unsigned>(j);
+        if (RequestLiveResolution(cycle.MainDialog(), index, abandon) != WaitResult::kDone) {
+            return cycle.Missed(Handshake::kLiveResolution, index);
+        }
+        if (RequestCapture(cycle.Index(), abandon) != WaitResult::kDone) {
+            return cycle.Missed(Handshake::kCapture);
+        }
+        if (g_blackFrame.load(std::memory_order_acquire)) return CycleOutcome{.blackFrame = true};
+        if (!cycle.Pause(kPauseMs)) return {};
+    }
+    return {};
+}

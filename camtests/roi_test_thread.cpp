@@ -1,0 +1,29 @@
+#include "camtests/roi_test_thread.h"
+
+#include "camera/camera_globals.h"
+#include "camtests/roi_sizes.h"
+#include "capture/coordination.h"
+
+namespace {
+constexpr DWORD kPauseMs = 1000;
+}  // namespace
+
+CycleOutcome ROITestThread(TestCycle& cycle) {
+    const TestRun& run = cycle.Run();
+    const RoiSize size = RoiSizeAt(run.frameWidth, run.frameHeight, run.interval, cycle.Index());
+    g_roiCaptureDone.store(false, std::memory_order_release);
+    Nimbrel_put_Roi(CurrentCamera(), 0, 0, size.width, size.height);
+    if (!cycle.Pause(kPauseMs)) return {};
+    switch (RequestRoiCapture(cycle.Abandon())) {
+        case WaitResult::kDone:
+            break;
+        case WaitResult::kTimedOut:
+            return cycle.Missed(Handshake::kRoiCapture, size.width, size.height);
+        case WaitResult::kStopped:
+            return CycleOutcome{.interrupted = true};
+        case WaitResult::kAbandoned:
+            return {};
+    }
+    cycle.Pause(kPauseMs);
+    return {};
+}

@@ -1,0 +1,35 @@
+#include "camtests/still_runs.h"
+
+#include "camera/camera_globals.h"
+#include "capture/coordination.h"
+
+void StartStillRun(TestRun&) {
+    g_stillForTest.store(true, std::memory_order_release);
+    g_blackCheck.store(false, std::memory_order_release);
+}
+
+void EndStillRun(const TestRun&) {
+    g_stillForTest.store(false, std::memory_order_release);
+}
+
+bool SnapEveryStill(TestCycle& cycle) {
+    const int stills = Nimbrel_get_StillResolutionNumber(CurrentCamera());
+    for (int k = 0; k < stills; ++k) {
+        cycle.Tally().stillsAsked.fetch_add(1, std::memory_order_relaxed);
+        const WaitResult result = RequestStill(static_cast<unsigned>(k), cycle.Abandon());
+        if (result == WaitResult::kAbandoned) return false;
+        if (result != WaitResult::kDone) {
+            cycle.Tally().stillsMissing.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    return true;
+}
+
+QStringList MissingStillsLines(const TestRun& run) {
+    const int missing = run.stillsMissing.load(std::memory_order_acquire);
+    if (missing == 0) return {};
+    const int asked = run.stillsAsked.load(std::memory_order_acquire);
+    const QString folder = QString::fromStdString(run.folder);
+    if (asked == 1) return {QString("The still did not arrive; see %1.").arg(folder)};
+    return {QString("%1 of %2 stills did not arrive; see %3.").arg(missing).arg(asked).arg(folder)};
+}

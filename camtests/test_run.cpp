@@ -1,0 +1,36 @@
+#include "camtests/test_run.h"
+
+namespace {
+constexpr LPARAM kBlackBit = 0x100;
+constexpr LPARAM kInterruptedBit = 0x200;
+constexpr LPARAM kMissedMask = 0xFF;
+}  // namespace
+
+LPARAM PackOutcome(const CycleOutcome& outcome) {
+    return (static_cast<LPARAM>(outcome.missed) & kMissedMask) |
+           (outcome.blackFrame ? kBlackBit : 0) | (outcome.interrupted ? kInterruptedBit : 0);
+}
+
+CycleOutcome UnpackOutcome(LPARAM packed) {
+    return CycleOutcome{static_cast<Handshake>(packed & kMissedMask), (packed & kBlackBit) != 0,
+                        (packed & kInterruptedBit) != 0};
+}
+
+void TestRun::ResetTallies() {
+    stopped = false;
+    trouble = RunTrouble{};
+    for (auto* tally : {&cyclesDone, &stillsAsked, &stillsMissing, &triggersFired}) {
+        tally->store(0, std::memory_order_relaxed);
+    }
+}
+
+CycleOutcome TestCycle::Missed(Handshake what, unsigned a, unsigned b) {
+    m_run.trouble.missed = what;
+    m_run.trouble.cycle = m_index + 1;
+    if (what == Handshake::kLiveResolution) m_run.trouble.resolution = a;
+    if (what == Handshake::kRoiCapture) {
+        m_run.trouble.width = a;
+        m_run.trouble.height = b;
+    }
+    return CycleOutcome{what, false, false};
+}

@@ -1,0 +1,81 @@
+// One run of a test page: what its worker is given at Start, what each cycle
+// reports, and the tallies the completion box reads when the run is over.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "camtests/test_handshakes.h"
+#include "platform/clock.h"
+#include "platform/wintypes.h"
+
+// What one cycle reports with its progress message. The page decides from
+// this alone whether the run ends, so worker and page never judge apart.
+struct CycleOutcome {
+    Handshake missed = Handshake::kNone;  // a request went unanswered: the run ends
+    bool blackFrame = false;              // the verdict the worker acted on
+    bool interrupted = false;             // left early on Stop: nothing to report
+};
+
+LPARAM PackOutcome(const CycleOutcome& outcome);
+CycleOutcome UnpackOutcome(LPARAM packed);
+
+// The request that went unanswered, said once in the completion box.
+struct RunTrouble {
+    Handshake missed = Handshake::kNone;
+    int cycle = 0;                   // counted from 1, as the label counts
+    unsigned resolution = 0;         // the live resolution asked for
+    unsigned width = 0, height = 0;  // the region of interest asked for
+};
+
+struct TestRun {
+    // Fixed by Start while no worker exists.
+    int count = 0;     // cycles the worker runs (ROI: sizes)
+    int times = 0;     // the Times edit
+    int interval = 0;  // the Interval edit
+    unsigned frameWidth = 0, frameHeight = 0;  // the live size at Start (ROI)
+    WPARAM number = 0;  // tells this run's messages from those of an earlier run
+    HWND page = nullptr;
+    HWND mainDialog = nullptr;
+    std::string folder;  // empty for a test that writes no files
+    int failedSavesAtStart = 0;
+
+    bool stopped = false;  // user-interface thread: Stop was pressed
+
+    // Kept by the worker; the page reads them once the worker has ended.
+    RunTrouble trouble;
+    std::atomic<int> cyclesDone{0};
+    std::atomic<int> stillsAsked{0};
+    std::atomic<int> stillsMissing{0};
+    std::atomic<int> triggersFired{0};
+
+    // Clears the tallies of the previous run; no worker may be running.
+    void ResetTallies();
+};
+
+// What a cycle function sees: its index, the run's inputs and tallies, the
+// main dialog's window and the pauses. It cannot reach the page's widgets.
+class TestCycle {
+public:
+    TestCycle(TestRun& run, int index, const std::atomic<bool>& abandon)
+        : m_run(run), m_index(index), m_abandon(abandon) {}
+
+    int Index() const { return m_index; }
+    const TestRun& Run() const { return m_run; }
+    TestRun& Tally() { return m_run; }
+    HWND MainDialog() const { return m_run.mainDialog; }
+    const std::atomic<bool>& Abandon() const { return m_abandon; }
+
+    // A pause on the program clock; false when the page went away during it.
+    bool Pause(DWORD ms) const { return SleepUnlessAbandoned(ms, m_abandon); }
+
+    // Records the request that went unanswered; its outcome ends the run.
+    CycleOutcome Missed(Handshake what, unsigned a = 0, unsigned b = 0);
+
+private:
+    TestRun& m_run;
+    int m_index;
+    const std::atomic<bool>& m_abandon;
+};
+
+using CycleFunction = CycleOutcome (*)(TestCycle& cycle);
