@@ -102,6 +102,17 @@ void GenicamFrames::RequestStill() {
     ++m_stillsWanted;
 }
 
+void GenicamFrames::SetTriggerMode(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_triggerMode = on;
+    m_triggersPending = 0;
+}
+
+void GenicamFrames::AddTriggers(unsigned count) {
+    std::lock_guard lock(m_mutex);
+    m_triggersPending = std::min(m_triggersPending + count, 65535u);
+}
+
 void GenicamFrames::ReturnLocked(ArvBuffer* buffer, std::uint64_t generation) {
     if (m_stream && generation == m_generation) {
         arv_stream_push_buffer(m_stream, buffer);
@@ -121,11 +132,15 @@ void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
         }
         const bool complete = arv_buffer_get_status(buffer) == ARV_BUFFER_STATUS_SUCCESS &&
                               arv_buffer_get_payload_type(buffer) == ARV_BUFFER_PAYLOAD_TYPE_IMAGE;
-        if (!complete || m_closed || m_lost) {
-            if (!complete && !m_closed && !m_lost) broken = ++m_failedInRow >= kFailedBuffersForLoss;
+        const bool unasked = complete && m_triggerMode && m_triggersPending == 0;
+        if (!complete || unasked || m_closed || m_lost) {
+            if (!complete && !m_closed && !m_lost) {
+                broken = ++m_failedInRow >= kFailedBuffersForLoss;
+            }
             arv_stream_push_buffer(stream, buffer);
         } else {
             m_failedInRow = 0;
+            if (m_triggerMode) --m_triggersPending;
             if (m_stillsWanted > 0) {
                 --m_stillsWanted;
                 std::size_t size = 0;

@@ -40,6 +40,12 @@ public:
     // Frames stop coming: forgets the stream and drops the frame and stills asked for.
     void Detach();
     void RequestStill();
+    // In trigger mode only a frame that answers a trigger is taken: Aravis' fake
+    // camera streams at its trigger rate whatever the triggers, and a camera fed
+    // other triggers than the software one would too. Changing the mode forgets
+    // the triggers not yet answered.
+    void SetTriggerMode(bool on);
+    void AddTriggers(unsigned count);
     void PostEvent(WPARAM code) { m_events.Post({code}); }
 
     HRESULT PullLive(void* bits, FrameInfo* info);
@@ -74,6 +80,8 @@ private:
     ArvBuffer* m_newest = nullptr;   // owned here, not yet pulled
     bool m_eventPending = false;
     unsigned m_failedInRow = 0;
+    bool m_triggerMode = false;
+    unsigned m_triggersPending = 0;
     unsigned m_stillsWanted = 0;
     std::deque<Still> m_stills;
 };

@@ -272,6 +272,7 @@ HRESULT GenicamSession::Trigger(unsigned short count) {
         if (count == 0) return E_INVALIDARG;
         ArvError error;
         for (unsigned i = 0; i < count && !error.Failed(); ++i) {
+            m_frames->AddTriggers(1);  // before the camera can answer
             arv_camera_software_trigger(m_camera.get(), error.Out());
         }
         return error.Failed() ? E_FAIL : S_OK;

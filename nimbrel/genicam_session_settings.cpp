@@ -318,6 +318,7 @@ HRESULT GenicamSession::PutOption(unsigned option, int value) {
                     }
                     if (error.Failed()) return E_FAIL;
                     m_triggerMode = value == 1;
+                    m_frames->SetTriggerMode(m_triggerMode);
                     return S_OK;
                 });
             default:

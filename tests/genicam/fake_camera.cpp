@@ -5,6 +5,7 @@
 
 #include "nimbrel/genicam_control.h"
 #include "platform/clock_testing.h"
+#include "platform/messaging.h"
 
 namespace genicam_test {
 
@@ -19,6 +20,13 @@ std::uint8_t Ramp(unsigned x, unsigned y, std::uint32_t frameId, double scale) {
 
 std::uint16_t Ramp16(unsigned x, unsigned y, std::uint32_t frameId) {
     return static_cast<std::uint16_t>((256u * x + 256u * frameId + 256u * y) % 65535u);
+}
+
+void HandlePostedEvents(CameraWindow& window) {
+    constexpr WPARAM kMarker = 0;  // no camera event has this code
+    const int seen = window.Count(kMarker);
+    PostMessageW(window.GetSafeHwnd(), WM_TEST_CAMERA_EVENT, kMarker, 0);
+    EXPECT_TRUE(WaitUntil([&] { return window.Count(kMarker) > seen; }));
 }
 
 void GenicamTest::SetUp() {

@@ -30,6 +30,10 @@ std::uint16_t Ramp16(unsigned x, unsigned y, std::uint32_t frameId);
 // green, red, read from one of its RGB8 frames.
 using ColourMap = std::array<std::array<std::uint8_t, 3>, 255>;
 
+// Handles every event posted to the window so far: a marker posted now is
+// handled after them.
+void HandlePostedEvents(CameraWindow& window);
+
 class GenicamTest : public ::testing::Test {
 protected:
     static constexpr unsigned kSpeedup = 4;

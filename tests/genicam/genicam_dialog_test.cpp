@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -12,7 +13,7 @@
 #include "app/quorvane_dlg.h"
 #include "app/resource.h"
 #include "camera/camera_globals.h"
-#include "camtests/open_close_test_page.h"
+#include "camtests/test_page.h"
 #include "camtests/test_property_sheet.h"
 #include "capture/coordination.h"
 #include "fake_camera.h"
@@ -29,14 +30,17 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kExposureGainPage = 1;
+constexpr int kResTab = 2;
 constexpr int kOpenCloseTab = 5;
-constexpr int kTimesEdit = 1040;
-constexpr int kStartButton = 1041;
+constexpr int kTriggerTab = 6;
 
 class FakeCameraDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetProgramClockSpeedup(20);
+        // The fake camera keeps its own 25 frames a second of real time, and a
+        // 2048 x 2048 frame takes a while under the sanitizers: a milder speed-up
+        // than the simulated cameras' leaves the test pages' handshakes room.
+        SetProgramClockSpeedup(5);
         ResetCoordinationState();
         nimbrel::UseCameraSources(FakeOnly());
         ui::Pump(10);  // the device change of the choice reaches no dialog yet
@@ -50,7 +54,7 @@ protected:
         dlg.reset();
         SetMessageBoxHookForTesting({});
         std::error_code ec;
-        if (!folder.empty()) fs::remove_all(folder, ec);
+        for (const std::string& folder : folders) fs::remove_all(folder, ec);
         nimbrel::UseCameraSources({});
         SetProgramClockSpeedup(1);
     }
@@ -80,9 +84,44 @@ protected:
     std::unique_ptr<CQuorvaneDlg> dlg;
     std::unique_ptr<CSettingPropertySheet> settingSheet;
     std::unique_ptr<CTestPropertySheet> testSheet;
+    // Shows the "Test" sheet on the tab, types the inputs in order, presses Start
+    // and waits for the completion box and the page to be idle; the run's files.
+    std::set<std::string> RunPage(int tab, std::initializer_list<int> inputs) {
+        testSheet = std::make_unique<CTestPropertySheet>(QStringLiteral("Test"), nullptr, 0);
+        testSheet->Create();
+        testSheet->SetActivePage(tab);
+        auto* page = dynamic_cast<CTestPage*>(testSheet->GetPage(tab));
+        EXPECT_NE(page, nullptr);
+        if (!page) return {};
+        std::size_t i = 0;
+        for (int value : inputs) {
+            EXPECT_TRUE(ui::Type(*page, page->Data().inputs.at(i++).editId, QString::number(value)));
+        }
+        EXPECT_TRUE(ui::Click(*page, page->Data().startButtonId));
+        folders.push_back(g_outputDir);
+        EXPECT_TRUE(ui::PumpUntil([&] { return !boxes.empty(); }, 120000));
+        EXPECT_TRUE(ui::PumpUntil([&] { return !page->IsRunning() && !page->HasWorker(); }));
+        std::set<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(g_outputDir, ec)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
     std::vector<QString> boxes;
-    std::string folder;
+    std::vector<std::string> folders;
 };
+
+// Capture names: "<number>_<width>x<height>_<date>_<time>_<milliseconds>.jpg".
+bool IsCaptureName(const std::string& name, int number, int width, int height) {
+    return QRegularExpression(QStringLiteral("^%1_%2x%3_\\d{8}_\\d{6}_\\d{3}\\.jpg$")
+                                  .arg(number)
+                                  .arg(width)
+                                  .arg(height))
+        .match(QString::fromStdString(name))
+        .hasMatch();
+}
 
 TEST_F(FakeCameraDialog, ListsTheFakeCameraAndShowsItsLivePicture) {
     ASSERT_EQ(g_deviceCount, 1);
@@ -123,31 +162,44 @@ TEST_F(FakeCameraDialog, ExposureAndGainSlidersReachTheCamera) {
 
 TEST_F(FakeCameraDialog, OpenCloseTestRunsToCompletionAndSavesEachCycle) {
     OpenAndWaitForPicture();
-    testSheet = std::make_unique<CTestPropertySheet>(QStringLiteral("Test"), nullptr, 0);
-    testSheet->Create();
-    testSheet->SetActivePage(kOpenCloseTab);
-    auto* page = dynamic_cast<COpenCloseTestPropertyPage*>(testSheet->GetPage(kOpenCloseTab));
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(ui::Type(*page, kTimesEdit, QStringLiteral("2")));
-    ASSERT_TRUE(ui::Click(*page, kStartButton));
-    folder = g_outputDir;
-    ASSERT_TRUE(ui::PumpUntil([&] { return !boxes.empty(); }, 120000));
-    ASSERT_TRUE(ui::PumpUntil([&] { return !page->IsRunning() && !page->HasWorker(); }));
+    const std::set<std::string> names = RunPage(kOpenCloseTab, {2});
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Open/close test completed.");
     EXPECT_TRUE(dlg->IsCameraOpen());
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
     ASSERT_EQ(names.size(), 2u);
-    int cycle = 0;
-    for (const std::string& name : names) {
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1_2048x2048_\\d{8}_\\d{6}_\\d{3}\\.jpg$")
-                                           .arg(cycle++))
-                        .match(QString::fromStdString(name))
-                        .hasMatch())
-            << name;
+    auto name = names.begin();
+    EXPECT_TRUE(IsCaptureName(*name++, 0, 2048, 2048)) << *names.begin();
+    EXPECT_TRUE(IsCaptureName(*name, 1, 2048, 2048)) << *name;
+}
+
+TEST_F(FakeCameraDialog, ResolutionTestSavesAFrameAtEveryListedSize) {
+    OpenAndWaitForPicture();
+    const std::set<std::string> names = RunPage(kResTab, {1});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Resolution test completed.");
+    ASSERT_EQ(names.size(), 3u);
+    for (int side : {2048, 1024, 512}) {
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [&](const std::string& n) { return IsCaptureName(n, 0, side, side); }),
+                  1)
+            << side;
     }
+}
+
+TEST_F(FakeCameraDialog, TriggerTestSavesOneFramePerTrigger) {
+    OpenAndWaitForPicture();
+    // At 512 x 512 and a second of program time between triggers, each trigger's
+    // frame is saved before the next, also under the sanitizers: the fake camera
+    // takes tens of milliseconds of real time for a frame of its whole sensor.
+    dlg->OnReqResolution(2, 0);
+    ASSERT_TRUE(ui::PumpUntil([&] { return dlg->FrameHeader().biWidth == 512 && ShowsRamp(); }));
+    const std::set<std::string> names = RunPage(kTriggerTab, {3, 1000});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Trigger test completed.");
+    EXPECT_EQ(names.size(), 3u);
+    int trigger = -1;
+    ASSERT_GE(Nimbrel_get_Option(CurrentCamera(), NIMBREL_OPTION_TRIGGER, &trigger), 0);
+    EXPECT_EQ(trigger, 0) << "free running again after the box";
 }
 
 TEST_F(FakeCameraDialog, LostCameraIsClosedAndWithAutoReplugOpenedAgain) {

@@ -187,30 +187,36 @@ TEST_F(FakeCamera, WhatTheFakeCameraLacksIsNotImplemented) {
     EXPECT_EQ(Nimbrel_AwbOnePush(h, nullptr, nullptr), E_NOTIMPL);
 }
 
+// Aravis' fake camera keeps making frames in trigger mode, triggered or not; the
+// library passes on one frame per trigger.
 TEST_F(FakeCamera, SoftwareTriggerGivesExactlyOneFramePerTrigger) {
     OpenFake();
     ASSERT_GE(Nimbrel_put_eSize(h, 2), 0);
     EXPECT_EQ(Nimbrel_Trigger(h, 1), kWrongState) << "not streaming";
-    ASSERT_GE(Nimbrel_put_Option(h, NIMBREL_OPTION_TRIGGER, 1), 0);
     ASSERT_GE(Nimbrel_StartPullModeWithWndMsg(h, window.GetSafeHwnd(), WM_TEST_CAMERA_EVENT), 0);
-    std::uint32_t last = 0;
+    NextFrame(h);
+    ASSERT_GE(Nimbrel_put_Option(h, NIMBREL_OPTION_TRIGGER, 1), 0);
+    // A frame of the free run may have been waiting when the mode changed.
+    Picture p;
+    TryPullFrame(h, 512, 512, p);
+    HandlePostedEvents(window);
+    const int before = window.Count(NIMBREL_EVENT_IMAGE);
+    std::uint32_t last = p.info.seq;
     for (int i = 0; i < 3; ++i) {
-        const int seen = window.Count(NIMBREL_EVENT_IMAGE);
+        FrameInfo info{};
+        EXPECT_EQ(Nimbrel_PullImageV2(h, nullptr, 24, &info), E_FAIL) << "a frame without a trigger";
         ASSERT_GE(Nimbrel_Trigger(h, 1), 0);
-        ASSERT_TRUE(WaitUntil([&] { return window.Count(NIMBREL_EVENT_IMAGE) > seen; }));
-        Picture p;
+        ASSERT_TRUE(WaitUntil([&] { return window.Count(NIMBREL_EVENT_IMAGE) > before + i; }));
         ASSERT_TRUE(TryPullFrame(h, 512, 512, p));
-        // The camera numbers every frame it makes: none came between two triggers.
-        if (i > 0) {
-            EXPECT_EQ(p.info.seq, last + 1);
-        }
+        EXPECT_GT(p.info.seq, last);
         last = p.info.seq;
         ExpectRamp(p);
     }
+    HandlePostedEvents(window);
+    EXPECT_EQ(window.Count(NIMBREL_EVENT_IMAGE), before + 3);
     ASSERT_GE(Nimbrel_put_Option(h, NIMBREL_OPTION_TRIGGER, 0), 0);
     EXPECT_EQ(Nimbrel_Trigger(h, 1), kWrongState) << "free running";
-    const Picture p = NextFrame(h);
-    EXPECT_GT(p.info.seq, last);
+    EXPECT_GT(NextFrame(h).info.seq, last);
 }
 
 // The fake camera draws its ramp from each frame's own top left, wherever the
