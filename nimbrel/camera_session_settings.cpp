@@ -255,7 +255,7 @@ HRESULT CameraSession::GetOption(unsigned option, int* value) const {
 }
 
 HRESULT CameraSession::PutOption(unsigned option, int value) {
-    return WithSettings([&](CameraSettings& s) {
+    const HRESULT result = WithSettings([&](CameraSettings& s) {
         if (!IsFlag(value)) return E_INVALIDARG;
         switch (option) {
             case NIMBREL_OPTION_BITDEPTH:
@@ -270,6 +270,8 @@ HRESULT CameraSession::PutOption(unsigned option, int value) {
                 return E_INVALIDARG;
         }
     });
+    if (result >= 0) m_device->RecordOptionWrite(option, value);
+    return result;
 }
 
 }  // namespace nimbrel

@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "nimbrel/camera_model.h"
 #include "nimbrel/simulation.h"
@@ -61,8 +63,25 @@ public:
                 read(StillsMade), read(StillsDropped), read(Opens)};
     }
 
+    // Every value an option was set to, in order, for tests that follow a
+    // setting over time.
+    void RecordOptionWrite(unsigned option, int value) {
+        std::lock_guard lock(m_writesMutex);
+        m_optionWrites.push_back({option, value});
+    }
+    std::vector<int> OptionWrites(unsigned option) const {
+        std::lock_guard lock(m_writesMutex);
+        std::vector<int> values;
+        for (const auto& [o, v] : m_optionWrites) {
+            if (o == option) values.push_back(v);
+        }
+        return values;
+    }
+
 private:
     const CameraModel m_model;
+    mutable std::mutex m_writesMutex;
+    std::vector<std::pair<unsigned, int>> m_optionWrites;
     std::array<std::atomic<bool>, sim::kFaultCount> m_faults{};
     std::atomic<unsigned> m_coverFromOpen{0};
     std::atomic<unsigned> m_failOpens{0};

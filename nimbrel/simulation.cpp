@@ -56,6 +56,11 @@ std::optional<Counters> ReadCounters(std::u16string_view id) {
     return device->ReadCounters();
 }
 
+std::vector<int> OptionWrites(std::u16string_view id, unsigned option) {
+    const auto device = CameraBus::Instance().FindDevice(id);
+    return device ? device->OptionWrites(option) : std::vector<int>{};
+}
+
 void SetEventObserver(EventObserver observer) {
     EventSink::Instance().SetObserver(std::move(observer));
 }

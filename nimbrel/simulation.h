@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "nimbrel/camera_model.h"
 #include "nimbrel/nimbrel.h"
@@ -71,6 +72,10 @@ struct Counters {
     std::uint64_t opens;          // successful opens
 };
 std::optional<Counters> ReadCounters(std::u16string_view id);
+
+// The values option `option` was set to on this camera, in order (accepted
+// writes only, every session since the camera was plugged).
+std::vector<int> OptionWrites(std::u16string_view id, unsigned option);
 
 // Called for every event the library posts, after PostMessageW: camera events with
 // their handle, window, message and code; device changes with a null handle and

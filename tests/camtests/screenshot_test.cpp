@@ -48,3 +48,48 @@ TEST_F(TestSheetTest, ScreenshotsOfARunAndItsCompletionBox) {
 
 }  // namespace
 }  // namespace camtests_test
+
+namespace camtests_test {
+namespace {
+
+// Each test page during a run and its completion box.
+struct PageShot {
+    const char* name;  // file names start with it
+    int tab;
+    std::vector<int> inputs;
+};
+
+void PrintTo(const PageShot& shot, std::ostream* os) { *os << shot.name; }
+
+class PageScreenshots : public TestSheetTest, public ::testing::WithParamInterface<PageShot> {
+protected:
+    nimbrel::CameraModel Camera() const override {
+        nimbrel::CameraModel model = BenchCamera();
+        model.live = {{320, 240, 5}, {160, 120, 5}};
+        model.maxBitDepth = 12;
+        return model;
+    }
+    unsigned Speedup() const override { return 10; }
+};
+
+TEST_P(PageScreenshots, DuringARunAndItsBox) {
+    const QString dir = qEnvironmentVariable("QUORVANE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "QUORVANE_SCREENSHOT_DIR not set";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString name = GetParam().name;
+    ShowPage(GetParam().tab);
+    StartRun(GetParam().inputs);
+    ASSERT_TRUE(ui::PumpUntil([&] { return page->Done() >= 1; }));
+    EXPECT_TRUE(sheet->Widget()->grab().save(QDir(dir).filePath(name + "_running.png")));
+    ASSERT_TRUE(WaitForBox());
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(SaveBox(boxes[0].text, QDir(dir).filePath(name + "_completion_box.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageScreenshots,
+    ::testing::Values(PageShot{"res_test", kResTab, {3}}, PageShot{"bitdepth_test", kBitDepthTab, {3}}),
+    [](const ::testing::TestParamInfo<PageShot>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace camtests_test

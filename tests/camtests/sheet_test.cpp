@@ -87,3 +87,53 @@ TEST_F(TestSheetTest, ClosingAfterStopEndsTheWaitingWorkerAtOnce) {
 
 }  // namespace
 }  // namespace camtests_test
+
+namespace camtests_test {
+namespace {
+
+// Closing the sheet while a run is in its pause: the page's destruction ends
+// the worker at once instead of waiting out the pause.
+struct ClosingCase {
+    const char* name;
+    int tab;
+    bool (*pausing)(const std::u16string& camera);  // the worker is in a pause now or soon
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosingDuringARun : public TestSheetTest, public ::testing::WithParamInterface<ClosingCase> {
+protected:
+    nimbrel::CameraModel Camera() const override {
+        nimbrel::CameraModel model = BenchCamera();
+        model.maxBitDepth = 12;
+        return model;
+    }
+    unsigned Speedup() const override { return 1; }  // a pause is then a second of real time
+};
+
+TEST_P(ClosingDuringARun, EndsTheWorkerAtOnce) {
+    ShowPage(GetParam().tab);
+    StartRun(5);
+    const std::u16string camera = CameraId();
+    ASSERT_TRUE(ui::PumpUntil([&] { return GetParam().pausing(camera); }));
+    const std::uint64_t closing = ProgramClockMs();
+    page = nullptr;
+    sheet.reset();
+    EXPECT_LT(ProgramClockMs() - closing, 900u) << "the worker waited out its pause";
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(dlg->IsCameraOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tests, ClosingDuringARun,
+    ::testing::Values(
+        ClosingCase{"Resolution", kResTab,
+                    [](const std::u16string&) { return !FilesIn(g_outputDir).empty(); }},
+        ClosingCase{"Bitdepth", kBitDepthTab,
+                    [](const std::u16string& camera) {
+                        return !nimbrel::sim::OptionWrites(camera, 6).empty();
+                    }}),
+    [](const ::testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace camtests_test

@@ -44,7 +44,7 @@ std::multiset<int> CaptureNumbers(const std::string& folder) {
 }
 
 void TestSheetTest::SetUp() {
-    SetProgramClockSpeedup(kSpeedup);
+    SetProgramClockSpeedup(Speedup());
     ResetCoordinationState();
     nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
     ASSERT_TRUE(nimbrel::sim::Plug(Camera()));
@@ -107,7 +107,7 @@ CTestPage& TestSheetTest::ShowPage(int tab) {
     return *page;
 }
 
-void TestSheetTest::StartRun(std::initializer_list<int> inputs) {
+void TestSheetTest::StartRun(const std::vector<int>& inputs) {
     std::size_t i = 0;
     for (const int value : inputs) ASSERT_TRUE(ui::Type(*page, InputId(i++), QString::number(value)));
     ASSERT_TRUE(ui::Click(*page, StartId()));

@@ -67,6 +67,8 @@ protected:
     // The camera plugged and opened by SetUp.
     virtual nimbrel::CameraModel Camera() const { return BenchCamera(); }
     std::u16string CameraId() const { return Camera().id; }
+    // How much faster than real time the program clock runs.
+    virtual unsigned Speedup() const { return kSpeedup; }
 
     void SetUp() override;
     void TearDown() override;
@@ -84,8 +86,8 @@ protected:
     CTestPage& ShowOpenClosePage() { return ShowPage(kOpenCloseTab); }
     // Types the page's inputs in order (Times first, then Interval) and
     // presses Start; remembers the run folder for cleanup.
-    void StartRun(std::initializer_list<int> inputs);
-    void StartRun(int times) { StartRun({times}); }
+    void StartRun(const std::vector<int>& inputs);
+    void StartRun(int times) { StartRun(std::vector<int>{times}); }
     // Waits until the page is idle with no worker left.
     bool WaitUntilIdle();
     // Waits for the next completion box.

@@ -1,0 +1,106 @@
+// Runs of the bitdepth test: the option's way back and forth, on a camera
+// with a high bit depth and on one with 8 bits only; no folder, no files.
+#include <filesystem>
+
+#include "camera/camera_globals.h"
+#include "capture/coordination.h"
+#include "platform/clock_testing.h"
+#include "platform/paths.h"
+#include "platform/testing/ui_driver.h"
+#include "test_sheet_fixture.h"
+
+namespace camtests_test {
+namespace {
+
+constexpr unsigned kBitDepth = 6;
+
+struct BitDepthCase {
+    const char* name;
+    bool highBitDepthCamera;
+    int startValue;
+    std::vector<int> writes;  // what the camera accepted during the run
+    int endValue;
+};
+
+void PrintTo(const BitDepthCase& c, std::ostream* os) { *os << c.name; }
+
+class BitDepthRun : public TestSheetTest, public ::testing::WithParamInterface<BitDepthCase> {
+protected:
+    nimbrel::CameraModel Camera() const override {
+        return GetParam().highBitDepthCamera ? nimbrel::ColourFiveMegapixelModel()
+                                             : nimbrel::FullHdModel();
+    }
+    unsigned Speedup() const override { return 4; }  // large frames: a user-interface thread that keeps up
+    std::vector<int> Writes() const { return nimbrel::sim::OptionWrites(CameraId(), kBitDepth); }
+};
+
+TEST_P(BitDepthRun, SwitchesAndComesBackEveryCycle) {
+    const BitDepthCase& c = GetParam();
+    if (c.startValue) {
+        ASSERT_EQ(Nimbrel_put_Option(CurrentCamera(), kBitDepth, 1), S_OK);
+    }
+    const std::size_t before = Writes().size();
+    g_outputDir = "/previous/ResTest_20240131140509";
+    g_blackCheck.store(true);
+    const auto folderCount = [] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(GetModuleDirectory())) ++n;
+        return n;
+    };
+    const std::size_t entriesBefore = folderCount();
+
+    ShowPage(kBitDepthTab);
+    StartRun(3);
+    EXPECT_FALSE(g_blackCheck.load());
+    ASSERT_TRUE(WaitForBox());
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(boxes[0].text, "Bitdepth test completed.");
+    EXPECT_EQ(boxes[0].label, "3/3");
+    EXPECT_EQ(Label(), "0/3");
+
+    const std::vector<int> all = Writes();
+    EXPECT_EQ(std::vector<int>(all.begin() + static_cast<long>(before), all.end()), c.writes);
+    int value = -1;
+    Nimbrel_get_Option(CurrentCamera(), kBitDepth, &value);
+    EXPECT_EQ(value, c.endValue);
+    EXPECT_EQ(g_outputDir, "/previous/ResTest_20240131140509");
+    EXPECT_EQ(folderCount(), entriesBefore) << "a folder was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, BitDepthRun,
+    ::testing::Values(BitDepthCase{"HighDepthFromEightBits", true, 0, {1, 0, 1, 0, 1, 0}, 0},
+                      BitDepthCase{"HighDepthFromHighBits", true, 1, {0, 1, 0, 1, 0, 1}, 1},
+                      // 1 is refused: only the way back to 0 is accepted, every cycle still counts.
+                      BitDepthCase{"EightBitsOnly", false, 0, {0, 0, 0}, 0}),
+    [](const ::testing::TestParamInfo<BitDepthCase>& info) { return std::string(info.param.name); });
+
+// A small high-depth camera and a slow clock: a pause long enough to press Stop in.
+class BitDepthStop : public TestSheetTest {
+protected:
+    nimbrel::CameraModel Camera() const override {
+        nimbrel::CameraModel model = BenchCamera();
+        model.maxBitDepth = 12;
+        return model;
+    }
+    unsigned Speedup() const override { return 2; }
+};
+
+// Stop during the first pause: idle at once, and the worker still switches
+// back before it ends.
+TEST_F(BitDepthStop, MidCycleStillReturnsTheOptionToItsStartingValue) {
+    ShowPage(kBitDepthTab);
+    StartRun(4);
+    ASSERT_TRUE(ui::PumpUntil(
+        [&] { return !nimbrel::sim::OptionWrites(CameraId(), kBitDepth).empty(); }));
+    ASSERT_TRUE(ui::Click(*page, StartId()));
+    EXPECT_EQ(Button(), "Start");
+    EXPECT_EQ(Label(), "0/4");
+    ASSERT_TRUE(ui::PumpUntil([&] { return !page->HasWorker(); }));
+    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), kBitDepth), (std::vector<int>{1, 0}));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Label(), "0/4");
+}
+
+}  // namespace
+}  // namespace camtests_test
