@@ -54,14 +54,19 @@ protected:
 
 private:
     void OnCameraLost();
+    void ReplugLostCamera();
+    // The Open/Close action, whoever asks for it.
+    void OpenOrClose();
+    // The camera an open takes: the lost one while it is awaited, else the selected.
+    const CameraEntry* CameraToOpen() const;
     void CloseCamera();  // closes the handle and frees the frame buffer
     void ShowClosed();   // caption "Open", empty title, enabling
-    void SaveFrame(const std::string& path, const BITMAPINFOHEADER& header);
 
     std::u16string m_strCameraId;    // camera of the last open attempt
     std::u16string m_strCameraName;  // its display name
     BITMAPINFOHEADER m_bmpHeader{};  // the live frame in m_pFrameBuffer
     std::unique_ptr<std::uint8_t[]> m_pFrameBuffer;
     FrameInfo m_lastFrame{};         // size of the frame last pulled
+    bool m_bAwaitingLostCamera = false;  // m_strCameraId was lost and not yet opened again
     CSettingPropertySheet* m_pSettingSheet = nullptr;
 };

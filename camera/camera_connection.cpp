@@ -1,12 +1,13 @@
 // The main dialog's camera work: listing, opening and closing, the live stream,
 // camera events, recovery from a lost camera, the test threads' requests and
 // the preview.
-#include <new>
+#include <algorithm>
 
 #include "app/quorvane_dlg.h"
 #include "app/resource.h"
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
+#include "capture/frame_buffer.h"
 #include "platform/clock.h"
 #include "platform/messaging.h"
 #include "settings/setting_property_sheet.h"
@@ -19,6 +20,19 @@ const CameraEntry* SelectedEntry(const CQuorvaneDlg& dlg) {
     return &g_devices[sel];
 }
 
+// The library's name and id fields hold 64 units; one that fills them all has
+// no terminator, so it is read within the field and never past it.
+std::u16string FieldText(const char16_t (&field)[64]) {
+    return std::u16string(std::begin(field), std::find(std::begin(field), std::end(field), u'\0'));
+}
+
+const CameraEntry* ListedEntry(const std::u16string& id) {
+    for (int i = 0; i < g_deviceCount; ++i) {
+        if (FieldText(g_devices[i].id) == id) return &g_devices[i];
+    }
+    return nullptr;
+}
+
 void PostToPage(CPropertyPage* page, UINT message) {
     if (page && page->HasWindow()) PostMessageW(page->GetSafeHwnd(), message, 0, 0);
 }
@@ -26,26 +40,41 @@ void PostToPage(CPropertyPage* page, UINT message) {
 }  // namespace
 
 void CQuorvaneDlg::EnumerateCameras() {
-    g_deviceCount = static_cast<int>(Nimbrel_EnumV2(g_devices));
+    // The table holds 16 entries, whatever count the library claims to have filled.
+    g_deviceCount = static_cast<int>(std::min<unsigned>(Nimbrel_EnumV2(g_devices), NIMBREL_MAX));
     ComboResetContent(IDC_CAMERA_LIST);
     int sel = 0;
     for (int i = 0; i < g_deviceCount; ++i) {
-        ComboAddString(IDC_CAMERA_LIST, QString::fromStdU16String(g_devices[i].displayname));
-        if (m_strCameraId == g_devices[i].id) sel = i;
+        ComboAddString(IDC_CAMERA_LIST, QString::fromStdU16String(FieldText(g_devices[i].displayname)));
+        if (m_strCameraId == FieldText(g_devices[i].id)) sel = i;
     }
     if (g_deviceCount > 0) ComboSetCurSel(IDC_CAMERA_LIST, sel);
     UpdateButtons();
 }
 
 void CQuorvaneDlg::OnBnClickedOpen() {
+    // The user's own choice: whatever camera was lost is no longer awaited.
+    m_bAwaitingLostCamera = false;
+    OpenOrClose();
+}
+
+// While a lost camera is awaited, nothing but that camera is opened without
+// the user's word: not the first one listed while it is away, and not by a
+// test's toggle, which would carry on against another camera.
+const CameraEntry* CQuorvaneDlg::CameraToOpen() const {
+    return m_bAwaitingLostCamera ? ListedEntry(m_strCameraId) : SelectedEntry(*this);
+}
+
+void CQuorvaneDlg::OpenOrClose() {
     if (GetDlgItemText(IDC_OPEN) == QStringLiteral("Open")) {
         if (g_deviceCount <= 0) return;
-        const CameraEntry* entry = SelectedEntry(*this);
+        const CameraEntry* entry = CameraToOpen();
         if (!entry) return;
-        m_strCameraId = entry->id;
-        m_strCameraName = entry->displayname;
+        m_strCameraId = FieldText(entry->id);
+        m_strCameraName = FieldText(entry->displayname);
         const HNimbrel camera = Nimbrel_Open(m_strCameraId.c_str());
         if (!camera) return;
+        m_bAwaitingLostCamera = false;
         g_hCamera.store(camera, std::memory_order_release);
         StartLiveStream();
         SetDlgItemText(IDC_OPEN, QStringLiteral("Close"));
@@ -60,6 +89,8 @@ void CQuorvaneDlg::OnBnClickedOpen() {
 void CQuorvaneDlg::ShowClosed() {
     SetDlgItemText(IDC_OPEN, QStringLiteral("Open"));
     SetWindowText(QString());
+    // The last frame must not stay up as if it were live.
+    ClearPreviewControl(IDC_PREVIEW);
     UpdateButtons();
 }
 
@@ -78,11 +109,12 @@ void CQuorvaneDlg::StartLiveStream() {
     Nimbrel_get_Size(camera, &width, &height);
     m_bmpHeader.biWidth = width;
     m_bmpHeader.biHeight = height;
-    m_bmpHeader.biSizeImage = static_cast<DWORD>(DibStride(width) * static_cast<std::size_t>(height));
+    m_bmpHeader.biSizeImage = FrameImageSize(width, height).value_or(0);
     // Free the old buffer first so the two never need memory at once. A buffer
-    // that cannot be had leaves the stream running with nothing pulled or drawn.
+    // that cannot be had (no size, a size past any header, no memory) leaves
+    // the stream running with nothing pulled or drawn.
     m_pFrameBuffer.reset();
-    m_pFrameBuffer.reset(new (std::nothrow) std::uint8_t[m_bmpHeader.biSizeImage]);
+    m_pFrameBuffer = AllocateFrameBuffer(width, height);
     m_lastFrame = FrameInfo{};
     Nimbrel_StartPullModeWithWndMsg(camera, GetSafeHwnd(), WM_CAMERA_EVENT);
 }
@@ -113,9 +145,17 @@ LRESULT CQuorvaneDlg::OnCameraEvent(WPARAM code, LPARAM) {
 }
 
 void CQuorvaneDlg::OnCameraLost() {
+    // The open camera is the camera of the last open attempt; a late event
+    // after a close finds none open and keeps awaiting the camera it awaited.
+    if (CurrentCamera()) m_bAwaitingLostCamera = true;
     CloseCamera();
-    if (IsDlgButtonChecked(IDC_AUTO_REPLUG) == BST_CHECKED) OnBnClickedReplug();
+    if (IsDlgButtonChecked(IDC_AUTO_REPLUG) == BST_CHECKED) ReplugLostCamera();
     ShowClosed();
+}
+
+// The camera that was lost, not whichever the list shows once it is gone.
+void CQuorvaneDlg::ReplugLostCamera() {
+    if (const CameraEntry* entry = CameraToOpen()) Nimbrel_Replug(entry->id);
 }
 
 void CQuorvaneDlg::OnBnClickedReplug() {
@@ -126,16 +166,18 @@ void CQuorvaneDlg::OnBnClickedReplug() {
 LRESULT CQuorvaneDlg::OnDeviceChange(WPARAM eventType, LPARAM) {
     if (eventType != DBT_DEVNODES_CHANGED) return 0;
     EnumerateCameras();
+    // After a loss only the lost camera is opened, once it is listed again;
+    // after a close by the user, the selected one.
     if (IsDlgButtonChecked(IDC_AUTO_REPLUG) == BST_CHECKED && !CurrentCamera() &&
-        g_deviceCount > 0) {
+        g_deviceCount > 0 && CameraToOpen()) {
         Sleep(1500);  // give the camera time to settle before it is opened again
-        OnBnClickedOpen();
+        OpenOrClose();
     }
     return 0;
 }
 
 LRESULT CQuorvaneDlg::OnReqToggle(WPARAM, LPARAM) {
-    OnBnClickedOpen();
+    OpenOrClose();
     g_toggleDone.store(true, std::memory_order_release);
     return 0;
 }

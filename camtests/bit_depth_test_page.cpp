@@ -23,6 +23,7 @@ const TestPageData kBitDepthTest{
     .endsOnBlackFrame = false,
     .hooks = {.start = &StartBitDepthRun},
     .cycle = &BitDepthTestThread,
+    .captures = std::nullopt,  // saves nothing
 };
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include "camtests/completion_text.h"
 
+#include <filesystem>
+
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
 QString TroubleLine(const RunTrouble& trouble) {
     const int seconds = static_cast<int>(kHandshakeLimitMs / 1000);
     switch (trouble.missed) {
@@ -32,6 +38,14 @@ QString FailedSavesLine(int failedSaves, const std::string& folder) {
     const QString where = QString::fromStdString(folder);
     if (failedSaves == 1) return QString("1 capture could not be saved in %1.").arg(where);
     return QString("%1 captures could not be saved in %2.").arg(failedSaves).arg(where);
+}
+
+QString PerUserFolderLine(const std::string& folder) {
+    if (folder.empty() || fs::path(folder).parent_path() != fs::path(PerUserDataFolder())) {
+        return QString();
+    }
+    return QString("The captures are in %1, as the program's folder cannot be written.")
+        .arg(QString::fromStdString(folder));
 }
 
 QString CompletionText(const QString& text, const QStringList& lines) {

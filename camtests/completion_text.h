@@ -1,5 +1,6 @@
 // The text of a test's completion box: the test's own sentence, then one
-// line for each thing that went wrong during the run.
+// line for each thing that went wrong during the run, and where the captures
+// are when they could not go beside the program.
 #pragma once
 
 #include <QString>
@@ -13,6 +14,10 @@ QString TroubleLine(const RunTrouble& trouble);
 
 // `failedSaves` captures could not be written into `folder`; empty for none.
 QString FailedSavesLine(int failedSaves, const std::string& folder);
+
+// Where the captures went when the program's folder could not be written;
+// empty when they are beside the program.
+QString PerUserFolderLine(const std::string& folder);
 
 // The sentence, then every non-empty line, one per line.
 QString CompletionText(const QString& text, const QStringList& lines);

@@ -19,6 +19,7 @@ const TestPageData kOpenCloseTest{
     .endsOnBlackFrame = true,
     .hooks = {.start = &StartBlackFrameRun},
     .cycle = &OpenCloseTestThread,
+    .captures = CapturePurpose::kTestCapture,
 };
 
 }  // namespace

@@ -19,6 +19,7 @@ const TestPageData kResTest{
     .endsOnBlackFrame = true,
     .hooks = {.start = &StartBlackFrameRun},
     .cycle = &ResTestThread,
+    .captures = CapturePurpose::kTestCapture,
 };
 
 }  // namespace

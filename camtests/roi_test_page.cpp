@@ -69,6 +69,7 @@ const TestPageData kRoiTest{
               .afterBox = &AfterRoiBox,
               .extraLines = &StoppedLines},
     .cycle = &ROITestThread,
+    .captures = CapturePurpose::kRoiCapture,
 };
 
 }  // namespace

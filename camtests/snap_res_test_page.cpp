@@ -22,6 +22,7 @@ const TestPageData kSnapResTest{
               .end = &EndStillRun,
               .extraLines = &MissingStillsLines},
     .cycle = &SnapResTestThread,
+    .captures = CapturePurpose::kTestStill,
 };
 
 }  // namespace

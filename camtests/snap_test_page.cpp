@@ -22,6 +22,7 @@ const TestPageData kSnapTest{
               .end = &EndStillRun,
               .extraLines = &MissingStillsLines},
     .cycle = &SnapTestThread,
+    .captures = CapturePurpose::kTestStill,
 };
 
 }  // namespace

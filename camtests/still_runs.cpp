@@ -1,5 +1,7 @@
 #include "camtests/still_runs.h"
 
+#include <filesystem>
+
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
 
@@ -29,7 +31,8 @@ QStringList MissingStillsLines(const TestRun& run) {
     const int missing = run.stillsMissing.load(std::memory_order_acquire);
     if (missing == 0) return {};
     const int asked = run.stillsAsked.load(std::memory_order_acquire);
-    const QString folder = QString::fromStdString(run.folder);
+    // The folder stands beside the program; its name is what one looks for.
+    const QString folder = QString::fromStdString(std::filesystem::path(run.folder).filename().string());
     if (asked == 1) return {QString("The still did not arrive; see %1.").arg(folder)};
     return {QString("%1 of %2 stills did not arrive; see %3.").arg(missing).arg(asked).arg(folder)};
 }

@@ -15,5 +15,5 @@ void EndStillRun(const TestRun& run);   // stills are manual snaps again
 // went away during a wait.
 bool SnapEveryStill(TestCycle& cycle);
 
-// "2 of 12 stills did not arrive; see <folder>." when any did not.
+// "2 of 12 stills did not arrive; see <folder name>." when any did not.
 QStringList MissingStillsLines(const TestRun& run);

@@ -11,7 +11,7 @@ std::string MakeTestFolderPath(const std::string& name) {
     std::snprintf(stamp, sizeof stamp, "%04u%02u%02u%02u%02u%02u", unsigned{now.wYear},
                   unsigned{now.wMonth}, unsigned{now.wDay}, unsigned{now.wHour},
                   unsigned{now.wMinute}, unsigned{now.wSecond});
-    return PathAppend(GetModuleDirectory(), name + "_" + stamp);
+    return PathAppend(WritableFolderOrPerUser(GetModuleDirectory()), name + "_" + stamp);
 }
 
 bool EnsureTestFolder(const std::string& path) {

@@ -1,10 +1,11 @@
-// Where a test run saves its captures: a new folder beside the program,
-// named after the test and the local time of the start.
+// Where a test run saves its captures: a new folder beside the program (in the
+// user's own folder when the program's cannot be written), named after the
+// test and the local time of the start.
 #pragma once
 
 #include <string>
 
-// The program's folder joined with "<name>_<yyyymmddhhmmss>" (local time).
+// The program's folder (or the per-user one) joined with "<name>_<yyyymmddhhmmss>" (local time).
 // Throws std::invalid_argument when the time cannot be converted to local time.
 std::string MakeTestFolderPath(const std::string& name);
 

@@ -1,5 +1,7 @@
 #include "camtests/test_handshakes.h"
 
+#include <chrono>
+
 #include "app/resource.h"
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
@@ -8,6 +10,10 @@
 
 namespace {
 
+// Never less real time than this: a sped-up clock in tests must not turn the
+// limit into a fraction of a second that a slow (instrumented) build misses.
+constexpr auto kHandshakeLimitRealFloor = std::chrono::seconds(3);
+
 // Tests the flag first, then pauses between tests. Program time bounds the
 // wait, so a sped-up clock shortens it in tests.
 // A wait may also end when `active` (if given) is cleared.
@@ -15,10 +21,14 @@ WaitResult WaitForFlag(const std::atomic<bool>& flag, bool wanted,
                        const std::atomic<bool>& abandon,
                        const std::atomic<bool>* active = nullptr) {
     const std::uint64_t start = ProgramClockMs();
+    const auto realStart = std::chrono::steady_clock::now();
     for (;;) {
         if (flag.load(std::memory_order_acquire) == wanted) return WaitResult::kDone;
         if (active && !active->load(std::memory_order_acquire)) return WaitResult::kStopped;
-        if (ProgramClockMs() - start >= kHandshakeLimitMs) return WaitResult::kTimedOut;
+        if (ProgramClockMs() - start >= kHandshakeLimitMs &&
+            std::chrono::steady_clock::now() - realStart >= kHandshakeLimitRealFloor) {
+            return WaitResult::kTimedOut;
+        }
         if (!SleepUnlessAbandoned(kHandshakePollMs, abandon)) return WaitResult::kAbandoned;
     }
 }

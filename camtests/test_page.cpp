@@ -10,6 +10,8 @@
 #include "camtests/completion_text.h"
 #include "camtests/test_folder.h"
 #include "capture/coordination.h"
+#include "platform/clock.h"
+#include "capture/failed_captures.h"
 #include "platform/message_box.h"
 #include "platform/messaging.h"
 #include "platform/property_sheet.h"
@@ -42,7 +44,9 @@ int ReadNumber(const QString& text) {
     return ok ? value : 0;
 }
 
-bool Satisfies(InputRule rule, int value) {
+}  // namespace
+
+bool InputRuleAllows(InputRule rule, int value) {
     switch (rule) {
         case InputRule::kPositive:
             return value > 0;
@@ -51,8 +55,6 @@ bool Satisfies(InputRule rule, int value) {
     }
     return false;
 }
-
-}  // namespace
 
 CTestPage::CTestPage(const TestPageData& data)
     : CPropertyPage(GetDialogTemplate(data.templateNumber)),
@@ -66,7 +68,7 @@ CTestPage::~CTestPage() {
     }
     // A worker left over from a Stop may still wait for the main dialog; it
     // gives up at once, lowers what it raised and ends, so the join is short.
-    m_bAbandon.store(true, std::memory_order_release);
+    RaiseAndWake(m_bAbandon);
     JoinWorker();
 }
 
@@ -85,7 +87,7 @@ void CTestPage::UpdateProgressLabel() {
 bool CTestPage::InputsAllowStart() const {
     for (const TestInput& input : m_data.inputs) {
         const int value = input.role == InputRole::kTimes ? m_nTimes : m_nInterval;
-        if (!Satisfies(input.rule, value)) return false;
+        if (!InputRuleAllows(input.rule, value)) return false;
     }
     return true;
 }
@@ -93,7 +95,12 @@ bool CTestPage::InputsAllowStart() const {
 // Start needs valid inputs and no worker left over from a Stop; Stop is
 // always available.
 void CTestPage::UpdateStartButton() {
-    EnableDlgItem(m_data.startButtonId, IsRunning() || (!m_hThread && InputsAllowStart()));
+    const bool enable = IsRunning() || (!m_hThread && InputsAllowStart());
+    EnableDlgItem(m_data.startButtonId, enable);
+    if (enable && m_bFocusStartWhenEnabled) {
+        m_bFocusStartWhenEnabled = false;
+        SetFocusToDlgItem(m_data.startButtonId);
+    }
 }
 
 void CTestPage::OnEnChangeTimes() {
@@ -129,9 +136,9 @@ void CTestPage::StartRun() {
         g_outputDir = folder;
         EnsureTestFolder(folder);  // a folder that cannot be made shows as failed saves
     }
-    g_failedSaveCount.store(0, std::memory_order_release);
-
     m_run.ResetTallies();
+    // A baseline, not a reset: a run of another test keeps its own count.
+    if (m_data.captures) m_run.failedSavesAtStart = FailedCaptures(*m_data.captures);
     m_run.count = m_nTimes;
     m_run.times = m_nTimes;
     m_run.interval = m_nInterval;
@@ -169,6 +176,9 @@ void CTestPage::StopRun() {
     m_run.stopped = true;
     if (m_data.hooks.stop) m_data.hooks.stop(m_run);
     EnableCloseItem(true);
+    // Start stays disabled until the worker has ended, which takes the focus
+    // from it; it gets the focus back once it can be pressed again.
+    m_bFocusStartWhenEnabled = true;
     ShowIdle();
 }
 
@@ -177,6 +187,7 @@ LRESULT CTestPage::OnTestProgress(WPARAM run, LPARAM packed) {
     const CycleOutcome outcome = UnpackOutcome(packed);
     ++m_nDone;
     UpdateProgressLabel();
+    if (m_pObserver) m_pObserver->OnCycleCounted(*this, outcome);
     // The bar shows what was captured: a size that never came is not a step.
     if (m_data.progress.barId && outcome.missed == Handshake::kNone) {
         ProgressSetPos(m_data.progress.barId, ProgressGetPos(m_data.progress.barId) + 1);
@@ -194,8 +205,10 @@ LRESULT CTestPage::OnWorkerDone(WPARAM run, LPARAM) {
         EndRun();  // however the loop ended, Stop included
         return 0;
     }
+    const bool joined = HasWorker();
     JoinWorker();  // it has returned; this only releases it
     UpdateStartButton();
+    if (joined && !IsRunning() && m_pObserver) m_pObserver->OnRunOver(*this);  // after Stop
     return 0;
 }
 
@@ -208,14 +221,17 @@ void CTestPage::EndRun() {
     AfxMessageBox(CompletionBoxText(), MB_OK);
     ShowIdle();
     if (m_data.hooks.afterBox) m_data.hooks.afterBox(m_run);
+    if (m_pObserver) m_pObserver->OnRunOver(*this);
 }
 
 QString CTestPage::CompletionBoxText() const {
     QStringList lines{TroubleLine(m_run.trouble)};
     if (m_data.hooks.extraLines) lines += m_data.hooks.extraLines(m_run);
-    const int failedSaves =
-        g_failedSaveCount.load(std::memory_order_acquire) - m_run.failedSavesAtStart;
-    lines << FailedSavesLine(failedSaves, m_run.folder);
+    if (m_data.captures) {
+        lines << FailedSavesLine(FailedCaptures(*m_data.captures) - m_run.failedSavesAtStart,
+                                 m_run.folder);
+    }
+    lines << PerUserFolderLine(m_run.folder);
     return CompletionText(QString::fromUtf8(m_data.completionText), lines);
 }
 

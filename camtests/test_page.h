@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "camtests/test_run.h"
+#include "capture/failed_captures.h"
 #include "platform/message_map.h"
 #include "platform/property_page.h"
 #include "platform/worker_thread.h"
@@ -26,6 +28,9 @@ enum class InputRule {
     kPositive,      // > 0
     kPositiveEven,  // > 0 and even
 };
+
+// Whether an input's value lets a run start.
+bool InputRuleAllows(InputRule rule, int value);
 
 struct TestInput {
     int editId;
@@ -53,6 +58,19 @@ struct TestHooks {
     QStringList (*extraLines)(const TestRun& run) = nullptr;  // further lines of the box
 };
 
+// Watches one page's runs from the user-interface thread: each cycle the page
+// counts, and the end of a run once its worker has been joined (after the
+// completion box, or after Stop when no box follows). For a program that
+// drives the page unattended; a page has none by default.
+class TestRunObserver {
+public:
+    virtual void OnCycleCounted(const CTestPage& page, const CycleOutcome& outcome) = 0;
+    virtual void OnRunOver(const CTestPage& page) = 0;
+
+protected:
+    ~TestRunObserver() = default;
+};
+
 struct TestPageData {
     int templateNumber;
     std::vector<TestInput> inputs;
@@ -66,6 +84,8 @@ struct TestPageData {
     bool endsOnBlackFrame;
     TestHooks hooks;
     CycleFunction cycle;
+    // Whose failed saves the completion box reports; none for a test that saves nothing.
+    std::optional<CapturePurpose> captures;
 };
 
 class CTestPage : public CPropertyPage {
@@ -90,6 +110,10 @@ public:
     int Interval() const { return m_nInterval; }
     int Done() const { return m_nDone; }
     bool HasWorker() const { return m_hThread != nullptr; }
+    // The current or last run: its inputs, its folder and, once its worker
+    // has ended, its tallies.
+    const TestRun& Run() const { return m_run; }
+    void SetRunObserver(TestRunObserver* observer) { m_pObserver = observer; }
 
 protected:
     const MessageMap* GetMessageMap() const override { return &m_messageMap; }
@@ -120,4 +144,6 @@ private:
     const MessageMap m_messageMap;
     std::atomic<bool> m_bAbandon{false};
     TestRun m_run;
+    bool m_bFocusStartWhenEnabled = false;  // a Stop took the focus from Start
+    TestRunObserver* m_pObserver = nullptr;
 };

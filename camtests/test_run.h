@@ -38,7 +38,7 @@ struct TestRun {
     HWND page = nullptr;
     HWND mainDialog = nullptr;
     std::string folder;  // empty for a test that writes no files
-    int failedSavesAtStart = 0;
+    int failedSavesAtStart = 0;  // of the page's capture purpose, at Start
 
     bool stopped = false;  // user-interface thread: Stop was pressed
 

@@ -54,6 +54,7 @@ const TestPageData kTriggerTest{
               .afterBox = &EndTriggerRun,
               .extraLines = &MissingFramesLines},
     .cycle = &TriggerTestThread,
+    .captures = CapturePurpose::kTriggerFrame,
 };
 
 }  // namespace

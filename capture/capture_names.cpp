@@ -46,12 +46,17 @@ std::string JoinOutputPath(const std::string& folder, const std::string& name) {
     return PathAppend(folder, name);
 }
 
+std::string SnapPath(int number) {
+    const std::string folder = WritableFolderOrPerUser(".");
+    return JoinOutputPath(folder == "." ? std::string() : folder, FormatSnapName(number));
+}
+
 int NextFreeSnapNumber(int counter) {
     int n = counter;
     do {
         if (n == INT_MAX) return n;  // nothing left to try; the last number is reused
         ++n;
-    } while (PathFileExists(FormatSnapName(n)));
+    } while (PathFileExists(SnapPath(n)));
     return n;
 }
 

@@ -20,6 +20,10 @@ std::string FormatTestStillName(int index, int liveWidth, int liveHeight, int st
 // Manual snap: "quorvane_<n>.jpg", no folder (the process's current directory).
 std::string FormatSnapName(int number);
 
+// Where manual snap `number` is saved: the bare name while the current
+// directory can be written, otherwise in the per-user folder.
+std::string SnapPath(int number);
+
 // The folder followed by "/" and the name (no separator added for an empty folder).
 std::string JoinOutputPath(const std::string& folder, const std::string& name);
 

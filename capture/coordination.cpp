@@ -1,5 +1,7 @@
 #include "capture/coordination.h"
 
+#include "capture/failed_captures.h"
+
 std::string g_outputDir;
 
 std::atomic<int> g_captureIndex{0};
@@ -19,7 +21,6 @@ int g_roiCaptureCount = 0;
 int g_snapCount = 1;
 
 std::atomic<int> g_triggerFramesSaved{0};
-std::atomic<int> g_failedSaveCount{0};
 
 void ResetCoordinationState() {
     g_outputDir.clear();
@@ -29,8 +30,8 @@ void ResetCoordinationState() {
         flag->store(false, std::memory_order_release);
     }
     g_captureIndex.store(0, std::memory_order_release);
-    g_failedSaveCount.store(0, std::memory_order_release);
     g_triggerFramesSaved.store(0, std::memory_order_release);
+    ResetFailedCapturesForTesting();
     g_roiCaptureCount = 0;
     g_snapCount = 1;
 }

@@ -28,8 +28,6 @@ extern int g_snapCount;        // user-interface thread only; starts at 1
 // Trigger frames the main dialog saved since the trigger test's last Start.
 extern std::atomic<int> g_triggerFramesSaved;
 
-// Captures that could not be written since the last test Start.
-extern std::atomic<int> g_failedSaveCount;
-
-// Puts every value above back to its start-of-program value (for tests).
+// Puts every value above, and the failed-capture counts, back to their
+// start-of-program values (for tests).
 void ResetCoordinationState();

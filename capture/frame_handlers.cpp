@@ -1,17 +1,35 @@
 // What the main dialog does with each live frame and still: serve the request
 // a test is waiting for, judge the frame, save it, or draw it.
+#include <QDir>
+#include <exception>
 #include <memory>
-#include <new>
+#include <optional>
 
 #include "app/quorvane_dlg.h"
 #include "camera/camera_globals.h"
 #include "capture/black_frame.h"
 #include "capture/capture_names.h"
 #include "capture/coordination.h"
+#include "capture/failed_captures.h"
+#include "capture/frame_buffer.h"
 #include "capture/image_writer.h"
 #include "platform/localtime.h"
+#include "platform/message_box.h"
 
 namespace {
+
+// Who a live frame serves, in the order the requests are tried.
+enum class FrameUse { kRoiCapture, kTriggerCapture, kTestCapture, kPreview };
+
+FrameUse CurrentFrameUse() {
+    if (g_roiTestActive.load(std::memory_order_acquire) &&
+        g_roiCaptureRequest.load(std::memory_order_acquire)) {
+        return FrameUse::kRoiCapture;
+    }
+    if (g_triggerTestActive.load(std::memory_order_acquire)) return FrameUse::kTriggerCapture;
+    if (g_captureRequest.load(std::memory_order_acquire)) return FrameUse::kTestCapture;
+    return FrameUse::kPreview;
+}
 
 BITMAPINFOHEADER HeaderFor(std::uint32_t width, std::uint32_t height) {
     BITMAPINFOHEADER header{};
@@ -20,14 +38,47 @@ BITMAPINFOHEADER HeaderFor(std::uint32_t width, std::uint32_t height) {
     header.biHeight = static_cast<LONG>(height);
     header.biPlanes = 1;
     header.biBitCount = 24;
-    header.biSizeImage = static_cast<DWORD>(DibStride(header.biWidth) * height);
+    header.biSizeImage = FrameImageSize(header.biWidth, header.biHeight).value_or(0);
     return header;
 }
 
-bool Save(const std::string& path, const void* bits, const BITMAPINFOHEADER& header) {
-    if (SaveImageFile(path, bits, header)) return true;
-    g_failedSaveCount.fetch_add(1, std::memory_order_acq_rel);
+// The local time that names a capture. A clock that cannot be read as local
+// time gives none: the capture is then skipped and counted, never fatal.
+std::optional<SYSTEMTIME> CaptureTime() {
+    try {
+        return GetLocalTime();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Saves under `path` (none: no name could be made); a capture that is not
+// written counts against its purpose.
+bool Save(CapturePurpose purpose, const std::optional<std::string>& path, const void* bits,
+          const BITMAPINFOHEADER& header) {
+    if (path && SaveImageFile(*path, bits, header)) return true;
+    CountFailedCapture(purpose);
     return false;
+}
+
+// A frame that did not fit the buffer counts against the capture it would
+// have been; a test capture then ends as one that could not be saved does.
+// A region request stays pending, as for any frame not of the region's size.
+void CountRefusedFrame(FrameUse use) {
+    switch (use) {
+        case FrameUse::kRoiCapture:
+            CountFailedCapture(CapturePurpose::kRoiCapture);
+            break;
+        case FrameUse::kTriggerCapture:
+            CountFailedCapture(CapturePurpose::kTriggerFrame);
+            break;
+        case FrameUse::kTestCapture:
+            CountFailedCapture(CapturePurpose::kTestCapture);
+            g_captureRequest.store(false, std::memory_order_release);
+            break;
+        case FrameUse::kPreview:
+            break;
+    }
 }
 
 }  // namespace
@@ -36,79 +87,107 @@ void CQuorvaneDlg::OnImageEvent() {
     const HNimbrel camera = CurrentCamera();
     if (!m_pFrameBuffer) return;  // nothing to pull into
     FrameInfo info{};
-    if (Nimbrel_PullImageV2(camera, m_pFrameBuffer.get(), 24, &info) < 0) return;
+    const HRESULT pulled = Nimbrel_PullImageWithCapacity(camera, m_pFrameBuffer.get(),
+                                                         m_bmpHeader.biSizeImage, 24, &info);
+    const FrameUse use = CurrentFrameUse();
+    if (pulled == NIMBREL_E_BUFFER_TOO_SMALL) CountRefusedFrame(use);
+    if (pulled < 0) return;
     m_lastFrame = info;
     const BITMAPINFOHEADER frameHeader = HeaderFor(info.width, info.height);
-    if (frameHeader.biSizeImage > m_bmpHeader.biSizeImage) return;  // never trust a frame past the buffer
+    const std::uint8_t* bits = m_pFrameBuffer.get();
 
-    if (g_roiTestActive.load(std::memory_order_acquire) &&
-        g_roiCaptureRequest.load(std::memory_order_acquire)) {
-        unsigned x = 0, y = 0, width = 0, height = 0;
-        Nimbrel_get_Roi(camera, &x, &y, &width, &height);
-        if (info.width != width || info.height != height) return;  // a frame of the old size
-        const SYSTEMTIME now = GetLocalTime();
-        const int n = g_roiCaptureCount++;
-        Save(JoinOutputPath(g_outputDir, FormatCaptureName(n, static_cast<int>(width),
-                                                           static_cast<int>(height), now)),
-             m_pFrameBuffer.get(), frameHeader);
-        g_roiCaptureRequest.store(false, std::memory_order_release);
-        g_roiCaptureDone.store(true, std::memory_order_release);
-        return;
-    }
-
-    if (g_triggerTestActive.load(std::memory_order_acquire)) {
-        const SYSTEMTIME now = GetLocalTime();
-        // Two frames handled within one millisecond must not share a file.
-        if (Save(UniqueCapturePath(JoinOutputPath(g_outputDir, FormatTriggerName(now))),
-                 m_pFrameBuffer.get(), frameHeader)) {
-            g_triggerFramesSaved.fetch_add(1, std::memory_order_acq_rel);
+    switch (use) {
+        case FrameUse::kRoiCapture: {
+            unsigned x = 0, y = 0, width = 0, height = 0;
+            Nimbrel_get_Roi(camera, &x, &y, &width, &height);
+            if (info.width != width || info.height != height) return;  // a frame of the old size
+            const std::optional<SYSTEMTIME> now = CaptureTime();
+            const int n = g_roiCaptureCount++;
+            Save(CapturePurpose::kRoiCapture,
+                 now ? std::optional(JoinOutputPath(
+                           g_outputDir, FormatCaptureName(n, static_cast<int>(width),
+                                                          static_cast<int>(height), *now)))
+                     : std::nullopt,
+                 bits, frameHeader);
+            g_roiCaptureRequest.store(false, std::memory_order_release);
+            g_roiCaptureDone.store(true, std::memory_order_release);
+            return;
         }
-        return;
-    }
-
-    if (g_captureRequest.load(std::memory_order_acquire)) {
-        int width = 0;
-        int height = 0;
-        Nimbrel_get_Size(camera, &width, &height);
-        const SYSTEMTIME now = GetLocalTime();
-        const int index = g_captureIndex.load(std::memory_order_acquire);
-        Save(JoinOutputPath(g_outputDir, FormatCaptureName(index, width, height, now)),
-             m_pFrameBuffer.get(), frameHeader);
-        if (g_blackCheck.load(std::memory_order_acquire)) {
-            g_blackFrame.store(IsBlackFrame(m_pFrameBuffer.get(), frameHeader),
-                               std::memory_order_release);
+        case FrameUse::kTriggerCapture: {
+            const std::optional<SYSTEMTIME> now = CaptureTime();
+            // Two frames handled within one millisecond must not share a file.
+            if (Save(CapturePurpose::kTriggerFrame,
+                     now ? std::optional(UniqueCapturePath(
+                               JoinOutputPath(g_outputDir, FormatTriggerName(*now))))
+                         : std::nullopt,
+                     bits, frameHeader)) {
+                g_triggerFramesSaved.fetch_add(1, std::memory_order_acq_rel);
+            }
+            return;
         }
-        g_captureRequest.store(false, std::memory_order_release);
-        return;
+        case FrameUse::kTestCapture: {
+            int width = 0;
+            int height = 0;
+            Nimbrel_get_Size(camera, &width, &height);
+            const std::optional<SYSTEMTIME> now = CaptureTime();
+            const int index = g_captureIndex.load(std::memory_order_acquire);
+            Save(CapturePurpose::kTestCapture,
+                 now ? std::optional(JoinOutputPath(
+                           g_outputDir, FormatCaptureName(index, width, height, *now)))
+                     : std::nullopt,
+                 bits, frameHeader);
+            if (g_blackCheck.load(std::memory_order_acquire)) {
+                g_blackFrame.store(IsBlackFrame(bits, frameHeader), std::memory_order_release);
+            }
+            g_captureRequest.store(false, std::memory_order_release);
+            return;
+        }
+        case FrameUse::kPreview:
+            DrawPreview();
+            return;
     }
-
-    DrawPreview();
 }
 
 void CQuorvaneDlg::OnStillImageEvent() {
     const HNimbrel camera = CurrentCamera();
     FrameInfo info{};
     if (Nimbrel_PullStillImageV2(camera, nullptr, 24, &info) < 0) return;
+    const bool forTest = g_stillForTest.load(std::memory_order_acquire);
     const BITMAPINFOHEADER header = HeaderFor(info.width, info.height);
-    // A still that cannot get a buffer is neither pulled nor saved.
-    std::unique_ptr<std::uint8_t[]> still(new (std::nothrow) std::uint8_t[header.biSizeImage]);
-    if (!still) return;
-    if (Nimbrel_PullStillImage(camera, still.get(), 24, nullptr, nullptr) < 0) return;
-
-    if (g_stillForTest.load(std::memory_order_acquire)) {
+    // A still that cannot get a buffer is neither pulled nor saved. One that
+    // no longer fits the buffer its size query asked for is refused by the
+    // pull. A test still that fails either way counts as a failed save.
+    std::unique_ptr<std::uint8_t[]> still = AllocateFrameBuffer(header.biWidth, header.biHeight);
+    const bool pulled =
+        still && Nimbrel_PullStillImageWithCapacity(camera, still.get(), header.biSizeImage, 24,
+                                                    nullptr) >= 0;
+    if (forTest) {
+        if (!pulled) {
+            CountFailedCapture(CapturePurpose::kTestStill);
+            g_stillDone.store(true, std::memory_order_release);
+            return;
+        }
         int width = 0;
         int height = 0;
         Nimbrel_get_Size(camera, &width, &height);
         const int index = g_captureIndex.load(std::memory_order_acquire);
-        Save(JoinOutputPath(g_outputDir, FormatTestStillName(index, width, height,
-                                                         static_cast<int>(info.width),
-                                                         static_cast<int>(info.height))),
+        Save(CapturePurpose::kTestStill,
+             JoinOutputPath(g_outputDir,
+                            FormatTestStillName(index, width, height, static_cast<int>(info.width),
+                                                static_cast<int>(info.height))),
              still.get(), header);
         g_stillDone.store(true, std::memory_order_release);
         return;
     }
+    if (!pulled) return;
 
-    // A manual snap never replaces a file an earlier run left.
+    // A manual snap never replaces a file an earlier run left. One that cannot
+    // be written is the user's own to know about at once; no test counts it.
     g_snapCount = NextFreeSnapNumber(g_snapCount);
-    Save(FormatSnapName(g_snapCount), still.get(), header);
+    const std::string name = SnapPath(g_snapCount);
+    if (!SaveImageFile(name, still.get(), header)) {
+        AfxMessageBox(QString("The snapshot could not be saved as %1.")
+                          .arg(QDir::current().absoluteFilePath(QString::fromStdString(name))),
+                      MB_OK);
+    }
 }

@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::uintptr_t kHandleStep = 0x10;
 
-void CopyText(const std::u16string& text, char16_t (&field)[64]) {
-    std::fill(std::begin(field), std::end(field), u'\0');
+void CopyText(const std::u16string& text, char16_t (&field)[64], bool terminated) {
+    std::fill(std::begin(field), std::end(field), terminated ? u'\0' : u'~');
     std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 63), field);
 }
 
@@ -49,7 +49,7 @@ bool CameraBus::PlugLocked(const CameraModel& model) {
     if (!model.IsValid() || FindSlotLocked(model.id)) return false;
     const auto plugged =
         std::count_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.plugged; });
-    if (plugged >= NIMBREL_MAX) return false;
+    if (plugged >= NIMBREL_MAX && !m_overstate.load(std::memory_order_acquire)) return false;
     m_slots.push_back(Slot{std::make_shared<Device>(model), m_nextOrder++});
     return true;
 }
@@ -75,14 +75,21 @@ std::shared_ptr<CameraSession> CameraBus::DetachOpenLocked(Slot& slot) {
 
 unsigned CameraBus::Enumerate(CameraEntry entries[NIMBREL_MAX]) {
     if (!entries) return 0;
+    const bool overstate = m_overstate.load(std::memory_order_acquire);
+    const bool terminated = !m_unterminated.load(std::memory_order_acquire);
     std::lock_guard lock(m_mutex);
     unsigned count = 0;
     for (const Slot& slot : m_slots) {
-        if (!slot.plugged || count == NIMBREL_MAX) continue;
-        CameraEntry& e = entries[count++];
-        CopyText(slot.device->Model().name, e.displayname);
-        CopyText(slot.device->Model().id, e.id);
-        e.model = &slot.device->Model();
+        if (!slot.plugged) continue;
+        if (count < NIMBREL_MAX) {
+            CameraEntry& e = entries[count];
+            CopyText(slot.device->Model().name, e.displayname, terminated);
+            CopyText(slot.device->Model().id, e.id, terminated);
+            e.model = &slot.device->Model();
+        } else if (!overstate) {
+            break;
+        }
+        ++count;
     }
     return count;
 }
@@ -191,6 +198,8 @@ bool CameraBus::Fail(std::u16string_view id, unsigned code) {
 
 void CameraBus::Reset(sim::BenchContents contents) {
     m_replugs.CancelAll();
+    m_overstate.store(false, std::memory_order_release);
+    m_unterminated.store(false, std::memory_order_release);
     std::unordered_map<std::uintptr_t, std::shared_ptr<CameraSession>> sessions;
     {
         std::lock_guard lock(m_mutex);

@@ -4,6 +4,7 @@
 // session is shut down or any event is posted.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,8 @@ public:
     bool Plug(const CameraModel& model);
     bool Unplug(std::u16string_view id);
     bool Fail(std::u16string_view id, unsigned code);
+    void OverstateEnumeration(bool on) { m_overstate.store(on, std::memory_order_release); }
+    void FillNamesWithoutTerminator(bool on) { m_unterminated.store(on, std::memory_order_release); }
     // A camera known to the bus, plugged or waiting to come back from a replug.
     std::shared_ptr<Device> FindDevice(std::u16string_view id);
 
@@ -58,6 +61,8 @@ private:
     std::unordered_map<std::uintptr_t, std::shared_ptr<CameraSession>> m_sessions;
     std::uintptr_t m_nextHandle = 0x4E490000;
     DelayedActions m_replugs;
+    std::atomic<bool> m_overstate{false};
+    std::atomic<bool> m_unterminated{false};
 };
 
 }  // namespace nimbrel

@@ -21,6 +21,10 @@ bool ValidSizes(const std::vector<Resolution>& sizes, bool live) {
     });
 }
 
+bool ValidStillSizes(const std::vector<Resolution>& sizes) {
+    return sizes.size() <= 64 && ValidSizes(sizes, false);
+}
+
 template <typename T>
 bool ValidRange(const ValueRange<T>& r) {
     return r.minimum > 0 && r.minimum <= r.defaultValue && r.defaultValue <= r.maximum;
@@ -28,20 +32,33 @@ bool ValidRange(const ValueRange<T>& r) {
 
 }  // namespace
 
+const std::vector<Resolution>& CameraModel::StillSizesAt(unsigned liveIndex) const {
+    if (stillPerLive.empty()) return still;
+    static const std::vector<Resolution> kNone;
+    return liveIndex < stillPerLive.size() ? stillPerLive[liveIndex] : kNone;
+}
+
 Resolution CameraModel::SensorSize() const {
     Resolution sensor{1, 1, 0};
-    for (const auto* list : {&live, &still}) {
-        for (const Resolution& r : *list) {
+    auto widen = [&sensor](const std::vector<Resolution>& list) {
+        for (const Resolution& r : list) {
             sensor.width = std::max(sensor.width, r.width);
             sensor.height = std::max(sensor.height, r.height);
         }
-    }
+    };
+    widen(live);
+    widen(still);
+    for (const auto& list : stillPerLive) widen(list);
     return sensor;
 }
 
 bool CameraModel::IsValid() const {
+    const bool stillsValid =
+        ValidStillSizes(still) &&
+        (stillPerLive.empty() || stillPerLive.size() == live.size()) &&
+        std::all_of(stillPerLive.begin(), stillPerLive.end(), ValidStillSizes);
     return ValidText(name) && ValidText(id) && !live.empty() && live.size() <= 64 &&
-           still.size() <= 64 && ValidSizes(live, true) && ValidSizes(still, false) &&
+           ValidSizes(live, true) && stillsValid &&
            maxBitDepth >= 8 && maxBitDepth <= 16 && ValidRange(exposureUs) && ValidRange(gain) &&
            initialLiveIndex < live.size() && autoExposureTarget >= 16 &&
            autoExposureTarget <= 220 && temperature >= 2000 && temperature <= 15000 &&

@@ -26,6 +26,9 @@ struct CameraModel {
     std::u16string id;    // unique among plugged cameras, under 64 code units
     std::vector<Resolution> live;
     std::vector<Resolution> still;  // empty: stills are taken at a live resolution
+    // Still sizes that depend on the live size: empty, or one list per live
+    // resolution, offered while that one is set (and `still` is not used).
+    std::vector<std::vector<Resolution>> stillPerLive;
     unsigned maxBitDepth = 8;       // 8 to 16
     bool sampling = true;           // offers the bin / skip choice
     ValueRange<unsigned> exposureUs{100, 1000000, 10000};
@@ -36,6 +39,8 @@ struct CameraModel {
     int temperature = 6503;
     int tint = 1000;
 
+    // The still sizes offered while live resolution `liveIndex` is set.
+    const std::vector<Resolution>& StillSizesAt(unsigned liveIndex) const;
     // The sensor's full size: the largest live or still resolution.
     Resolution SensorSize() const;
     // Whether the model is one the library can run (sizes, ranges, names, index).

@@ -13,6 +13,10 @@ namespace {
 // The producer looks at its camera at least this often (program time).
 constexpr std::uint64_t kMaxIdleMs = 50;
 
+bool Fits(const FrameDesc& d, std::size_t capacity) {
+    return DibStride(d.width) * d.height <= capacity;
+}
+
 void FillInfo(const FrameDesc& d, FrameInfo* info) {
     if (!info) return;
     *info = FrameInfo{d.width, d.height, 0, d.seq, d.timestampUs};
@@ -108,7 +112,7 @@ HRESULT CameraSession::Stop() {
 void CameraSession::StopProducer() {
     if (!m_producer.joinable()) return;
     m_abandon.store(true, std::memory_order_release);
-    m_wake.store(true, std::memory_order_release);
+    RaiseAndWake(m_wake);
     m_producer.join();
 }
 
@@ -142,7 +146,7 @@ FrameDesc CameraSession::DescribeLocked(const Resolution& picture, unsigned widt
 }
 
 bool CameraSession::MakeFrameLocked(std::uint64_t now) {
-    const Resolution live = LiveSizeLocked();
+    const Resolution live = m_device->FrameSize().value_or(LiveSizeLocked());
     const bool roi = m_settings.roiWidth != 0 && !m_device->HasFault(sim::Fault::RoiNotDelivered);
     FrameDesc frame = DescribeLocked(live, roi ? m_settings.roiWidth : live.width,
                                      roi ? m_settings.roiHeight : live.height, now);
@@ -264,7 +268,7 @@ void CameraSession::Run() {
     }
 }
 
-HRESULT CameraSession::PullImage(void* bits, int bitCount, FrameInfo* info) {
+HRESULT CameraSession::PullImage(void* bits, std::size_t capacity, int bitCount, FrameInfo* info) {
     if (bitCount != 24) return E_INVALIDARG;
     FrameDesc frame;
     {
@@ -272,6 +276,12 @@ HRESULT CameraSession::PullImage(void* bits, int bitCount, FrameInfo* info) {
         if (HRESULT hr = UsableLocked(); hr < 0) return hr;
         if (!m_newest || m_newestPulled) return E_FAIL;
         frame = *m_newest;
+        if (bits && !Fits(frame, capacity)) {
+            // Refused and gone; its event is answered, so the next frame is announced.
+            m_newestPulled = true;
+            m_eventPending = false;
+            return NIMBREL_E_BUFFER_TOO_SMALL;
+        }
         if (bits) {
             m_newestPulled = true;
             m_eventPending = false;
@@ -286,7 +296,7 @@ HRESULT CameraSession::PullImage(void* bits, int bitCount, FrameInfo* info) {
     return S_OK;
 }
 
-HRESULT CameraSession::PullStill(void* bits, int bitCount, FrameInfo* info) {
+HRESULT CameraSession::PullStill(void* bits, std::size_t capacity, int bitCount, FrameInfo* info) {
     if (bitCount != 24) return E_INVALIDARG;
     FrameDesc still;
     {
@@ -294,7 +304,18 @@ HRESULT CameraSession::PullStill(void* bits, int bitCount, FrameInfo* info) {
         if (HRESULT hr = UsableLocked(); hr < 0) return hr;
         if (m_stills.empty()) return E_FAIL;
         still = m_stills.front();
-        if (bits) m_stills.pop_front();
+        if (bits && !Fits(still, capacity)) {
+            m_stills.pop_front();  // refused and gone, so that it does not block the next
+            return NIMBREL_E_BUFFER_TOO_SMALL;
+        }
+        if (bits) {
+            m_stills.pop_front();
+        } else if (const auto size = m_device->TakeStillReplacement()) {
+            // A misbehaving camera: what was just described is not what comes.
+            FrameDesc& next = m_stills.front();
+            next.width = next.pictureWidth = size->width;
+            next.height = next.pictureHeight = size->height;
+        }
     }
     if (bits) {
         std::lock_guard render(m_stillRenderMutex);
@@ -310,11 +331,12 @@ HRESULT CameraSession::Snap(unsigned index) {
         if (HRESULT hr = UsableLocked(); hr < 0) return hr;
         if (!m_streaming) return kWrongState;
         // Without still resolutions the index is a live resolution's.
-        const auto& sizes = Model().still.empty() ? Model().live : Model().still;
+        const auto& offered = Model().StillSizesAt(m_settings.liveIndex);
+        const auto& sizes = offered.empty() ? Model().live : offered;
         if (index >= sizes.size()) return E_INVALIDARG;
         m_snaps.push_back({ProgramClockMs() + kSnapDelayMs, sizes[index]});
     }
-    m_wake.store(true, std::memory_order_release);
+    RaiseAndWake(m_wake);
     return S_OK;
 }
 
@@ -327,7 +349,7 @@ HRESULT CameraSession::Trigger(unsigned short count) {
         m_triggers = std::min(m_triggers + count, 65535u);
     }
     m_device->Count(Device::Triggers, count);
-    m_wake.store(true, std::memory_order_release);
+    RaiseAndWake(m_wake);
     return S_OK;
 }
 
@@ -340,7 +362,7 @@ HRESULT CameraSession::OnePushWhiteBalance(void* callback, void* context) {
         if (!m_streaming) return kWrongState;
         m_onePushDue = ProgramClockMs() + kOnePushDelayMs;
     }
-    m_wake.store(true, std::memory_order_release);
+    RaiseAndWake(m_wake);
     return S_OK;
 }
 

@@ -42,8 +42,11 @@ public:
 
     HRESULT Start(HWND window, UINT message);
     HRESULT Stop();
-    HRESULT PullImage(void* bits, int bitCount, FrameInfo* info);
-    HRESULT PullStill(void* bits, int bitCount, FrameInfo* info);
+    // Pulls into `bits` of `capacity` bytes; a frame or still larger than that is
+    // refused and nothing is written. The library's older pulls trust their buffer.
+    static constexpr std::size_t kUncheckedCapacity = SIZE_MAX;
+    HRESULT PullImage(void* bits, std::size_t capacity, int bitCount, FrameInfo* info);
+    HRESULT PullStill(void* bits, std::size_t capacity, int bitCount, FrameInfo* info);
     HRESULT Snap(unsigned index);
     HRESULT Trigger(unsigned short count);
     HRESULT OnePushWhiteBalance(void* callback, void* context);

@@ -51,7 +51,8 @@ HRESULT CameraSession::ResolutionCount() const {
 }
 
 HRESULT CameraSession::StillResolutionCount() const {
-    return WithSettings([&](const CameraSettings&) { return HRESULT(Model().still.size()); });
+    return WithSettings(
+        [&](const CameraSettings& s) { return HRESULT(Model().StillSizesAt(s.liveIndex).size()); });
 }
 
 HRESULT CameraSession::GetResolution(unsigned index, int* width, int* height) const {
@@ -60,8 +61,9 @@ HRESULT CameraSession::GetResolution(unsigned index, int* width, int* height) co
 }
 
 HRESULT CameraSession::GetStillResolution(unsigned index, int* width, int* height) const {
-    return WithSettings(
-        [&](const CameraSettings&) { return ReadSize(Model().still, index, width, height); });
+    return WithSettings([&](const CameraSettings& s) {
+        return ReadSize(Model().StillSizesAt(s.liveIndex), index, width, height);
+    });
 }
 
 HRESULT CameraSession::GetLiveIndex(unsigned* index) const {
@@ -85,7 +87,10 @@ HRESULT CameraSession::PutLiveIndex(unsigned index) {
 
 HRESULT CameraSession::GetSize(int* width, int* height) const {
     return WithSettings([&](const CameraSettings& s) {
-        if (m_device->HasFault(sim::Fault::GetSizeFails)) return E_FAIL;
+        if (m_device->HasFault(sim::Fault::SizeQueryFails)) return E_FAIL;
+        if (const auto reported = m_device->ReportedSize()) {
+            return ReadSize({*reported}, 0, width, height);
+        }
         return ReadSize(Model().live, s.liveIndex, width, height);
     });
 }

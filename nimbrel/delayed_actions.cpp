@@ -23,7 +23,7 @@ void DelayedActions::CancelAll() {
     {
         std::lock_guard lock(m_mutex);
         all.swap(m_pending);
-        m_cancel.store(true, std::memory_order_release);
+        RaiseAndWake(m_cancel);
     }
     for (Pending& p : all) p.thread.join();
     std::lock_guard lock(m_mutex);

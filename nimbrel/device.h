@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <vector>
+#include <optional>
 
 #include "nimbrel/camera_model.h"
 #include "nimbrel/simulation.h"
@@ -35,6 +36,18 @@ public:
         return HasFault(sim::Fault::LensCovered) || (from != 0 && openOrdinal >= from);
     }
     void FailOpens(unsigned count) { m_failOpens.store(count, std::memory_order_release); }
+
+    // Sizes a misbehaving camera gives: frames made at a size other than the
+    // stream's, a size query that answers something else, and the next still
+    // replaced after its size was asked. Width and height are packed into one
+    // atomic so that a reader never sees half of a change; 0 x 0 is "none".
+    void MakeFramesOfSize(unsigned width, unsigned height) { m_frameSize.store(Pack(width, height), std::memory_order_release); }
+    void ReportSize(unsigned width, unsigned height) { m_reportedSize.store(Pack(width, height), std::memory_order_release); }
+    void ReplaceNextStillAfterQuery(unsigned width, unsigned height) { m_stillReplacement.store(Pack(width, height), std::memory_order_release); }
+    std::optional<Resolution> FrameSize() const { return Unpack(m_frameSize.load(std::memory_order_acquire)); }
+    std::optional<Resolution> ReportedSize() const { return Unpack(m_reportedSize.load(std::memory_order_acquire)); }
+    // Uses up the replacement.
+    std::optional<Resolution> TakeStillReplacement() { return Unpack(m_stillReplacement.exchange(0, std::memory_order_acq_rel)); }
     // True when this open attempt is to fail; uses up one failure.
     bool TakeOpenFailure() {
         unsigned left = m_failOpens.load(std::memory_order_acquire);
@@ -80,12 +93,23 @@ public:
     }
 
 private:
+    static std::uint64_t Pack(unsigned width, unsigned height) {
+        return (std::uint64_t{width} << 32) | height;
+    }
+    static std::optional<Resolution> Unpack(std::uint64_t packed) {
+        if (packed == 0) return std::nullopt;
+        return Resolution{static_cast<unsigned>(packed >> 32), static_cast<unsigned>(packed & 0xFFFFFFFFu)};
+    }
+
     const CameraModel m_model;
     mutable std::mutex m_writesMutex;
     std::vector<std::pair<unsigned, int>> m_optionWrites;
     std::array<std::atomic<bool>, sim::kFaultCount> m_faults{};
     std::atomic<unsigned> m_coverFromOpen{0};
     std::atomic<unsigned> m_failOpens{0};
+    std::atomic<std::uint64_t> m_frameSize{0};
+    std::atomic<std::uint64_t> m_reportedSize{0};
+    std::atomic<std::uint64_t> m_stillReplacement{0};
     std::array<std::atomic<std::uint64_t>, CounterCount> m_counters{};
 };
 

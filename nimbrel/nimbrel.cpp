@@ -61,18 +61,34 @@ HRESULT Nimbrel_Stop(HNimbrel h) {
 }
 
 HRESULT Nimbrel_PullImageV2(HNimbrel h, void* bits, int bitCount, FrameInfo* info) {
-    return OnSession(h, [&](CameraSession& s) { return s.PullImage(bits, bitCount, info); });
+    return OnSession(h, [&](CameraSession& s) {
+        return s.PullImage(bits, CameraSession::kUncheckedCapacity, bitCount, info);
+    });
 }
 
 HRESULT Nimbrel_PullStillImageV2(HNimbrel h, void* bits, int bitCount, FrameInfo* info) {
-    return OnSession(h, [&](CameraSession& s) { return s.PullStill(bits, bitCount, info); });
+    return OnSession(h, [&](CameraSession& s) {
+        return s.PullStill(bits, CameraSession::kUncheckedCapacity, bitCount, info);
+    });
+}
+
+HRESULT Nimbrel_PullImageWithCapacity(HNimbrel h, void* bits, size_t capacity, int bitCount,
+                                      FrameInfo* info) {
+    if (!bits || capacity == 0) return E_POINTER;
+    return OnSession(h, [&](CameraSession& s) { return s.PullImage(bits, capacity, bitCount, info); });
+}
+
+HRESULT Nimbrel_PullStillImageWithCapacity(HNimbrel h, void* bits, size_t capacity, int bitCount,
+                                           FrameInfo* info) {
+    if (!bits || capacity == 0) return E_POINTER;
+    return OnSession(h, [&](CameraSession& s) { return s.PullStill(bits, capacity, bitCount, info); });
 }
 
 HRESULT Nimbrel_PullStillImage(HNimbrel h, void* bits, int bitCount, unsigned* width,
                                unsigned* height) {
     return OnSession(h, [&](CameraSession& s) {
         FrameInfo info{};
-        const HRESULT hr = s.PullStill(bits, bitCount, &info);
+        const HRESULT hr = s.PullStill(bits, CameraSession::kUncheckedCapacity, bitCount, &info);
         if (hr >= 0) {
             if (width) *width = info.width;
             if (height) *height = info.height;

@@ -11,7 +11,13 @@
  * E_FAIL nothing to pull. Counts and the maximum bit depth come as positive statuses.
  * Stills: PullStillImageV2 with a null buffer only reports the waiting still's size;
  * with a buffer, and PullStillImage, it is copied and consumed. The simulated bus is
- * driven through nimbrel/simulation.h. */
+ * driven through nimbrel/simulation.h.
+ *
+ * The pulls "WithCapacity" are told how many bytes the buffer holds: a frame or
+ * still larger than that is refused with NIMBREL_E_BUFFER_TOO_SMALL, and a null or
+ * empty buffer with E_POINTER; a refused pull writes nothing (neither the buffer
+ * nor the FrameInfo). A frame or still refused for its size is dropped, as if
+ * pulled, so that the next one is announced and pulled in its turn. */
 #ifndef NIMBREL_NIMBREL_H
 #define NIMBREL_NIMBREL_H
 
@@ -50,6 +56,9 @@ static_assert(sizeof(FrameInfo) == 24, "FrameInfo is 24 bytes");
 static_assert(offsetof(FrameInfo, height) == 4, "height at 4");
 #endif
 
+/* A pull "WithCapacity" whose frame or still does not fit the buffer. */
+#define NIMBREL_E_BUFFER_TOO_SMALL ((HRESULT)0x8007007AL)
+
 /* Event codes posted in wParam of the message given to StartPullModeWithWndMsg. */
 #define NIMBREL_EVENT_EXPOSURE 1
 #define NIMBREL_EVENT_TEMPTINT 2
@@ -74,6 +83,10 @@ HRESULT Nimbrel_PullImageV2(HNimbrel h, void* bits, int bitCount, FrameInfo* inf
 HRESULT Nimbrel_PullStillImageV2(HNimbrel h, void* bits, int bitCount, FrameInfo* info);
 HRESULT Nimbrel_PullStillImage(HNimbrel h, void* bits, int bitCount, unsigned* width,
                                unsigned* height);
+HRESULT Nimbrel_PullImageWithCapacity(HNimbrel h, void* bits, size_t capacity, int bitCount,
+                                      FrameInfo* info);
+HRESULT Nimbrel_PullStillImageWithCapacity(HNimbrel h, void* bits, size_t capacity, int bitCount,
+                                           FrameInfo* info);
 
 HRESULT Nimbrel_get_ResolutionNumber(HNimbrel h);
 HRESULT Nimbrel_get_StillResolutionNumber(HNimbrel h);

@@ -49,6 +49,26 @@ bool FailNextOpens(std::u16string_view id, unsigned count) {
     return OnDevice(id, [&](Device& d) { d.FailOpens(count); });
 }
 
+bool MakeFramesOfSize(std::u16string_view id, unsigned width, unsigned height) {
+    return OnDevice(id, [&](Device& d) { d.MakeFramesOfSize(width, height); });
+}
+
+bool ReportSize(std::u16string_view id, unsigned width, unsigned height) {
+    return OnDevice(id, [&](Device& d) { d.ReportSize(width, height); });
+}
+
+bool ReplaceNextStillAfterQuery(std::u16string_view id, unsigned width, unsigned height) {
+    return OnDevice(id, [&](Device& d) { d.ReplaceNextStillAfterQuery(width, height); });
+}
+
+void OverstateEnumeration(bool on) {
+    CameraBus::Instance().OverstateEnumeration(on);
+}
+
+void FillNamesWithoutTerminator(bool on) {
+    CameraBus::Instance().FillNamesWithoutTerminator(on);
+}
+
 std::optional<Counters> ReadCounters(std::u16string_view id) {
     const auto device = CameraBus::Instance().FindDevice(id);
     if (!device) return std::nullopt;

@@ -49,7 +49,7 @@ enum class Fault {
     GetESizeFails,  // Nimbrel_get_eSize answers E_FAIL
     DropStills,     // Nimbrel_Snap is accepted but no still and no event 5 follow
     NoDelivery,     // the camera makes no frames (a camera that stops delivering)
-    GetSizeFails,   // Nimbrel_get_Size answers E_FAIL
+    SizeQueryFails, // Nimbrel_get_Size answers E_FAIL and sets nothing
     RoiNotDelivered,  // Nimbrel_put_Roi is accepted and read back, but frames keep the live size
     DropEveryOtherTriggeredFrame,  // the 2nd, 4th, ... frame that triggers ask for never comes
 };
@@ -65,6 +65,24 @@ bool CoverLensFromOpen(std::u16string_view id, unsigned ordinal);
 
 // The next `count` calls of Nimbrel_Open on the camera fail.
 bool FailNextOpens(std::u16string_view id, unsigned count = 1);
+
+// Sizes that break the library's contract, for hardening tests; 0 x 0 removes each.
+// Like faults they last until removed or the bench is reset. False when no such
+// camera is known.
+// Frames are made at this size whatever the stream's (a region of interest aside).
+bool MakeFramesOfSize(std::u16string_view id, unsigned width, unsigned height);
+// Nimbrel_get_Size answers this size; frames keep their own.
+bool ReportSize(std::u16string_view id, unsigned width, unsigned height);
+// Once: the next still whose size is asked (a pull without a buffer) is replaced
+// by one of this size right after the answer, without an event of its own.
+bool ReplaceNextStillAfterQuery(std::u16string_view id, unsigned width, unsigned height);
+
+// While on, the bus takes more than 16 cameras and Nimbrel_EnumV2 reports how many
+// are plugged though it fills only the 16 entries it is given. Off at reset.
+void OverstateEnumeration(bool on);
+// While on, Nimbrel_EnumV2 fills every unit of the name and id fields: the text,
+// then '~' up to 64 units, with no terminator. Such an id opens nothing. Off at reset.
+void FillNamesWithoutTerminator(bool on);
 
 struct Counters {
     std::uint64_t framesMade;

@@ -1,5 +1,6 @@
 // Test-only seam: runs the program clock `factor` times faster than real time.
-// The program itself never calls this.
+// The program calls it only for an unattended run started with the test-only
+// variable QUORVANE_TEST_CLOCK_SPEEDUP.
 #pragma once
 
 void SetProgramClockSpeedup(unsigned factor);

@@ -72,7 +72,10 @@ QWidget* CreateControl(const DialogControl& c, QWidget* parent) {
     }
     w->setGeometry(rect);
     w->setFont(DialogFont());
-    w->setFocusPolicy((c.style & kTabStop) || c.kind != ControlKind::Static ? Qt::StrongFocus
-                                                                            : Qt::NoFocus);
+    // Controls that only show something (text, the preview, a progress bar)
+    // take the focus only when their template gives them a tab stop.
+    const bool display = c.kind == ControlKind::Static || c.kind == ControlKind::BlackFrame ||
+                         c.kind == ControlKind::ProgressBar;
+    w->setFocusPolicy((c.style & kTabStop) || !display ? Qt::StrongFocus : Qt::NoFocus);
     return w;
 }

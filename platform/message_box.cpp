@@ -13,7 +13,7 @@ std::function<void(const QString&)>& Hook() {
 }
 }  // namespace
 
-void SetMessageBoxHookForTesting(std::function<void(const QString&)> answer) {
+void SetMessageBoxReader(std::function<void(const QString&)> answer) {
     Hook() = std::move(answer);
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/window_registry.h"
-#include "platform/wnd.h"
 
 namespace {
 
@@ -50,15 +49,15 @@ QEvent::Type PostedMessageEvent::EventType() {
     return type;
 }
 
-MessageSink::MessageSink(CWnd* owner, bool topLevel, QObject* parent)
-    : QObject(parent), m_owner(owner), m_handle(Register(this, topLevel)) {}
+MessageSink::MessageSink(Deliver deliver, bool topLevel, QObject* parent)
+    : QObject(parent), m_deliver(std::move(deliver)), m_handle(Register(this, topLevel)) {}
 
 MessageSink::~MessageSink() { Detach(); }
 
 void MessageSink::Detach() {
     // Also orders every post made so far before Qt frees the pending events.
     if (m_handle) Unregister(m_handle);
-    m_owner = nullptr;
+    m_deliver = nullptr;
 }
 
 bool MessageSink::event(QEvent* e) {
@@ -68,7 +67,7 @@ bool MessageSink::event(QEvent* e) {
     { std::lock_guard lock(TheRegistry().mutex); }
     if (e->type() != PostedMessageEvent::EventType()) return QObject::event(e);
     auto* posted = static_cast<PostedMessageEvent*>(e);
-    if (m_owner) m_owner->SendMessage(posted->message, posted->wParam, posted->lParam);
+    if (m_deliver) m_deliver(posted->message, posted->wParam, posted->lParam);
     return true;
 }
 

@@ -20,6 +20,12 @@ void PreviewSurface::Stretch(const void* bits, const BITMAPINFOHEADER& header) {
     update();
 }
 
+void PreviewSurface::Clear() {
+    if (m_image.size() != size()) m_image = QImage(size(), QImage::Format_RGB32);
+    m_image.fill(Qt::black);
+    update();
+}
+
 void PreviewSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!m_image.isNull()) {

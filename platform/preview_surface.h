@@ -13,6 +13,8 @@ public:
 
     // Stretches the bitmap over the control and schedules a repaint.
     void Stretch(const void* bits, const BITMAPINFOHEADER& header);
+    // Fills the control black, as when no camera delivers.
+    void Clear();
     const QImage& Image() const { return m_image; }
 
 protected:

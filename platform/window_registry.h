@@ -6,10 +6,9 @@
 
 #include <QEvent>
 #include <QObject>
+#include <functional>
 
 #include "platform/wintypes.h"
-
-class CWnd;
 
 // The event that carries one posted message through Qt's queue.
 class PostedMessageEvent : public QEvent {
@@ -22,10 +21,11 @@ public:
 };
 
 // Lives on the UI thread beside a window; hands posted messages to the window's
-// procedure. Its destructor withdraws the handle from the registry.
+// procedure (`deliver`). Its destructor withdraws the handle from the registry.
 class MessageSink : public QObject {
 public:
-    MessageSink(CWnd* owner, bool topLevel, QObject* parent);
+    using Deliver = std::function<void(UINT message, WPARAM wParam, LPARAM lParam)>;
+    MessageSink(Deliver deliver, bool topLevel, QObject* parent);
     ~MessageSink() override;
     HWND handle() const { return m_handle; }
     void Detach();  // withdraws the handle; later posts return false
@@ -34,6 +34,6 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    CWnd* m_owner;
+    Deliver m_deliver;
     HWND m_handle;
 };

@@ -18,6 +18,12 @@ W* As(QWidget* w) {
     return qobject_cast<W*>(w);
 }
 
+// Set on a drop-down list when its selection moves, cleared when the move is
+// reported or was the program's own.
+constexpr const char* kSelectionChanged = "selectionChanged";
+
+void ForgetSelectionChange(QComboBox* combo) { combo->setProperty(kSelectionChanged, false); }
+
 WPARAM MakeWParam(unsigned low, unsigned high) {
     return static_cast<WPARAM>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
 }
@@ -28,7 +34,9 @@ CWnd::~CWnd() { DestroyWindow(); }
 
 void CWnd::AttachWindow(QWidget* widget, bool topLevel) {
     m_widget = widget;
-    m_sink = new MessageSink(this, topLevel, widget);
+    m_sink = new MessageSink(
+        [this](UINT message, WPARAM wParam, LPARAM lParam) { SendMessage(message, wParam, lParam); },
+        topLevel, widget);
     m_hWnd = m_sink->handle();
 }
 
@@ -76,10 +84,20 @@ void CWnd::ConnectNotifications(int id, QWidget* control, ControlKind kind) {
             QObject::connect(As<QLineEdit>(control), &QLineEdit::textChanged, control,
                              [this, id] { NotifyCommand(id, EN_CHANGE); });
             break;
-        case ControlKind::DropDownList:
-            QObject::connect(As<QComboBox>(control), &QComboBox::activated, control,
-                             [this, id] { NotifyCommand(id, CBN_SELCHANGE); });
+        case ControlKind::DropDownList: {
+            // The selection-change notification comes only when the user's
+            // choice changed the selection: choosing the current item again
+            // notifies no one. The program's own changes never notify.
+            auto* combo = As<QComboBox>(control);
+            QObject::connect(combo, &QComboBox::currentIndexChanged, control,
+                             [combo] { combo->setProperty(kSelectionChanged, true); });
+            QObject::connect(combo, &QComboBox::activated, control, [this, id, combo] {
+                if (!combo->property(kSelectionChanged).toBool()) return;
+                combo->setProperty(kSelectionChanged, false);
+                NotifyCommand(id, CBN_SELCHANGE);
+            });
             break;
+        }
         case ControlKind::Slider: {
             auto* slider = As<QSlider>(control);
             // Every user movement, also while the thumb is dragged; the position
@@ -171,6 +189,15 @@ bool CWnd::IsDlgItemEnabled(int id) const {
     return w && w->isEnabled();
 }
 
+void CWnd::SetFocusToDlgItem(int id) {
+    if (QWidget* w = GetDlgItem(id)) w->setFocus(Qt::OtherFocusReason);
+}
+
+bool CWnd::DlgItemHasFocus(int id) const {
+    QWidget* w = GetDlgItem(id);
+    return w && w->window()->focusWidget() == w;
+}
+
 void CWnd::ShowDlgItem(int id, bool show) {
     if (QWidget* w = GetDlgItem(id)) w->setVisible(show);
 }
@@ -221,7 +248,10 @@ int CWnd::GetCheckedRadioButton(int firstId, int lastId) const {
 }
 
 void CWnd::ComboResetContent(int id) {
-    if (auto* c = As<QComboBox>(GetDlgItem(id))) c->clear();
+    if (auto* c = As<QComboBox>(GetDlgItem(id))) {
+        c->clear();
+        ForgetSelectionChange(c);
+    }
 }
 
 int CWnd::ComboAddString(int id, const QString& text) {
@@ -229,6 +259,7 @@ int CWnd::ComboAddString(int id, const QString& text) {
     if (!c) return -1;
     c->addItem(text);
     if (c->count() == 1) c->setCurrentIndex(-1);  // a new list has no selection
+    ForgetSelectionChange(c);
     return c->count() - 1;
 }
 
@@ -237,9 +268,11 @@ int CWnd::ComboSetCurSel(int id, int index) {
     if (!c) return -1;
     if (index < 0 || index >= c->count()) {
         c->setCurrentIndex(-1);
+        ForgetSelectionChange(c);
         return -1;
     }
     c->setCurrentIndex(index);
+    ForgetSelectionChange(c);
     return index;
 }
 
@@ -320,4 +353,8 @@ int CWnd::ProgressGetRangeMax(int id) const {
 
 void CWnd::StretchDIBitsToControl(int id, const void* bits, const BITMAPINFOHEADER& header) {
     if (auto* surface = dynamic_cast<PreviewSurface*>(GetDlgItem(id))) surface->Stretch(bits, header);
+}
+
+void CWnd::ClearPreviewControl(int id) {
+    if (auto* surface = dynamic_cast<PreviewSurface*>(GetDlgItem(id))) surface->Clear();
 }

@@ -43,6 +43,9 @@ public:
     QString GetDlgItemText(int id) const;
     void EnableDlgItem(int id, bool enable);
     bool IsDlgItemEnabled(int id) const;
+    // The control the keyboard focus is (or, in an inactive window, will be) on.
+    void SetFocusToDlgItem(int id);
+    bool DlgItemHasFocus(int id) const;
     void ShowDlgItem(int id, bool show);
     bool IsDlgItemVisible(int id) const;
     QRect GetDlgItemRect(int id) const;  // in the window's client coordinates
@@ -78,6 +81,8 @@ public:
 
     // Draws a 24-bit bottom-up bitmap stretched over the whole preview control.
     void StretchDIBitsToControl(int id, const void* bits, const BITMAPINFOHEADER& header);
+    // Paints the preview control black: no picture.
+    void ClearPreviewControl(int id);
 
 protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

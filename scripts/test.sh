@@ -1,30 +1,41 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the plain build, then AddressSanitizer
-# with UndefinedBehaviorSanitizer, then ThreadSanitizer,
-# then the posting-to-a-destroyed-window test under valgrind. Warnings are errors.
+# Sets up, builds and runs every test: the plain build (and the benchmarks,
+# built only, with the same compiler flags), then AddressSanitizer
+# with UndefinedBehaviorSanitizer, then ThreadSanitizer (the presets of
+# CMakePresets.json), then the posting-to-a-destroyed-window test under
+# valgrind. Warnings are errors. Each stage prints how long it took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 "$root/scripts/setup.sh"
 
 jobs=$(nproc)
-run_ctest() {  # run_ctest <build dir> [ctest options...]
-  local dir=$1
+# The compiler cache is shared by every checkout and build directory.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=1
+
+stage() {  # stage <title> <command...>: runs the command and says how long it took
+  local title=$1 start=$SECONDS
   shift
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@")
+  echo "== $title"
+  "$@"
+  echo "== $title: $((SECONDS - start)) s"
 }
 
-echo "== build and test"
-"$root/scripts/build.sh" "$root/build-test" -DQUORVANE_WERROR=ON
-run_ctest "$root/build-test"
+build_and_test() {  # build_and_test <preset>
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+  ctest --preset "$1" -j "$jobs"
+}
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-"$root/scripts/build.sh" "$root/build-asan" -DQUORVANE_WERROR=ON -DQUORVANE_SANITIZE=address -DQUORVANE_BUILD_BENCH=OFF
-run_ctest "$root/build-asan"
+build_only() {  # build_only <preset>
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+}
 
-echo "== ThreadSanitizer"
-"$root/scripts/build.sh" "$root/build-tsan" -DQUORVANE_WERROR=ON -DQUORVANE_SANITIZE=thread -DQUORVANE_BUILD_BENCH=OFF
-run_ctest "$root/build-tsan"
-
-echo "== valgrind: posts to a destroyed window"
-(cd "$root/build-test" && QT_QPA_PLATFORM=offscreen valgrind --error-exitcode=1 -q \
-  ./bin/platform_tests --gtest_filter='PostedMessages.ToADestroyedWindow*')
+stage "build and test" build_and_test plain
+stage "benchmarks (built, not run)" build_only bench
+stage "AddressSanitizer + UndefinedBehaviorSanitizer" build_and_test asan-ubsan
+stage "ThreadSanitizer" build_and_test tsan
+stage "valgrind: posts to a destroyed window" \
+  env QT_QPA_PLATFORM=offscreen valgrind --error-exitcode=1 -q \
+  "$root/build-test/bin/platform_tests" --gtest_filter='PostedMessages.ToADestroyedWindow*'

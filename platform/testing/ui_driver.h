@@ -19,9 +19,17 @@ bool PressCloseBox(CWnd& window);                       // the title bar's close
 bool PressEscape(CWnd& window);
 
 // Handles queued messages until `done` holds or `timeoutMs` of real time pass.
+// Between messages it sleeps; a posted message wakes it at once, and it looks
+// at `done` again every few milliseconds for what no message announces.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000);
-// Handles queued messages for `ms` of real time.
+// Handles queued messages for `ms` of real time. Proves nothing about what did
+// not happen: wait for HandlePosted or for an amount of program time instead.
 void Pump(int ms);
+// Handles every message posted before the call: a marker posted now is handled
+// after all of them. Messages their handling posts may still be queued.
+void HandlePosted();
+// Handles queued messages for `ms` of program time, then what was posted by then.
+void PumpProgramTime(unsigned ms);
 
 // Runs `inside` once the next modal loop (dialog, sheet or message box) is
 // running, with that loop's window (null for a message box).

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "../capture/temp_dir.h"
+#include "capture/failed_captures.h"
 #include "main_dialog_fixture.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST_F(CaptureFlow, AFailedSaveIsCountedAndStillLowersTheRequest) {
     g_outputDir = folder / "missing-folder";
     g_captureRequest = true;
     ASSERT_TRUE(ui::PumpUntil([] { return !g_captureRequest.load(); }));
-    EXPECT_EQ(g_failedSaveCount.load(), 1);
+    EXPECT_EQ(FailedCaptures(CapturePurpose::kTestCapture), 1);
     EXPECT_TRUE(folder.Names().empty());
 }
 

@@ -1,5 +1,6 @@
 // Camera events and device changes that the main dialog must act on, or ignore.
 #include "main_dialog_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ TEST_P(IgnoredEventCodes, ChangeNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, IgnoredEventCodes,
-                         ::testing::Values(0, 3, 6, 7, 64, 127, 131, 200, 0x10000));
+                         ::testing::Values(0, 3, 6, 7, 64, 127, 131, 200, 0x10000),
+                         NumberedCase("Code"));
 
 TEST_F(MainDialogTest, ExposureAndWhiteBalanceEventsWithoutTheSettingsSheetDoNothing) {
     StartWith(BenchContents::Default);

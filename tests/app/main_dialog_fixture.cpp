@@ -18,7 +18,7 @@ void MainDialogTest::TearDown() {
 
 void MainDialogTest::StartWith(nimbrel::sim::BenchContents contents) {
     nimbrel::sim::ResetBench(contents);
-    ui::Pump(10);  // device changes of the reset reach no dialog yet
+    ui::HandlePosted();  // device changes of the reset reach no dialog yet
     dlg = std::make_unique<CQuorvaneDlg>();
     dlg->Create();
 }

@@ -41,7 +41,10 @@ TEST_P(PreviewShapes, FrameFillsTheWholePreviewArea) {
     EXPECT_EQ(dlg->GetDlgItemRect(IDC_PREVIEW), QRect(158, 5, 487, 448));
 }
 
-INSTANTIATE_TEST_SUITE_P(FourByThreeAndSixteenByNine, PreviewShapes, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(FourByThreeAndSixteenByNine, PreviewShapes, ::testing::Values(0, 1),
+                         [](const auto& info) {
+                             return std::string(info.param == 0 ? "FourByThree" : "SixteenByNine");
+                         });
 
 TEST_F(MainDialogTest, ARegionOfInterestIsDrawnWholeAtItsOwnSize) {
     StartWith(BenchContents::Default);
@@ -59,7 +62,7 @@ TEST_F(MainDialogTest, Screenshot) {
     StartWith(BenchContents::Default);
     OpenSelectedCamera();
     WaitForFrames(3);
-    ui::Pump(50);
+    ui::HandlePosted();
     EXPECT_TRUE(dlg->Widget()->grab().save(QString::fromUtf8(dir) + "/main_dialog.png"));
 }
 

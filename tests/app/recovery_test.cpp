@@ -3,6 +3,7 @@
 #include "main_dialog_fixture.h"
 
 #include <atomic>
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ TEST_P(LostCamera, WithTheBoxClearClosesAndDoesNotReplug) {
     EXPECT_EQ(dlg->GetWindowText(), "");
     EXPECT_TRUE(dlg->IsDlgItemEnabled(IDC_OPEN));
     EXPECT_FALSE(dlg->IsDlgItemEnabled(IDC_SETTINGS));
-    ui::Pump(100);  // a replug would come and go within this time on the fast clock
+    // A replug would have left and come back within twice its delay.
+    ui::PumpProgramTime(2 * nimbrel::sim::kReplugDelayMs);
     EXPECT_EQ(deviceChanges.load(), 0);
     EXPECT_EQ(nimbrel::sim::ReadCounters(FiveMegapixelId())->opens, opens);
 }
@@ -60,7 +62,8 @@ TEST_P(LostCamera, WithTheBoxSetIsRepluggedAndOpenedAgain) {
     WaitForFrames();
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, LostCamera, ::testing::Values(128u, 129u, 130u));
+INSTANTIATE_TEST_SUITE_P(Codes, LostCamera, ::testing::Values(128u, 129u, 130u),
+                         NumberedCase("Code"));
 
 TEST_F(LostCamera, ReplugButtonReplugsTheSelectedCameraWithoutClosingTheOpenOne) {
     StartWith(BenchContents::Default);
@@ -87,6 +90,81 @@ TEST_F(MainDialogTest, AClosedCameraIsOpenedAfterADeviceChangeWithTheBoxSet) {
     nimbrel::sim::Plug(extra);
     ASSERT_TRUE(ui::PumpUntil([&] { return dlg->IsCameraOpen(); }));
     EXPECT_EQ(dlg->CameraId(), FullHdId());  // the camera of the last open attempt
+}
+
+// Two cameras, A listed first and B open, with "Auto Replug when error" set:
+// only B is opened again, never A.
+class TwoCameraRecovery : public LostCamera {
+protected:
+    static nimbrel::CameraModel Camera(const char16_t* id, const char16_t* name) {
+        nimbrel::CameraModel model;
+        model.id = id;
+        model.name = name;
+        model.live = {{320, 240, 10}};
+        model.autoExposure = false;
+        return model;
+    }
+    static nimbrel::CameraModel A() { return Camera(u"cam-a", u"Cam A"); }
+    static nimbrel::CameraModel B() { return Camera(u"cam-b", u"Cam B"); }
+    static std::uint64_t Opens(const std::u16string& id) {
+        return nimbrel::sim::ReadCounters(id)->opens;
+    }
+    void OpenBWithTheBoxSet() {
+        StartWith(BenchContents::Empty);
+        ASSERT_TRUE(nimbrel::sim::Plug(A()));
+        ASSERT_TRUE(nimbrel::sim::Plug(B()));
+        ASSERT_TRUE(ui::PumpUntil([] { return g_deviceCount == 2; }));
+        dlg->CheckDlgButton(IDC_AUTO_REPLUG, BST_CHECKED);
+        ASSERT_TRUE(ui::Select(*dlg, IDC_CAMERA_LIST, 1));
+        OpenSelectedCamera();
+        ASSERT_EQ(dlg->CameraId(), B().id);
+    }
+};
+
+TEST_P(TwoCameraRecovery, LostBIsOpenedAgainWhenItReturnsNeverA) {
+    OpenBWithTheBoxSet();
+    const auto opensOfB = Opens(B().id);
+    deviceChanges = 0;
+    ASSERT_TRUE(nimbrel::sim::FailCamera(B().id, GetParam()));
+    ASSERT_TRUE(ui::PumpUntil([&] { return Opens(B().id) == opensOfB + 1 && dlg->IsCameraOpen(); }));
+    EXPECT_EQ(deviceChanges.load(), 2);  // B gone while A stayed listed, then back
+    EXPECT_EQ(Opens(A().id), 0u);
+    EXPECT_EQ(dlg->CameraId(), B().id);
+    EXPECT_EQ(dlg->GetWindowText(), "Cam B [320 x 240]");
+    WaitForFrames();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, TwoCameraRecovery, ::testing::Values(128u, 129u, 130u));
+
+TEST_F(TwoCameraRecovery, WhileBIsGoneTheDialogStaysClosedThoughOtherCamerasComeAndGo) {
+    OpenBWithTheBoxSet();
+    ASSERT_TRUE(nimbrel::sim::Unplug(B().id));
+    ASSERT_TRUE(ui::PumpUntil([&] { return g_deviceCount == 1 && !dlg->IsCameraOpen(); }));
+    nimbrel::CameraModel c = Camera(u"cam-c", u"Cam C");
+    ASSERT_TRUE(nimbrel::sim::Plug(c));
+    ASSERT_TRUE(ui::PumpUntil([] { return g_deviceCount == 2; }));  // handled whole: no open followed
+    EXPECT_FALSE(dlg->IsCameraOpen());
+    EXPECT_EQ(Opens(A().id), 0u);
+    EXPECT_EQ(Opens(c.id), 0u);
+    EXPECT_EQ(dlg->GetWindowText(), "");
+
+    ASSERT_TRUE(nimbrel::sim::Plug(B()));  // B back, last in the list
+    ASSERT_TRUE(ui::PumpUntil([&] { return dlg->IsCameraOpen(); }));
+    EXPECT_EQ(dlg->CameraId(), B().id);
+    EXPECT_EQ(dlg->ComboGetCurSel(IDC_CAMERA_LIST), 2);
+    EXPECT_EQ(Opens(A().id) + Opens(c.id), 0u);
+}
+
+TEST_F(TwoCameraRecovery, TheUsersOwnOpenEndsTheWaitForTheLostCamera) {
+    OpenBWithTheBoxSet();
+    ASSERT_TRUE(nimbrel::sim::Unplug(B().id));
+    ASSERT_TRUE(ui::PumpUntil([&] { return g_deviceCount == 1 && !dlg->IsCameraOpen(); }));
+    OpenSelectedCamera();  // A, chosen by the user
+    EXPECT_EQ(dlg->CameraId(), A().id);
+    ui::Click(*dlg, IDC_OPEN);  // closed by the user: the device-change rule opens the selected
+    ASSERT_TRUE(nimbrel::sim::Plug(B()));
+    ASSERT_TRUE(ui::PumpUntil([&] { return dlg->IsCameraOpen(); }));
+    EXPECT_EQ(dlg->CameraId(), A().id);
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ TEST_P(OpenClose, OpenShowsNameAndSizeAndCloseClearsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, OpenClose, ::testing::Values(OpenCase{0, "Nimbrel C5M [2592 x 1944]"},
-                                                          OpenCase{1, "Nimbrel HD1080 [1920 x 1080]"}));
+                                                          OpenCase{1, "Nimbrel HD1080 [1920 x 1080]"}),
+                         [](const auto& info) { return "Camera" + std::to_string(info.param.listIndex); });
 
 TEST_F(MainDialogTest, AFailedOpenChangesNothing) {
     StartWith(BenchContents::Default);

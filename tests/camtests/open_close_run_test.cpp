@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/testing/ui_driver.h"
 #include "test_sheet_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace camtests_test {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(TestSheetTest, BlackFrameEndsTheRunAndTheNextRunStartsAfresh) {
     EXPECT_EQ(boxes[0].label, "2/10");
     EXPECT_EQ(Label(), "0/10");
     EXPECT_EQ(CaptureNumbers(g_outputDir), (std::multiset<int>{0, 1}));
-    ui::Pump(100);
+    ui::HandlePosted();  // requests the ended worker posted are answered
     EXPECT_EQ(Opens(), 3u) << "a toggle was requested after the black frame";
     EXPECT_TRUE(dlg->IsCameraOpen());
     EXPECT_TRUE(g_blackFrame.load());
@@ -117,8 +118,12 @@ TEST_P(StopTest, DuringThePauseShowsIdleAtOnceAndIgnoresTheLateCycle) {
     SetProgramClockSpeedup(5);  // a pause long enough to press Stop in
     const int times = GetParam();
     ShowOpenClosePage();
+    const std::uint64_t opens = Opens();
     StartRun(times);
-    ASSERT_TRUE(ui::PumpUntil([&] { return !dlg->IsCameraOpen(); }));  // closed: first pause
+    // Closed: the first pause. A UI thread held off the processor for the
+    // whole pause sees the camera open again; Stop then comes just after it,
+    // and the cycle still ends the same way.
+    ASSERT_TRUE(ui::PumpUntil([&] { return !dlg->IsCameraOpen() || Opens() > opens; }));
     ASSERT_TRUE(ui::Click(*page, kStartButton));
 
     const QString idle = QString("0/%1").arg(times);
@@ -133,7 +138,7 @@ TEST_P(StopTest, DuringThePauseShowsIdleAtOnceAndIgnoresTheLateCycle) {
     ASSERT_TRUE(ui::Type(*page, kTimesEdit, QString::number(times)));
 
     ASSERT_TRUE(ui::PumpUntil([&] { return !page->HasWorker(); }));
-    ui::Pump(50);
+    ui::HandlePosted();
     EXPECT_TRUE(dlg->IsCameraOpen());
     EXPECT_EQ(CaptureNumbers(g_outputDir), (std::multiset<int>{0}));
     EXPECT_EQ(Label(), idle);
@@ -141,7 +146,7 @@ TEST_P(StopTest, DuringThePauseShowsIdleAtOnceAndIgnoresTheLateCycle) {
     EXPECT_TRUE(page->IsDlgItemEnabled(kStartButton));
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, StopTest, ::testing::Values(1, 5));
+INSTANTIATE_TEST_SUITE_P(Times, StopTest, ::testing::Values(1, 5), NumberedCase("Times"));
 
 TEST_F(TestSheetTest, CapturesThatCannotBeWrittenAreReported) {
     // A file where the folder should be: nothing can be saved into it.

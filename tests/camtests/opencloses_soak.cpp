@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "capture/coordination.h"
+#include "capture/failed_captures.h"
 #include "platform/clock_testing.h"
 #include "platform/localtime.h"
 #include "platform/testing/ui_driver.h"
@@ -39,7 +40,7 @@ TEST_F(TestSheetTest, TwoThousandOpenCloseCycles) {
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_EQ(boxes[0].text, "Open/close test completed.");
     EXPECT_EQ(boxes[0].label, QString("%1/%1").arg(kCycles));
-    EXPECT_EQ(g_failedSaveCount.load(), 0);
+    EXPECT_EQ(FailedCaptures(CapturePurpose::kTestCapture), 0);
     std::multiset<int> expected;
     for (int i = 0; i < kCycles; ++i) expected.insert(i);
     EXPECT_EQ(CaptureNumbers(g_outputDir), expected);

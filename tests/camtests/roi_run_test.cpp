@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Intervals, RoiOneSizeTest, ::testing::Values(1280, 2000
                          [](const auto& info) { return "Interval" + std::to_string(info.param); });
 
 TEST_F(RoiRunTest, FailedSizeQueryGivesNoSizesAndTheBoxAtOnce) {
-    ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), Fault::GetSizeFails, true));
+    ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), Fault::SizeQueryFails, true));
     StartRun({400});
     EXPECT_EQ(BarMaximum(), 0);
     ASSERT_TRUE(WaitForBox());

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPixmap>
+#include <utility>
 
 #include "platform/clock_testing.h"
 #include "platform/testing/ui_driver.h"
@@ -17,7 +18,7 @@ bool SaveBox(const QString& text, const QString& path) {
     QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text,
                     QMessageBox::Ok);
     box.show();
-    ui::Pump(50);
+    ui::HandlePosted();
     const bool saved = box.grab().save(path);
     box.close();
     return saved;
@@ -31,7 +32,7 @@ TEST_F(TestSheetTest, ScreenshotsOfARunAndItsCompletionBox) {
     ShowOpenClosePage();
     StartRun(5);
     ASSERT_TRUE(ui::PumpUntil([&] { return Label() == "2/5"; }));
-    ui::Pump(20);
+    ui::HandlePosted();
     const QString running = QDir(dir).filePath("test_sheet_running.png");
     EXPECT_TRUE(sheet->Widget()->grab().save(running)) << running.toStdString();
 
@@ -44,6 +45,41 @@ TEST_F(TestSheetTest, ScreenshotsOfARunAndItsCompletionBox) {
     ASSERT_TRUE(ui::Click(*page, kStartButton));
     ASSERT_TRUE(ui::PumpUntil([&] { return boxes.size() == 2; }, 60000));
     EXPECT_TRUE(SaveBox(boxes[1].text, QDir(dir).filePath("test_completion_box_no_frame.png")));
+}
+
+// The still pages need a camera with still sizes; its big stills need a clock
+// slow enough for each to arrive within its wait.
+class StillScreenshotTest : public TestSheetTest {
+protected:
+    nimbrel::CameraModel Camera() const override { return nimbrel::ColourFiveMegapixelModel(); }
+    unsigned Speedup() const override { return 2; }
+};
+
+TEST_F(StillScreenshotTest, ScreenshotsOfTheStillPagesAndTheMissingStillsBox) {
+    const QString dir = qEnvironmentVariable("QUORVANE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "QUORVANE_SCREENSHOT_DIR not set";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const std::pair<int, const char*> pages[] = {{kSnapTab, "snap_test_running.png"},
+                                                 {kSnapResTab, "snap_res_test_running.png"}};
+    for (const auto& [tab, file] : pages) {
+        ShowPage(tab);
+        StartRun(2);
+        const std::size_t shown = boxes.size();
+        ASSERT_TRUE(ui::PumpUntil([&] { return Label() == "1/2" || boxes.size() > shown; }, 60000));
+        ASSERT_EQ(boxes.size(), shown) << boxes.back().text.toStdString();
+        // A grab draws the state of now; a pause could let the run end first.
+        const QString running = QDir(dir).filePath(file);
+        EXPECT_TRUE(sheet->Widget()->grab().save(running)) << running.toStdString();
+        ASSERT_TRUE(WaitForBox(shown + 1));
+        ASSERT_TRUE(WaitUntilIdle());
+    }
+
+    // A camera that drops its stills: the box counts them.
+    ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), nimbrel::sim::Fault::DropStills, true));
+    ShowPage(kSnapTab);
+    StartRun(1);
+    ASSERT_TRUE(WaitForBox(3));
+    EXPECT_TRUE(SaveBox(boxes[2].text, QDir(dir).filePath("snap_test_completion_box_missing_stills.png")));
 }
 
 // The completion boxes with a line about what went wrong.

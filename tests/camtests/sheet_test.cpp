@@ -79,7 +79,7 @@ TEST_F(TestSheetTest, ClosingAfterStopEndsTheWaitingWorkerAtOnce) {
     ASSERT_TRUE(sawSheet);
     EXPECT_LT(gone - closedAt, 5000u) << "the worker waited out its time limit";
     EXPECT_FALSE(g_captureRequest.load());
-    ui::Pump(200);
+    ui::HandlePosted();
     EXPECT_EQ(nimbrel::sim::ReadCounters(BenchCameraId())->opens, opensBefore);
     EXPECT_TRUE(dlg->IsCameraOpen());
     EXPECT_TRUE(boxes.empty());

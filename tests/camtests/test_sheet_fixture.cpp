@@ -48,8 +48,8 @@ void TestSheetTest::SetUp() {
     ResetCoordinationState();
     nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
     ASSERT_TRUE(nimbrel::sim::Plug(Camera()));
-    ui::Pump(10);  // the device change of the plug reaches no dialog yet
-    dlg = std::make_unique<CQuorvaneDlg>();
+    ui::HandlePosted();  // the device change of the plug reaches no dialog yet
+    dlg = MakeMainDialog();
     dlg->Create();
     ASSERT_TRUE(ui::Click(*dlg, IDC_OPEN));
     ASSERT_TRUE(dlg->IsCameraOpen());

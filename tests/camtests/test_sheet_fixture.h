@@ -69,6 +69,10 @@ protected:
     // The camera plugged and opened by SetUp.
     virtual nimbrel::CameraModel Camera() const { return BenchCamera(); }
     std::u16string CameraId() const { return Camera().id; }
+    // The main dialog made by SetUp; a test may watch it through a subclass.
+    virtual std::unique_ptr<CQuorvaneDlg> MakeMainDialog() const {
+        return std::make_unique<CQuorvaneDlg>();
+    }
     // How much faster than real time the program clock runs.
     virtual unsigned Speedup() const { return kSpeedup; }
 

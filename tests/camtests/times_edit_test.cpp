@@ -29,7 +29,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TimesCase{"000", "0/0", false}, TimesCase{"2147483648", "0/0", false},
                       TimesCase{"99999999999", "0/0", false}, TimesCase{"5", "0/5", true},
                       TimesCase{"-7", "0/7", true},  // digits only
-                      TimesCase{"2147483647", "0/2147483647", true}));
+                      TimesCase{"2147483647", "0/2147483647", true}),
+    [](const auto& info) {
+        std::string name = "Typed";
+        for (const char* c = info.param.typed; *c; ++c) name += *c == '-' ? std::string("Minus") : std::string(1, *c);
+        return *info.param.typed ? name : std::string("Empty");
+    });
 
 TEST_F(TestSheetTest, ClearingTimesDisablesStartAgain) {
     ShowOpenClosePage();

@@ -95,6 +95,9 @@ TEST_F(UnansweredTest, ToggleAndResolutionGiveUpAfterTheLimit) {
 }
 
 TEST_F(UnansweredTest, StillGivesUpAfterItsOwnPauses) {
+    // At real speed: 61 pauses of a sped-up clock each overshoot by the
+    // scheduler's delay, which on a loaded machine adds up to the limit itself.
+    SetProgramClockSpeedup(1);
     const std::uint64_t start = ProgramClockMs();
     EXPECT_EQ(RequestStill(0, abandon), WaitResult::kTimedOut);
     const std::uint64_t waited = ProgramClockMs() - start;
@@ -106,7 +109,7 @@ TEST_F(UnansweredTest, AbandonEndsEveryWaitAndLowersTheCaptureRequest) {
     SetProgramClockSpeedup(1);  // a wait that is not abandoned would take 10 s
     std::thread destroyer([&] {
         Sleep(200);
-        abandon.store(true);
+        RaiseAndWake(abandon);
     });
     EXPECT_EQ(RequestCapture(1, abandon), WaitResult::kAbandoned);
     destroyer.join();

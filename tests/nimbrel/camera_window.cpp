@@ -53,8 +53,7 @@ bool WaitUntil(const std::function<bool()>& done) {
 }
 
 void PumpFor(unsigned ms) {
-    const std::uint64_t end = ProgramClockMs() + ms;
-    ui::PumpUntil([end] { return ProgramClockMs() >= end; }, kWaitBoundMs);
+    ui::PumpProgramTime(ms);
 }
 
 double Picture::MeanLuma() const {

@@ -4,6 +4,7 @@
 
 #include "camera_window.h"
 #include "nimbrel/simulation.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ TEST_P(FailCodes, PostTheCodeStopDeliveryAndAllowAReopenAfterClose) {
     EXPECT_FALSE(sim::FailCamera(id, 131));
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, FailCodes, ::testing::Values(128u, 129u, 130u));
+INSTANTIATE_TEST_SUITE_P(Codes, FailCodes, ::testing::Values(128u, 129u, 130u),
+                         NumberedCase("Code"));
 
 TEST_F(Control, ReplugLosesTheCameraAndBringsItBackInPlace) {
     const std::u16string first = CameraId(0);

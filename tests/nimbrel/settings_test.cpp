@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "camera_window.h"
 #include "nimbrel/simulation.h"
@@ -177,5 +179,67 @@ INSTANTIATE_TEST_SUITE_P(EveryStillSize, Stills,
                              return "Camera" + std::to_string(info.param.listIndex) + "_Index" +
                                     std::to_string(info.param.index);
                          });
+
+}  // namespace
+
+namespace {
+
+using SizeList = std::vector<std::pair<int, int>>;
+
+// A model whose still sizes follow its live size: three at the first, two at
+// the second.
+nimbrel::CameraModel StillsFollowLiveModel() {
+    nimbrel::CameraModel model;
+    model.name = u"Bench Nested Stills";
+    model.id = u"bench-nested-stills";
+    model.live = {{640, 480, 30}, {320, 240, 30}};
+    model.stillPerLive = {{{1280, 960}, {640, 480}, {320, 240}}, {{800, 600}, {400, 300}}};
+    return model;
+}
+
+SizeList StillSizesOffered(HNimbrel h) {
+    SizeList sizes;
+    const HRESULT count = Nimbrel_get_StillResolutionNumber(h);
+    for (unsigned i = 0; count > 0 && i < unsigned(count); ++i) {
+        int w = 0, hh = 0;
+        EXPECT_GE(Nimbrel_get_StillResolution(h, i, &w, &hh), 0);
+        sizes.emplace_back(w, hh);
+    }
+    int w = 0, hh = 0;
+    EXPECT_LT(Nimbrel_get_StillResolution(h, unsigned(sizes.size()), &w, &hh), 0);
+    return sizes;
+}
+
+class StillsPerLive : public CameraTest {};
+
+TEST_F(StillsPerLive, FollowTheLiveSize) {
+    ASSERT_TRUE(nimbrel::sim::Plug(StillsFollowLiveModel()));
+    const HNimbrel h = OpenAndStart(2, 0);
+    EXPECT_EQ(StillSizesOffered(h), (SizeList{{1280, 960}, {640, 480}, {320, 240}}));
+    ASSERT_GE(Nimbrel_Snap(h, 2), 0);
+    EXPECT_EQ(NextStill(h, window).info.width, 320u);
+
+    ASSERT_GE(Nimbrel_Stop(h), 0);
+    ASSERT_GE(Nimbrel_put_eSize(h, 1), 0);
+    ASSERT_GE(Nimbrel_StartPullModeWithWndMsg(h, window.GetSafeHwnd(), WM_TEST_CAMERA_EVENT), 0);
+    EXPECT_EQ(StillSizesOffered(h), (SizeList{{800, 600}, {400, 300}}));
+    EXPECT_LT(Nimbrel_Snap(h, 2), 0) << "an index only the other live size offers";
+    ASSERT_GE(Nimbrel_Snap(h, 0), 0);
+    const Picture still = NextStill(h, window);
+    EXPECT_EQ(std::make_pair(still.info.width, still.info.height), std::make_pair(800u, 600u));
+    EXPECT_FALSE(still.AllBlack());
+}
+
+TEST_F(StillsPerLive, NeedOneListPerLiveSize) {
+    nimbrel::CameraModel model = StillsFollowLiveModel();
+    model.stillPerLive.pop_back();
+    EXPECT_FALSE(model.IsValid());
+    EXPECT_FALSE(nimbrel::sim::Plug(model));
+    model.stillPerLive.push_back({{0, 300}});
+    EXPECT_FALSE(model.IsValid()) << "a still size without width";
+    model.stillPerLive.back() = {};
+    EXPECT_TRUE(model.IsValid()) << "no stills at a live size is allowed";
+    EXPECT_EQ(StillsFollowLiveModel().SensorSize().width, 1280u);
+}
 
 }  // namespace

@@ -69,7 +69,8 @@ TEST_P(TemplateLayout, PlacesControlsAtTheirPixelRectangles) {
 INSTANTIATE_TEST_SUITE_P(Sample, TemplateLayout, ::testing::Values(
     LayoutCase{40, QRect(QPoint(110, 10), QPoint(236, 30))},   // 73,6 85x13 -> right 237, bottom 31
     LayoutCase{41, QRect(QPoint(5, 49), QPoint(79, 71))},      // 3,30 50x14
-    LayoutCase{42, QRect(QPoint(110, 49), QPoint(236, 61))}));
+    LayoutCase{42, QRect(QPoint(110, 49), QPoint(236, 61))}),
+    [](const auto& info) { return "Control" + std::to_string(info.param.id); });
 
 TEST(DialogTemplateRun, ClientSizeFollowsTheTemplate) {
     SampleDialog dlg;

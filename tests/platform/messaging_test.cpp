@@ -75,8 +75,18 @@ TEST_P(PostedMessages, ArriveInOrderPerThreadWhateverLoopRuns) {
     ExpectAllInOrder(dlg);
 }
 
+std::string LoopName(const ::testing::TestParamInfo<Loop>& info) {
+    switch (info.param) {
+        case Loop::Plain: return "Plain";
+        case Loop::NestedModalDialog: return "NestedModalDialog";
+        case Loop::MessageBox: return "MessageBox";
+    }
+    return "Unknown";
+}
+
 INSTANTIATE_TEST_SUITE_P(Loops, PostedMessages,
-                         ::testing::Values(Loop::Plain, Loop::NestedModalDialog, Loop::MessageBox));
+                         ::testing::Values(Loop::Plain, Loop::NestedModalDialog, Loop::MessageBox),
+                         LoopName);
 
 TEST(PostedMessages, ToADestroyedWindowReturnFalseWhileAThreadKeepsPosting) {
     auto dlg = std::make_unique<RecordingDialog>();
@@ -92,7 +102,7 @@ TEST(PostedMessages, ToADestroyedWindowReturnFalseWhileAThreadKeepsPosting) {
     ui::PumpUntil([&] { return dlg->received.size() > 100; });
     dlg.reset();  // destroyed while messages are still queued and still being posted
     ui::PumpUntil([&] { return refused.load() > 100; });
-    ui::Pump(20);  // anything still queued must not reach the freed dialog
+    ui::HandlePosted();  // anything still queued must not reach the freed dialog
     stop = true;
     poster.join();
     EXPECT_FALSE(IsWindow(target));

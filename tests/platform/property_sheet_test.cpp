@@ -75,7 +75,7 @@ TEST_P(SheetCloseItem, DisabledKeepsTheModalSheetOpenEnabledClosesIt) {
         ASSERT_EQ(modal, &sheet);
         sheet.EnableCloseItem(false);
         GetParam()(sheet);
-        ui::Pump(20);
+        ui::HandlePosted();
         stillOpenWhileDisabled = sheet.Widget()->isVisible();
         sheet.EnableCloseItem(true);
         GetParam()(sheet);
@@ -86,7 +86,10 @@ TEST_P(SheetCloseItem, DisabledKeepsTheModalSheetOpenEnabledClosesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gestures, SheetCloseItem,
-                         ::testing::Values(&ui::PressCloseBox, &ui::PressEscape));
+                         ::testing::Values(&ui::PressCloseBox, &ui::PressEscape),
+                         [](const auto& info) {
+                             return std::string(info.param == &ui::PressCloseBox ? "CloseBox" : "Escape");
+                         });
 
 TEST(PropertySheet, PagesLoseTheirHandlesWhenTheSheetGoes) {
     HWND pageHandle = nullptr;

@@ -4,6 +4,7 @@
 
 #include "platform/stretch.h"
 #include "platform/wintypes.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ TEST_P(StretchWidths, NeverReadsThePaddingAsPixels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, StretchWidths, ::testing::Values(641, 640, 3, 2));
+INSTANTIATE_TEST_SUITE_P(Widths, StretchWidths, ::testing::Values(641, 640, 3, 2),
+                         NumberedCase("Width"));
 
 TEST(Stretch, ShrinksAndEnlargesByNearestNeighbour) {
     Bitmap b(4, 1);

@@ -1,9 +1,11 @@
 // "Preview & Snap": the two resolution lists, the switch of the live size and
 // the manual snap.
+#include <QCoreApplication>
 #include <QImageReader>
 #include <filesystem>
 
 #include "../capture/temp_dir.h"
+#include "capture/coordination.h"
 #include "settings_fixture.h"
 
 namespace settings_test {
@@ -83,6 +85,41 @@ INSTANTIATE_TEST_SUITE_P(
                       SnapCase{"LiveSizeWithoutStillSizes", FullHd, -1, {1920, 1080}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The manual snaps ("quorvane_<n>.jpg") in a folder.
+std::vector<std::string> SnapsIn(const std::string& folder) {
+    std::vector<std::string> snaps;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("quorvane_", 0) == 0) snaps.push_back(entry.path().string());
+    }
+    return snaps;
+}
+
+// A current directory nobody can write into (an installed program started
+// from a read-only place): the snap goes to the per-user folder instead.
+TEST_F(PreviewSnapPage, SnapInAnUnwritableCurrentDirectoryGoesToThePerUserFolder) {
+    OpenCamera(FiveMegapixel());
+    TempDir home;
+    TempDir gone;
+    ASSERT_FALSE(home.Path().empty());
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.Path()));
+    {
+        ScopedCurrentDir inDir(gone.Path());
+        std::filesystem::remove(gone.Path());  // the current directory no longer exists
+        auto& page = PageOf<CPreviewSnapPropertyPage>(ShowSheet(kPreviewSnap), kPreviewSnap);
+        ASSERT_TRUE(ui::Click(page, IDC_SNAP));
+        ASSERT_TRUE(ui::PumpUntil([&] { return SnapsIn(home / "quorvane").size() == 1; }));
+        Settle();
+    }
+    if (oldDataHome.isNull()) qunsetenv("XDG_DATA_HOME");
+    else qputenv("XDG_DATA_HOME", oldDataHome);
+    const std::vector<std::string> snaps = SnapsIn(home / "quorvane");
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_FALSE(QImageReader(QString::fromStdString(snaps[0])).size().isEmpty());
+}
+
 struct SwitchCase {
     const char* name;
     nimbrel::CameraModel (*camera)();
@@ -119,6 +156,21 @@ INSTANTIATE_TEST_SUITE_P(Cameras, PreviewChoice,
                                                       {"2592 x 1944", "1280 x 960", "640 x 480"}},
                                            SwitchCase{"NoStillSizes", FullHd, 2, {"1920 x 1080"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, ChoosingTheCurrentPreviewSizeAgainDoesNothing) {
+    OpenCamera(FiveMegapixel());
+    InSettingsSheet([&](CSettingPropertySheet& sheet) {
+        auto& page = PageOf<CPreviewSnapPropertyPage>(sheet, kPreviewSnap);
+        ASSERT_TRUE(ui::Select(page, IDC_SNAP_LIST, 2));
+        const int current = page.ComboGetCurSel(IDC_PREVIEW_LIST);
+        ASSERT_TRUE(ui::Select(page, IDC_PREVIEW_LIST, current));
+        EXPECT_EQ(page.ComboGetCurSel(IDC_SNAP_LIST), 2) << "the snap list was refilled";
+        // A request would have been posted by now; deliver whatever was.
+        g_resolutionDone = false;
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(g_resolutionDone.load());
+    });
+}
 
 }  // namespace
 }  // namespace settings_test

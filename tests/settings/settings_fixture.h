@@ -147,7 +147,10 @@ protected:
     }
 
     // Handles what is queued now, including what that handling posts.
-    static void Settle() { ui::Pump(50); }
+    static void Settle() {
+        ui::HandlePosted();
+        ui::HandlePosted();
+    }
 
     std::unique_ptr<CQuorvaneDlg> m_dlg;
     std::unique_ptr<CSettingPropertySheet> m_sheet;

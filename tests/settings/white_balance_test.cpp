@@ -39,7 +39,11 @@ TEST_P(WhiteBalanceStart, Shows6503And1000WhateverTheCamera) {
 
 INSTANTIATE_TEST_SUITE_P(Cameras, WhiteBalanceStart,
                          ::testing::Values(std::pair{6503, 1000}, std::pair{3200, 1200},
-                                           std::pair{15000, 200}));
+                                           std::pair{15000, 200}),
+                         [](const auto& info) {
+                             return "Temp" + std::to_string(info.param.first) + "Tint" +
+                                    std::to_string(info.param.second);
+                         });
 
 struct WriteCase {
     const char* name;

@@ -1,0 +1,116 @@
+#include "runner/run_command.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <cstdio>
+
+#include "runner/run_driver.h"
+#include "runner/run_options.h"
+#include "runner/run_report.h"
+#include "runner/stop_signals.h"
+#include "runner/test_bench_environment.h"
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+QStringList Arguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+void PrintError(const QString& line) {
+    std::fprintf(stderr, "quorvane: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+int UsageError(const QString& error) {
+    PrintError(error);
+    std::fputs(RunUsage().toLocal8Bit().constData(), stderr);
+    return kUsageStatus;
+}
+
+// A machine without a display still runs the test, on Qt's offscreen platform.
+void ChooseHeadlessWhenNoDisplay() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
+QString Elapsed(qint64 ms) {
+    return QString("%1:%2.%3")
+        .arg(ms / 60000)
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000 / 10, 2, 10, QLatin1Char('0'));
+}
+
+void PrintProgress(const RunRecord& record, qint64 elapsedMs) {
+    const CycleRecord& cycle = record.cycles.back();
+    QString line = QString("%1: cycle %2/%3, elapsed %4")
+                       .arg(QLatin1String(record.options.test.name))
+                       .arg(cycle.number)
+                       .arg(record.cyclesAsked)
+                       .arg(Elapsed(elapsedMs));
+    if (!cycle.trouble.isEmpty()) line += QStringLiteral(", ") + cycle.trouble;
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// One line: the verdict, the box's text with its extra lines, the folder and its files.
+void PrintSummary(const RunRecord& record) {
+    QStringList box{record.completionText.isEmpty() ? QStringLiteral("(no completion box)")
+                                                    : record.completionText};
+    box += record.extraLines;
+    QString line = QString("%1 %2: %3 cycles of %4; \"%5\"")
+                       .arg(QLatin1String(record.options.test.name), record.Outcome())
+                       .arg(record.CyclesDone())
+                       .arg(record.cyclesAsked)
+                       .arg(box.join(QStringLiteral(" / ")));
+    if (!record.folder.isEmpty()) {
+        line += QString("; folder %1 (%2 files)").arg(record.folder).arg(record.files.size());
+    }
+    for (const QString& problem : record.problems) line += QStringLiteral("; ") + problem;
+    if (!record.stoppedBy.isEmpty()) line += QStringLiteral("; stopped by ") + record.stoppedBy;
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+int RunCommand(int argc, char** argv) {
+    const CommandLine line = ParseRunCommandLine(Arguments(argc, argv));
+    if (line.kind == CommandLine::Kind::kHelp) {
+        std::fputs(RunUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (line.kind == CommandLine::Kind::kUsageError) return UsageError(line.error);
+
+    ChooseHeadlessWhenNoDisplay();
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+    if (const QString error = ApplyTestBenchEnvironment(); !error.isEmpty())
+        return UsageError(error);
+
+    QElapsedTimer clock;
+    clock.start();
+    RunDriver driver(line.options,
+                     [&clock](const RunRecord& record) { PrintProgress(record, clock.elapsed()); });
+    StopSignals stopSignals([&driver](const char* name) { driver.Stop(name); });
+    if (!driver.Run()) return UsageError(driver.UsageError());
+
+    const RunRecord& record = driver.Record();
+    PrintSummary(record);
+    if (!line.options.reportPath.isEmpty()) {
+        QString error;
+        if (!WriteRunReport(record, line.options.reportPath, &error)) {
+            PrintError(QString("the report %1 could not be written: %2")
+                           .arg(line.options.reportPath, error));
+            return 1;
+        }
+    }
+    return record.ExitStatus();
+}

@@ -1,0 +1,9 @@
+// `quorvane --run TEST ...`: one test run unattended from a shell or a CI
+// job, with progress on standard error, a summary line, an optional report
+// and an exit status (0 passed, 1 failed or stopped, 2 usage error).
+#pragma once
+
+// The whole program in that mode: parses, makes the application (on Qt's
+// offscreen platform when there is no display), runs, reports, and returns
+// the exit status.
+int RunCommand(int argc, char** argv);

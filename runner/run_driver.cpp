@@ -1,0 +1,202 @@
+#include "runner/run_driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
+#include <memory>
+
+#include "app/quorvane_dlg.h"
+#include "app/resource.h"
+#include "camera/camera_globals.h"
+#include "camtests/completion_text.h"
+#include "camtests/test_property_sheet.h"
+#include "platform/message_box.h"
+#include "platform/modal_stack.h"
+
+namespace {
+
+// A person's hand on the controls: only what is shown and enabled responds.
+bool Press(CWnd& window, int id) {
+    auto* button = qobject_cast<QAbstractButton*>(window.GetDlgItem(id));
+    if (!button || !button->isVisible() || !button->isEnabled()) return false;
+    button->click();
+    return true;
+}
+
+// Typed text goes through the edit's validator, as keystrokes would.
+bool Enter(CWnd& window, int id, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(window.GetDlgItem(id));
+    if (!edit || !edit->isEnabled() || edit->isReadOnly()) return false;
+    edit->selectAll();
+    edit->insert(text);
+    return edit->text() == text;
+}
+
+void PressCloseBox(CWnd& window) {
+    if (QWidget* widget = window.Widget()) widget->close();
+}
+
+// Runs `step` once the modal loop about to start is running.
+void InNextModalLoop(std::function<void()> step) {
+    QTimer::singleShot(0, qApp, std::move(step));
+}
+
+QString TroubleOf(const CycleOutcome& outcome) {
+    if (outcome.blackFrame) return QStringLiteral("black frame");
+    switch (outcome.missed) {
+        case Handshake::kToggle:
+            return QStringLiteral("the camera was not opened or closed in time");
+        case Handshake::kLiveResolution:
+            return QStringLiteral("the live resolution was not set in time");
+        case Handshake::kCapture:
+            return QStringLiteral("no frame arrived in time");
+        case Handshake::kRoiCapture:
+            return QStringLiteral("no frame of the region's size arrived in time");
+        case Handshake::kNone:
+            break;
+    }
+    return {};
+}
+
+QStringList FilesIn(const QString& folder) {
+    if (folder.isEmpty()) return {};
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+}  // namespace
+
+RunDriver::RunDriver(const RunOptions& options, std::function<void(const RunRecord&)> onCycle)
+    : m_onCycle(std::move(onCycle)) {
+    m_record.options = options;
+    SetMessageBoxReader([this](const QString& text) { OnCompletionBox(text); });
+}
+
+RunDriver::~RunDriver() {
+    SetMessageBoxReader({});
+}
+
+bool RunDriver::Run() {
+    m_record.started = QDateTime::currentDateTime();
+    auto dlg = std::make_unique<CQuorvaneDlg>();
+    m_pDlg = dlg.get();
+    InNextModalLoop([this] { OnMainDialogShown(); });
+    dlg->DoModal();
+    m_pDlg = nullptr;
+    dlg.reset();
+    m_record.ended = QDateTime::currentDateTime();
+    return m_usageError.isEmpty();
+}
+
+void RunDriver::OnMainDialogShown() {
+    CQuorvaneDlg& dlg = *m_pDlg;
+    QStringList ids;
+    for (int i = 0; i < g_deviceCount; ++i) ids << QString::fromStdU16String(g_devices[i].id);
+    const QStringList names = dlg.ComboGetItems(IDC_CAMERA_LIST);
+    const int camera = ChooseCamera(m_record.options.camera, names, ids);
+    if (camera < 0) {
+        m_usageError = names.isEmpty()
+                           ? QStringLiteral("no camera is listed")
+                           : QString("no camera \"%1\" (the cameras: %2)")
+                                 .arg(m_record.options.camera, names.join(QStringLiteral(", ")));
+    } else if (m_record.stoppedBy.isEmpty()) {
+        dlg.ComboSetCurSel(IDC_CAMERA_LIST, camera);
+        m_record.cameraName = names[camera];
+        m_record.cameraId = ids.value(camera);
+        if (!Press(dlg, IDC_OPEN) || !dlg.IsCameraOpen()) {
+            m_record.problems
+                << QString("the camera %1 could not be opened").arg(m_record.cameraName);
+        } else if (m_record.stoppedBy.isEmpty()) {
+            InNextModalLoop([this] { OnTestSheetShown(); });
+            Press(dlg, IDC_TEST);  // returns when the sheet has closed
+            const bool unexplained = m_record.problems.isEmpty() && m_record.stoppedBy.isEmpty() &&
+                                     m_usageError.isEmpty();
+            if (!m_bRunOver && unexplained) {
+                m_record.problems << QStringLiteral("the test did not run");
+            } else if (!dlg.IsCameraOpen() && unexplained) {
+                m_record.problems << QStringLiteral("the camera was lost during the run");
+            }
+            if (dlg.IsCameraOpen()) Press(dlg, IDC_OPEN);  // Close
+        }
+    }
+    PressCloseBox(dlg);
+}
+
+void RunDriver::OnTestSheetShown() {
+    m_pSheet = dynamic_cast<CTestPropertySheet*>(ActiveModal());
+    if (!m_pSheet) return;
+    if (m_record.stoppedBy.isEmpty() && StartTest()) return;  // the run's end closes the sheet
+    CloseTestSheet();
+}
+
+bool RunDriver::StartTest() {
+    m_pSheet->SetActivePage(m_record.options.test.tab);
+    m_pPage = dynamic_cast<CTestPage*>(m_pSheet->GetPage(m_record.options.test.tab));
+    if (!m_pPage || !m_pPage->HasWindow()) {
+        m_record.problems << QStringLiteral("the test's page could not be shown");
+        return false;
+    }
+    for (const TestInput& input : m_pPage->Data().inputs) {
+        const std::optional<int>& value =
+            input.role == InputRole::kTimes ? m_record.options.times : m_record.options.interval;
+        if (!value || !Enter(*m_pPage, input.editId, QString::number(*value))) {
+            m_usageError = QStringLiteral("the test's page did not take the numbers given");
+            return false;
+        }
+    }
+    m_pPage->SetRunObserver(this);
+    m_clock.start();
+    if (!Press(*m_pPage, m_pPage->Data().startButtonId)) {
+        m_usageError = QStringLiteral("the test's page did not accept the numbers given");
+        return false;
+    }
+    const TestRun& run = m_pPage->Run();
+    m_record.cyclesAsked = run.count;
+    m_record.folder = QString::fromStdString(run.folder);
+    if (!m_pPage->IsRunning() && !m_pPage->HasWorker()) {
+        // No run: the folder's name or the worker could not be made.
+        m_record.problems << QStringLiteral("the test did not start");
+        return false;
+    }
+    return true;
+}
+
+void RunDriver::OnCycleCounted(const CTestPage&, const CycleOutcome& outcome) {
+    const qint64 now = m_clock.elapsed();
+    m_record.cycles.push_back(
+        CycleRecord{m_record.CyclesDone() + 1, now - m_lastCycleMs, TroubleOf(outcome)});
+    m_lastCycleMs = now;
+    if (m_onCycle) m_onCycle(m_record);
+}
+
+void RunDriver::OnCompletionBox(const QString& text) {
+    QStringList lines = text.split('\n');
+    m_record.completionText = lines.takeFirst();
+    m_record.extraLines = lines;
+}
+
+void RunDriver::OnRunOver(const CTestPage& page) {
+    if (m_bRunOver) return;
+    m_bRunOver = true;
+    m_record.files = FilesIn(m_record.folder);
+    if (m_pPage == &page) m_pPage->SetRunObserver(nullptr);
+    QTimer::singleShot(0, qApp,
+                       [this] { CloseTestSheet(); });  // once the page is done with its handler
+}
+
+void RunDriver::CloseTestSheet() {
+    if (m_pSheet) PressCloseBox(*m_pSheet);
+    m_pSheet = nullptr;
+    m_pPage = nullptr;
+}
+
+void RunDriver::Stop(const char* signalName) {
+    if (m_bRunOver || !m_record.stoppedBy.isEmpty()) return;
+    m_record.stoppedBy = QString::fromLatin1(signalName);
+    // Stop only while the button reads "Stop": pressed at any other time it would start a run.
+    if (m_pPage &&
+        m_pPage->GetDlgItemText(m_pPage->Data().startButtonId) == QLatin1String("Stop")) {
+        Press(*m_pPage, m_pPage->Data().startButtonId);
+    }
+}

@@ -1,0 +1,58 @@
+// Runs one test the way a person at the bench would, on the real main dialog
+// and the real test page: picks the camera, opens it, opens the Test sheet,
+// picks the test's tab, types the numbers, presses Start, waits for the end,
+// reads the completion box instead of clicking it away, closes the sheet,
+// closes the camera and closes the main dialog.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <functional>
+
+#include "camtests/test_page.h"
+#include "runner/run_options.h"
+#include "runner/run_record.h"
+
+class CQuorvaneDlg;
+class CTestPropertySheet;
+
+class RunDriver final : public TestRunObserver {
+public:
+    // `onCycle` is told of each counted cycle, with the record so far.
+    RunDriver(const RunOptions& options, std::function<void(const RunRecord&)> onCycle);
+    ~RunDriver();
+
+    RunDriver(const RunDriver&) = delete;
+    RunDriver& operator=(const RunDriver&) = delete;
+
+    // Shows the main dialog modally and runs the test inside it. False for a
+    // usage error found on the way (UsageError() says which); the record
+    // tells the rest.
+    bool Run();
+    const RunRecord& Record() const { return m_record; }
+    const QString& UsageError() const { return m_usageError; }
+
+    // Stops the run as the Stop button does and lets its worker end; before
+    // Start, keeps the run from starting. User-interface thread.
+    void Stop(const char* signalName);
+
+    void OnCycleCounted(const CTestPage& page, const CycleOutcome& outcome) override;
+    void OnRunOver(const CTestPage& page) override;
+
+private:
+    void OnMainDialogShown();
+    void OnTestSheetShown();
+    bool StartTest();
+    void CloseTestSheet();
+    void OnCompletionBox(const QString& text);
+
+    RunRecord m_record;
+    QString m_usageError;
+    std::function<void(const RunRecord&)> m_onCycle;
+    CQuorvaneDlg* m_pDlg = nullptr;
+    CTestPropertySheet* m_pSheet = nullptr;
+    CTestPage* m_pPage = nullptr;
+    QElapsedTimer m_clock;  // started at Start
+    qint64 m_lastCycleMs = 0;
+    bool m_bRunOver = false;  // the sheet may close
+};

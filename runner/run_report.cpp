@@ -1,0 +1,171 @@
+#include "runner/run_report.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QXmlStreamWriter>
+#include <cerrno>
+#include <cstring>
+
+#include "capture/replacing_file.h"
+
+namespace {
+
+// Local time with its offset from UTC, so the stamp means one moment anywhere.
+QString Timestamp(const QDateTime& time) {
+    return time.isValid() ? time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs)
+                          : QString();
+}
+
+double Seconds(qint64 ms) {
+    return static_cast<double>(ms) / 1000.0;
+}
+
+qint64 RunMs(const RunRecord& record) {
+    return record.started.isValid() && record.ended.isValid() ? record.started.msecsTo(record.ended)
+                                                              : 0;
+}
+
+QJsonValue OptionalNumber(const std::optional<int>& value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+}  // namespace
+
+QByteArray JsonReport(const RunRecord& record) {
+    QJsonArray cycles;
+    for (const CycleRecord& cycle : record.cycles) {
+        cycles.append(QJsonObject{
+            {"cycle", cycle.number},
+            {"durationMs", cycle.durationMs},
+            {"outcome",
+             cycle.trouble.isEmpty() ? QStringLiteral("passed") : QStringLiteral("failed")},
+            {"trouble", cycle.trouble},
+        });
+    }
+    const RunOptions& options = record.options;
+    const QJsonObject report{
+        {"test", QString::fromLatin1(options.test.name)},
+        {"camera", QJsonObject{{"name", record.cameraName}, {"id", record.cameraId}}},
+        {"options", QJsonObject{{"times", OptionalNumber(options.times)},
+                                {"interval", OptionalNumber(options.interval)},
+                                {"camera", options.camera},
+                                {"report", options.reportPath}}},
+        {"started", Timestamp(record.started)},
+        {"ended", Timestamp(record.ended)},
+        {"durationMs", RunMs(record)},
+        {"cyclesAsked", record.cyclesAsked},
+        {"cyclesDone", record.CyclesDone()},
+        {"outcome", record.Outcome()},
+        {"exitStatus", record.ExitStatus()},
+        {"failures", QJsonArray::fromStringList(record.Failures())},
+        {"completion", QJsonObject{{"text", record.completionText},
+                                   {"extraLines", QJsonArray::fromStringList(record.extraLines)}}},
+        {"folder", record.folder},
+        {"files", QJsonArray::fromStringList(record.files)},
+        {"cycles", cycles},
+    };
+    return QJsonDocument(report).toJson(QJsonDocument::Indented);
+}
+
+QByteArray JUnitReport(const RunRecord& record) {
+    const QString suite =
+        QStringLiteral("quorvane.") + QString::fromLatin1(record.options.test.name);
+    const int asked = std::max(record.cyclesAsked, record.CyclesDone());
+    int failures = record.extraLines.isEmpty() && record.problems.isEmpty() ? 0 : 1;
+    for (const CycleRecord& cycle : record.cycles) failures += cycle.trouble.isEmpty() ? 0 : 1;
+    const int skipped = asked - record.CyclesDone();
+
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeStartElement("testsuites");
+    w.writeAttribute("name", "quorvane");
+    w.writeAttribute("tests", QString::number(asked + 1));
+    w.writeAttribute("failures", QString::number(failures));
+    w.writeAttribute("skipped", QString::number(skipped));
+    w.writeAttribute("time", QString::number(Seconds(RunMs(record)), 'f', 3));
+    w.writeStartElement("testsuite");
+    w.writeAttribute("name", suite);
+    w.writeAttribute("tests", QString::number(asked + 1));
+    w.writeAttribute("failures", QString::number(failures));
+    w.writeAttribute("errors", "0");
+    w.writeAttribute("skipped", QString::number(skipped));
+    w.writeAttribute("time", QString::number(Seconds(RunMs(record)), 'f', 3));
+    w.writeAttribute("timestamp", Timestamp(record.started));
+
+    w.writeStartElement("properties");
+    const auto property = [&w](const QString& name, const QString& value) {
+        w.writeStartElement("property");
+        w.writeAttribute("name", name);
+        w.writeAttribute("value", value);
+        w.writeEndElement();
+    };
+    property("camera.name", record.cameraName);
+    property("camera.id", record.cameraId);
+    if (record.options.times) property("times", QString::number(*record.options.times));
+    if (record.options.interval) property("interval", QString::number(*record.options.interval));
+    property("cyclesAsked", QString::number(record.cyclesAsked));
+    property("cyclesDone", QString::number(record.CyclesDone()));
+    property("outcome", record.Outcome());
+    property("folder", record.folder);
+    property("files", QString::number(record.files.size()));
+    w.writeEndElement();
+
+    for (int n = 1; n <= asked; ++n) {
+        w.writeStartElement("testcase");
+        w.writeAttribute("classname", suite);
+        w.writeAttribute("name", QString("cycle %1").arg(n));
+        if (n <= record.CyclesDone()) {
+            const CycleRecord& cycle = record.cycles[static_cast<std::size_t>(n - 1)];
+            w.writeAttribute("time", QString::number(Seconds(cycle.durationMs), 'f', 3));
+            if (!cycle.trouble.isEmpty()) {
+                w.writeStartElement("failure");
+                w.writeAttribute("message", cycle.trouble);
+                w.writeEndElement();
+            }
+        } else {
+            w.writeAttribute("time", "0");
+            w.writeStartElement("skipped");
+            w.writeAttribute("message", record.stoppedBy.isEmpty()
+                                            ? QStringLiteral("the run ended before this cycle")
+                                            : QString("stopped by %1").arg(record.stoppedBy));
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+
+    w.writeStartElement("testcase");
+    w.writeAttribute("classname", suite);
+    w.writeAttribute("name", "completion");
+    w.writeAttribute("time", "0");
+    const QStringList troubles = record.problems + record.extraLines;
+    if (!troubles.isEmpty()) {
+        w.writeStartElement("failure");
+        w.writeAttribute("message", troubles.first());
+        w.writeCharacters(troubles.join('\n'));
+        w.writeEndElement();
+    }
+    w.writeTextElement("system-out", QStringList{record.completionText, record.folder}.join('\n') +
+                                         '\n' + record.files.join('\n'));
+    w.writeEndElement();
+
+    w.writeEndElement();  // testsuite
+    w.writeEndElement();  // testsuites
+    w.writeEndDocument();
+    return xml;
+}
+
+bool WriteRunReport(const RunRecord& record, const QString& path, QString* error) {
+    const QByteArray bytes = path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)
+                                 ? JUnitReport(record)
+                                 : JsonReport(record);
+    ReplacingFile file(path.toStdString());
+    if (file.IsOpen() && file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) &&
+        file.Commit()) {
+        return true;
+    }
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}

@@ -1,0 +1,18 @@
+// The report of an unattended run for scripts and CI systems: JSON, or JUnit
+// XML with one test case per cycle. Written whole or not at all.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "runner/run_record.h"
+
+QByteArray JsonReport(const RunRecord& record);
+// One test case per cycle asked ("cycle 1", ...; cycles that never ran are
+// skipped), then "completion" for the box's text, failing on any extra line.
+QByteArray JUnitReport(const RunRecord& record);
+
+// JUnit when the path ends in ".xml", JSON otherwise. The file appears under
+// its name only when complete; false (and `error` says why) when it could not
+// be written, and then no partial file is left.
+bool WriteRunReport(const RunRecord& record, const QString& path, QString* error);

@@ -1,0 +1,270 @@
+// Cameras and clocks that break their contracts: frames and stills that do not
+// fit, sizes that cannot be had, counts and names past the camera table, a local
+// time that cannot be read, a snap that cannot be written. None of them may
+// write or read out of bounds or end the program; each lost capture is counted
+// for the purpose it served.
+#include <QCoreApplication>
+#include <QImage>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "../capture/temp_dir.h"
+#include "app/dialog_resources.h"
+#include "capture/failed_captures.h"
+#include "main_dialog_fixture.h"
+#include "platform/dialog.h"
+#include "platform/localtime.h"
+#include "platform/message_box.h"
+#include "platform/preview_surface.h"
+
+namespace {
+
+using nimbrel::sim::BenchContents;
+
+nimbrel::CameraModel SmallCamera() {
+    nimbrel::CameraModel model;
+    model.name = u"Small Cam";
+    model.id = u"small-cam-0001";
+    model.live = {{320, 240, 10}};
+    model.still = {{320, 240, 0}};
+    model.autoExposure = false;
+    return model;
+}
+
+std::u16string SmallId() { return SmallCamera().id; }
+
+std::uint64_t FramesMade() { return nimbrel::sim::ReadCounters(SmallId())->framesMade; }
+
+int AllFailedCaptures() {
+    int total = 0;
+    for (auto p : {CapturePurpose::kTestCapture, CapturePurpose::kRoiCapture,
+                   CapturePurpose::kTestStill, CapturePurpose::kTriggerFrame}) {
+        total += FailedCaptures(p);
+    }
+    return total;
+}
+
+class Hardening : public MainDialogTest {
+protected:
+    void SetUp() override {
+        MainDialogTest::SetUp();
+        StartWith(BenchContents::Empty);
+        ASSERT_TRUE(nimbrel::sim::Plug(SmallCamera()));
+        ASSERT_TRUE(ui::PumpUntil([] { return g_deviceCount == 1; }));
+        g_outputDir = folder.Path();
+        SetMessageBoxHookForTesting([this](const QString& text) { boxes.push_back(text); });
+    }
+    void TearDown() override {
+        SetMessageBoxHookForTesting({});
+        SetLocalTimeSourceForTesting({});
+        ResetCoordinationState();
+        MainDialogTest::TearDown();
+    }
+    // Waits until frames made from now on are the newest the dialog can pull.
+    void WaitForNewFrames() {
+        const auto made = FramesMade();
+        ASSERT_TRUE(ui::PumpUntil([&] { return FramesMade() >= made + 2; }));
+    }
+    TempDir folder;
+    std::vector<QString> boxes;
+};
+
+// The request a live frame may serve, and how that request ends.
+struct FrameUseCase {
+    const char* name;
+    void (*raise)();
+    CapturePurpose purpose;
+    std::atomic<bool>* request;  // null: every frame is saved while the test runs
+    bool refusedFrameEndsRequest;
+};
+
+const FrameUseCase kFrameUses[] = {
+    {"TestCapture", [] { g_captureRequest = true; }, CapturePurpose::kTestCapture,
+     &g_captureRequest, true},
+    {"RoiCapture",
+     [] {
+         g_roiTestActive = true;
+         g_roiCaptureRequest = true;
+     },
+     CapturePurpose::kRoiCapture, &g_roiCaptureRequest, false},
+    {"TriggerFrame", [] { g_triggerTestActive = true; }, CapturePurpose::kTriggerFrame, nullptr,
+     false},
+};
+
+std::string UseName(const ::testing::TestParamInfo<FrameUseCase>& info) { return info.param.name; }
+
+class RefusedFrame : public Hardening, public ::testing::WithParamInterface<FrameUseCase> {};
+
+TEST_P(RefusedFrame, IsCountedForItsPurposeAndWritesNothing) {
+    const FrameUseCase& c = GetParam();
+    OpenSelectedCamera();
+    ASSERT_TRUE(nimbrel::sim::MakeFramesOfSize(SmallId(), 640, 480));  // past the 320 x 240 buffer
+    WaitForNewFrames();
+    const auto pulled = nimbrel::sim::ReadCounters(SmallId())->framesPulled;
+    c.raise();
+    ASSERT_TRUE(ui::PumpUntil([&] { return FailedCaptures(c.purpose) >= 1; }));
+    EXPECT_EQ(AllFailedCaptures(), FailedCaptures(c.purpose)) << "counted for another purpose";
+    if (c.request) {
+        EXPECT_EQ(c.request->load(), !c.refusedFrameEndsRequest);
+    }
+    EXPECT_TRUE(folder.Names().empty());
+    EXPECT_TRUE(dlg->IsCameraOpen());
+    EXPECT_EQ(nimbrel::sim::ReadCounters(SmallId())->framesPulled, pulled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Uses, RefusedFrame, ::testing::ValuesIn(kFrameUses), UseName);
+
+class UnreadableLocalTime : public Hardening, public ::testing::WithParamInterface<FrameUseCase> {};
+
+TEST_P(UnreadableLocalTime, SkipsTheCaptureAndCountsIt) {
+    const FrameUseCase& c = GetParam();
+    OpenSelectedCamera();
+    SetLocalTimeSourceForTesting(
+        []() -> SYSTEMTIME { throw std::invalid_argument("time not convertible to local time"); });
+    c.raise();
+    ASSERT_TRUE(ui::PumpUntil([&] { return FailedCaptures(c.purpose) >= 1; }));
+    if (c.request) {
+        ASSERT_TRUE(ui::PumpUntil([&] { return !c.request->load(); }));
+    }
+    EXPECT_EQ(AllFailedCaptures(), FailedCaptures(c.purpose));
+    EXPECT_TRUE(folder.Names().empty());
+    EXPECT_TRUE(dlg->IsCameraOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Uses, UnreadableLocalTime, ::testing::ValuesIn(kFrameUses), UseName);
+
+// A stream whose buffer cannot be had: the camera stays open, and nothing is
+// pulled or drawn.
+struct NoBufferCase {
+    const char* name;
+    void (*breakSize)();
+    const char* title;
+};
+
+class NoFrameBuffer : public Hardening, public ::testing::WithParamInterface<NoBufferCase> {};
+
+TEST_P(NoFrameBuffer, LeavesTheCameraOpenWithNothingPulledOrDrawn) {
+    GetParam().breakSize();
+    ASSERT_TRUE(ui::Click(*dlg, IDC_OPEN));
+    EXPECT_TRUE(dlg->IsCameraOpen());
+    EXPECT_EQ(dlg->GetWindowText(), GetParam().title);
+    EXPECT_EQ(dlg->FrameBuffer(), nullptr);
+    g_captureRequest = true;
+    WaitForNewFrames();
+    QCoreApplication::sendPostedEvents();  // the events of those frames are handled
+    EXPECT_EQ(nimbrel::sim::ReadCounters(SmallId())->framesPulled, 0u);
+    EXPECT_TRUE(static_cast<PreviewSurface*>(dlg->GetDlgItem(IDC_PREVIEW))->Image().isNull());
+    EXPECT_TRUE(dlg->IsCameraOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, NoFrameBuffer,
+    ::testing::Values(
+        NoBufferCase{"SizeQueryFails",
+                     [] { nimbrel::sim::SetFault(SmallId(), nimbrel::sim::Fault::SizeQueryFails, true); },
+                     "Small Cam [0 x 0]"},
+        NoBufferCase{"AllocationFails", [] { nimbrel::sim::ReportSize(SmallId(), 100000, 100000); },
+                     "Small Cam [100000 x 100000]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Hardening, AStillReplacedBetweenItsQueryAndItsPullIsCountedAndTheNextOneSaved) {
+    OpenSelectedCamera();
+    g_stillForTest = true;
+    ASSERT_TRUE(nimbrel::sim::ReplaceNextStillAfterQuery(SmallId(), 640, 480));
+    ASSERT_GE(Nimbrel_Snap(CurrentCamera(), 0), 0);
+    ASSERT_TRUE(ui::PumpUntil([] { return g_stillDone.load(); }));
+    EXPECT_EQ(FailedCaptures(CapturePurpose::kTestStill), 1);
+    EXPECT_TRUE(folder.Names().empty());
+
+    g_stillDone = false;
+    ASSERT_GE(Nimbrel_Snap(CurrentCamera(), 0), 0);
+    ASSERT_TRUE(ui::PumpUntil([] { return g_stillDone.load(); }));
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"0_320x240_320x240.jpg"});
+    EXPECT_EQ(AllFailedCaptures(), 1);
+}
+
+TEST_F(Hardening, AManualSnapThatCannotBeWrittenSaysSoAndNoTestCountsIt) {
+    OpenSelectedCamera();
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir("/proc"), 0);  // no file can be made here, not even by root
+    g_captureRequest = true;       // a test waiting for a live frame meanwhile
+    ASSERT_GE(Nimbrel_Snap(CurrentCamera(), 0), 0);
+    const bool shown = ui::PumpUntil([&] { return !boxes.empty(); });
+    ASSERT_EQ(chdir(previous), 0);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(boxes, std::vector<QString>{"The snapshot could not be saved as /proc/quorvane_2.jpg."});
+    ASSERT_TRUE(ui::PumpUntil([] { return !g_captureRequest.load(); }));
+    EXPECT_EQ(AllFailedCaptures(), 0);
+}
+
+// Counts and names that break the camera table's bounds.
+struct TableCase {
+    const char* name;
+    int extraCameras;
+    bool unterminated;
+    int listed;
+};
+
+class CameraTableBreach : public Hardening, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(CameraTableBreach, ListsAtMostSixteenNamesReadWithinTheirFields) {
+    const TableCase& c = GetParam();
+    nimbrel::sim::OverstateEnumeration(true);
+    nimbrel::sim::FillNamesWithoutTerminator(c.unterminated);
+    for (int n = 0; n < c.extraCameras; ++n) {
+        nimbrel::CameraModel model = SmallCamera();
+        model.id = u"extra-" + QString::number(n).toStdU16String();
+        ASSERT_TRUE(nimbrel::sim::Plug(model));
+    }
+    dlg->SendMessage(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
+    EXPECT_EQ(g_deviceCount, c.listed);
+    ASSERT_EQ(dlg->ComboGetCount(IDC_CAMERA_LIST), c.listed);
+    const QString shown = c.unterminated ? "Small Cam" + QString(55, '~') : "Small Cam";
+    for (int i = 0; i < c.listed; ++i) EXPECT_EQ(dlg->ComboGetItemText(IDC_CAMERA_LIST, i), shown);
+
+    // An id without a terminator opens nothing; a listed one opens.
+    ui::Select(*dlg, IDC_CAMERA_LIST, c.listed - 1);
+    ASSERT_TRUE(ui::Click(*dlg, IDC_OPEN));
+    EXPECT_EQ(dlg->IsCameraOpen(), !c.unterminated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaches, CameraTableBreach,
+                         ::testing::Values(TableCase{"SeventeenCameras", 16, false, 16},
+                                           TableCase{"UnterminatedNames", 0, true, 1},
+                                           TableCase{"Both", 20, true, 16}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// After a close or a lost camera the preview shows no picture.
+class PreviewAfterClosing : public Hardening, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PreviewAfterClosing, GoesBlack) {
+    const bool lost = GetParam();
+    OpenSelectedCamera();
+    const QImage& image = static_cast<PreviewSurface*>(dlg->GetDlgItem(IDC_PREVIEW))->Image();
+    QImage black(image.size(), QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_NE(image, black);
+    if (lost) {
+        ASSERT_TRUE(nimbrel::sim::FailCamera(SmallId(), NIMBREL_EVENT_ERROR));
+        ASSERT_TRUE(ui::PumpUntil([&] { return !dlg->IsCameraOpen(); }));
+    } else {
+        ASSERT_TRUE(ui::Click(*dlg, IDC_OPEN));
+    }
+    QCoreApplication::sendPostedEvents();  // events of frames made before the close find no camera
+    EXPECT_EQ(image, black);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PreviewAfterClosing, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Lost" : "Closed"; });
+
+TEST_F(Hardening, ThePreviewAndTheRegionProgressBarTakeNoFocus) {
+    EXPECT_EQ(dlg->GetDlgItem(IDC_PREVIEW)->focusPolicy(), Qt::NoFocus);
+    CDialog roiPage(GetDialogTemplate(IDD_ROI_TEST));
+    roiPage.Create();
+    ASSERT_NE(roiPage.GetDlgItem(1028), nullptr);
+    EXPECT_EQ(roiPage.GetDlgItem(1028)->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(dlg->GetDlgItem(IDC_OPEN)->focusPolicy(), Qt::StrongFocus);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "quorvane_process.h"
+
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <csignal>
+
+namespace cli_test {
+
+namespace {
+
+constexpr int kRunLimitMs = 300000;
+
+// A sanitizer build runs several times slower: its clock runs slower too, so
+// that the pages' 10 s waits still last long enough in real time.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr const char* kClockSpeedup = "4";
+#else
+constexpr const char* kClockSpeedup = "20";
+#endif  // a hung run fails the test instead of the whole suite
+
+QTemporaryDir MakeRunDir() {
+    QDir().mkpath(QStringLiteral(QUORVANE_CLI_WORK_DIR));
+    return QTemporaryDir(QStringLiteral(QUORVANE_CLI_WORK_DIR "/run-XXXXXX"));
+}
+
+QProcessEnvironment ChildEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // No display and no platform chosen: the program picks the offscreen one itself.
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    env.insert("QUORVANE_TEST_BENCH", "small");
+    env.insert("QUORVANE_TEST_CLOCK_SPEEDUP", kClockSpeedup);
+    env.insert("LD_LIBRARY_PATH", QFileInfo(QStringLiteral(QUORVANE_EXECUTABLE)).absolutePath());
+    // A sanitizer build of the program reports into its standard error and
+    // exits with a status of its own, never with the run's 0, 1 or 2.
+    env.insert("TSAN_OPTIONS", "exitcode=66 suppressions=" QUORVANE_CHILD_TSAN_SUPPRESSIONS);
+    env.insert("LSAN_OPTIONS", "exitcode=67 suppressions=" QUORVANE_CHILD_LSAN_SUPPRESSIONS);
+    env.insert("ASAN_OPTIONS", "exitcode=68");
+    env.insert("UBSAN_OPTIONS", "exitcode=69 print_stacktrace=1");
+    return env;
+}
+
+}  // namespace
+
+QuorvaneProcess::QuorvaneProcess() : m_dir(MakeRunDir()), m_env(ChildEnvironment()) {
+    if (!m_dir.isValid()) return;
+    // A link, not a copy, where the file system allows: the program finds its
+    // folder through /proc/self/exe, which names the path it was started by.
+    m_program = m_dir.filePath(QStringLiteral("quorvane"));
+    const QByteArray from = QStringLiteral(QUORVANE_EXECUTABLE).toLocal8Bit();
+    m_ready = ::link(from.constData(), m_program.toLocal8Bit().constData()) == 0 ||
+              QFile::copy(QStringLiteral(QUORVANE_EXECUTABLE), m_program);
+}
+
+bool QuorvaneProcess::Start(const QStringList& arguments) {
+    m_process = std::make_unique<QProcess>();
+    m_process->setWorkingDirectory(m_dir.path());
+    // The run's own folder is private (0700), as Qt wants its runtime folder.
+    m_env.insert("XDG_RUNTIME_DIR", m_dir.path());
+    m_process->setProcessEnvironment(m_env);
+    m_process->setReadChannel(QProcess::StandardError);
+    m_process->start(m_program, arguments);
+    m_err.clear();
+    return m_process->waitForStarted();
+}
+
+bool QuorvaneProcess::WaitForError(const QString& text) {
+    while (!m_err.contains(text)) {
+        if (m_process->state() != QProcess::Running) return false;
+        if (!m_process->waitForReadyRead(kRunLimitMs)) return false;
+        m_err += QString::fromLocal8Bit(m_process->readAllStandardError());
+    }
+    return true;
+}
+
+void QuorvaneProcess::Signal(int number) {
+    ::kill(static_cast<pid_t>(m_process->processId()), number);
+}
+
+Finished QuorvaneProcess::WaitForEnd() {
+    Finished finished;
+    if (!m_process->waitForFinished(kRunLimitMs)) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+    finished.crashed = m_process->exitStatus() != QProcess::NormalExit;
+    finished.exitCode = m_process->exitCode();
+    finished.out = QString::fromLocal8Bit(m_process->readAllStandardOutput());
+    finished.err = m_err + QString::fromLocal8Bit(m_process->readAllStandardError());
+    return finished;
+}
+
+Finished QuorvaneProcess::Run(const QStringList& arguments) {
+    if (!Start(arguments)) return {};
+    return WaitForEnd();
+}
+
+QJsonObject ReadJsonReport(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+}  // namespace cli_test

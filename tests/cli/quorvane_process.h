@@ -1,0 +1,61 @@
+// The program started as its own process for one unattended run: from a
+// folder of its own (so its run folders land there and nowhere else), with
+// no display, the small simulated bench and a sped-up clock.
+#pragma once
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace cli_test {
+
+struct Finished {
+    int exitCode = -1;
+    bool crashed = false;
+    QString out;
+    QString err;
+};
+
+class QuorvaneProcess {
+public:
+    QuorvaneProcess();
+
+    bool IsReady() const { return m_ready; }
+    // The program's folder: run folders and reports go here.
+    QString Folder() const { return m_dir.path(); }
+    QString PathIn(const QString& name) const { return m_dir.filePath(name); }
+    // Test-only bench variables for the next start, beside the defaults.
+    void SetEnvironment(const QString& name, const QString& value) { m_env.insert(name, value); }
+
+    // Runs to the end and returns what it printed.
+    Finished Run(const QStringList& arguments);
+
+    // Starts it and returns at once; then WaitForError, Signal, WaitForEnd.
+    bool Start(const QStringList& arguments);
+    // Waits until standard error holds `text` (false when the program ended first).
+    bool WaitForError(const QString& text);
+    void Signal(int number);
+    Finished WaitForEnd();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_program;
+    QProcessEnvironment m_env;
+    std::unique_ptr<QProcess> m_process;
+    QString m_err;
+    bool m_ready = false;
+};
+
+// The JSON report at `path`; empty when missing or not JSON.
+QJsonObject ReadJsonReport(const QString& path);
+
+// Readable failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+}  // namespace cli_test

@@ -1,0 +1,361 @@
+// `quorvane --run` as a script or CI job starts it: each test to its end with
+// its files and report, the failures that make it exit 1, the usage errors
+// that make it exit 2, a stop by signal, and the JUnit form.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QXmlStreamReader>
+#include <csignal>
+#include <ostream>
+
+#include "quorvane_process.h"
+
+namespace cli_test {
+namespace {
+
+constexpr int kPassed = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+// The run's own stderr, for a failure message.
+::testing::AssertionResult ExitedWith(const Finished& run, int status) {
+    if (!run.crashed && run.exitCode == status) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "exit " << run.exitCode << (run.crashed ? " (crashed)" : "") << ", wanted " << status
+           << "; stderr:\n"
+           << run.err.toStdString();
+}
+
+QStringList Strings(const QJsonValue& array) {
+    QStringList list;
+    for (const QJsonValue& v : array.toArray()) list << v.toString();
+    return list;
+}
+
+// Each table's cases have readable names, for CTest and for failure messages.
+template <typename Case>
+requires requires(const Case& c) {
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
+
+// A program folder of its own for each test, and the report's path in it.
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(quorvane.IsReady()); }
+    Finished RunWithReport(const QStringList& arguments, const QString& name = "report.json") {
+        report = quorvane.PathIn(name);
+        return quorvane.Run(arguments + QStringList{"--report", report});
+    }
+
+    QuorvaneProcess quorvane;
+    QString report;
+};
+
+template <typename Param>
+class CliCaseTest : public CliTest, public ::testing::WithParamInterface<Param> {};
+
+struct TestRunCase {
+    const char* name;
+    QStringList arguments;
+    int cycles;  // cycles asked and done
+    int files;   // files in the run's folder
+    const char* completion;
+    bool hasFolder;
+};
+
+using EachTestRuns = CliCaseTest<TestRunCase>;
+
+// Every test of the sheet, started from the command line, runs to the end,
+// leaves its captures and a report that says so.
+TEST_P(EachTestRuns, ToExitZeroWithItsFilesAndReport) {
+    const TestRunCase& c = GetParam();
+    const Finished run = RunWithReport(c.arguments);
+    ASSERT_TRUE(ExitedWith(run, kPassed));
+
+    // One progress line a cycle, then the summary.
+    EXPECT_TRUE(run.err.contains(QString("cycle %1/%1, elapsed").arg(c.cycles)))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(
+        QString("passed: %1 cycles of %1; \"%2\"").arg(c.cycles).arg(c.completion)))
+        << run.err.toStdString();
+
+    const QJsonObject json = ReadJsonReport(report);
+    ASSERT_FALSE(json.isEmpty());
+    EXPECT_EQ(json["outcome"].toString(), "passed");
+    EXPECT_EQ(json["exitStatus"].toInt(), 0);
+    EXPECT_EQ(json["camera"]["name"].toString(), "Bench Cam A");
+    EXPECT_EQ(json["camera"]["id"].toString(), "bench-cam-a");
+    EXPECT_EQ(json["cyclesAsked"].toInt(), c.cycles);
+    EXPECT_EQ(json["cyclesDone"].toInt(), c.cycles);
+    EXPECT_EQ(json["cycles"].toArray().size(), c.cycles);
+    EXPECT_EQ(json["completion"]["text"].toString(), c.completion);
+    EXPECT_TRUE(Strings(json["completion"]["extraLines"]).isEmpty());
+    EXPECT_TRUE(Strings(json["failures"]).isEmpty());
+    EXPECT_LE(json["started"].toString(), json["ended"].toString());
+
+    const QString folder = json["folder"].toString();
+    EXPECT_EQ(!folder.isEmpty(), c.hasFolder);
+    const QStringList files = Strings(json["files"]);
+    // A frame already on its way when trigger mode begins is saved too.
+    const bool atLeast = c.name == std::string("Trigger");
+    if (atLeast) {
+        EXPECT_GE(files.size(), c.files);
+    } else {
+        EXPECT_EQ(files.size(), c.files);
+    }
+    if (c.hasFolder) {
+        EXPECT_EQ(QFileInfo(folder).absolutePath(), quorvane.Folder()) << "beside the program";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), files);
+        for (const QString& name : files) EXPECT_TRUE(name.endsWith(".jpg")) << name.toStdString();
+        EXPECT_TRUE(
+            run.err.contains(QString("folder %1 (%2 files)").arg(folder).arg(files.size())));
+    }
+}
+
+// The small bench camera: two live sizes (320 x 240, 160 x 120) and two still
+// sizes, 5 frames a second. Triggers come 4 s of program time apart (200 ms of
+// real time), so the last trigger's frame is saved before the run's end even
+// on a busy machine; the page counts the frames when its last cycle is in.
+INSTANTIATE_TEST_SUITE_P(
+    Cli, EachTestRuns,
+    ::testing::Values(
+        TestRunCase{"OpenClose",
+                    {"--run", "open-close", "--times", "2"},
+                    2,
+                    2,
+                    "Open/close test completed.",
+                    true},
+        TestRunCase{"Resolution",
+                    {"--run", "resolution", "--times", "2"},
+                    2,
+                    4,
+                    "Resolution test completed.",
+                    true},
+        TestRunCase{"Snap", {"--run", "snap", "--times", "2"}, 2, 4, "Snap test completed.", true},
+        TestRunCase{"SnapResolution",
+                    {"--run", "snap-resolution", "--times", "1"},
+                    1,
+                    4,
+                    "Snap and resolution test completed.",
+                    true},
+        TestRunCase{
+            "Roi", {"--run", "roi", "--interval", "160"}, 4, 4, "ROI test completed.", true},
+        TestRunCase{"Trigger",
+                    {"--run", "trigger", "--times", "3", "--interval", "4000"},
+                    3,
+                    3,
+                    "Trigger test completed.",
+                    true},
+        TestRunCase{"BitDepth",
+                    {"--run", "bitdepth", "--times", "2"},
+                    2,
+                    0,
+                    "Bitdepth test completed.",
+                    false}),
+    CaseName());
+
+// The lens is covered from the camera's third open: the open-close test's
+// second cycle sees a black frame, the run ends there and the report says so.
+class BlackFrame : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        quorvane.SetEnvironment("QUORVANE_TEST_LENS_COVERED_FROM_OPEN", "3");
+    }
+};
+
+TEST_F(BlackFrame, ExitsOneAndTheReportNamesTheCycle) {
+    const Finished run = RunWithReport({"--run", "open-close", "--times", "5"});
+    ASSERT_TRUE(ExitedWith(run, kFailed));
+    EXPECT_TRUE(run.err.contains("cycle 2/5, elapsed")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("black frame"));
+    EXPECT_TRUE(run.err.contains("open-close failed: 2 cycles of 5"));
+
+    const QJsonObject json = ReadJsonReport(report);
+    EXPECT_EQ(json["outcome"].toString(), "failed");
+    EXPECT_EQ(json["exitStatus"].toInt(), 1);
+    EXPECT_EQ(json["cyclesAsked"].toInt(), 5);
+    EXPECT_EQ(json["cyclesDone"].toInt(), 2);
+    const QJsonArray cycles = json["cycles"].toArray();
+    ASSERT_EQ(cycles.size(), 2);
+    EXPECT_EQ(cycles[0]["trouble"].toString(), "");
+    EXPECT_EQ(cycles[1]["cycle"].toInt(), 2);
+    EXPECT_EQ(cycles[1]["outcome"].toString(), "failed");
+    EXPECT_EQ(cycles[1]["trouble"].toString(), "black frame");
+    EXPECT_TRUE(Strings(json["failures"]).contains("cycle 2: black frame"));
+    EXPECT_EQ(json["completion"]["text"].toString(), "Open/close test completed.");
+    EXPECT_EQ(Strings(json["files"]).size(), 2);
+}
+
+// The JUnit form: well-formed, one test case per cycle asked, the black
+// cycle failing, the ones never run skipped, and the completion case.
+TEST_F(BlackFrame, JUnitReportHasOneCasePerCycle) {
+    ASSERT_TRUE(
+        ExitedWith(RunWithReport({"--run", "open-close", "--times", "5"}, "report.xml"), kFailed));
+
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList cases;
+    QStringList failed;
+    QStringList skipped;
+    QString suiteTests;
+    QString current;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const auto attr = xml.attributes();
+        if (xml.name() == u"testsuite") suiteTests = attr.value("tests").toString();
+        if (xml.name() == u"testcase") {
+            current = attr.value("name").toString();
+            cases << current;
+        }
+        if (xml.name() == u"failure") failed << current;
+        if (xml.name() == u"skipped") skipped << current;
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(cases,
+              (QStringList{"cycle 1", "cycle 2", "cycle 3", "cycle 4", "cycle 5", "completion"}));
+    EXPECT_EQ(suiteTests, "6");
+    EXPECT_EQ(failed, QStringList{"cycle 2"});
+    EXPECT_EQ(skipped, (QStringList{"cycle 3", "cycle 4", "cycle 5"}));
+}
+
+struct UsageCase {
+    const char* name;
+    QStringList arguments;
+    const char* message;  // in the one-line message before the usage
+};
+
+using UsageErrors = CliCaseTest<UsageCase>;
+
+// A mistake on the command line exits 2 with one line that names it, the
+// usage after it, and no report.
+TEST_P(UsageErrors, ExitTwoWithAClearMessage) {
+    const UsageCase& c = GetParam();
+    const Finished run = RunWithReport(c.arguments);
+    ASSERT_TRUE(ExitedWith(run, kUsage));
+    const QString first = run.err.section('\n', 0, 0);
+    EXPECT_TRUE(first.startsWith("quorvane: ")) << run.err.toStdString();
+    EXPECT_TRUE(first.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Usage: quorvane --run TEST"));
+    EXPECT_FALSE(QFile::exists(report));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, UsageErrors,
+    ::testing::Values(
+        UsageCase{"UnknownTest", {"--run", "focus", "--times", "2"}, "unknown test \"focus\""},
+        UsageCase{"TimesZero",
+                  {"--run", "snap", "--times", "0"},
+                  "--times must be a whole number above 0 for the snap test, not \"0\""},
+        UsageCase{"TimesNotANumber",
+                  {"--run", "open-close", "--times", "abc"},
+                  "--times must be a whole number above 0 for the open-close test, not \"abc\""},
+        UsageCase{"TimesMissing", {"--run", "resolution"}, "the resolution test needs --times N"},
+        UsageCase{"TriggerWithoutInterval",
+                  {"--run", "trigger", "--times", "3"},
+                  "the trigger test needs --interval N"},
+        UsageCase{"OddRoiInterval",
+                  {"--run", "roi", "--interval", "7"},
+                  "--interval must be an even whole number above 0 for the roi test, not \"7\""},
+        UsageCase{"UnknownCamera",
+                  {"--run", "bitdepth", "--times", "1", "--camera", "Cam Z"},
+                  "no camera \"Cam Z\" (the cameras: Bench Cam A, Bench Cam B)"},
+        UsageCase{"CameraPositionPastTheList",
+                  {"--run", "bitdepth", "--times", "1", "--camera", "2"},
+                  "no camera \"2\""},
+        UsageCase{"UnknownOption",
+                  {"--run", "snap", "--times", "1", "--fast"},
+                  "unknown argument \"--fast\""}),
+    CaseName());
+
+using CliHelp = CliTest;
+
+TEST_F(CliHelp, PrintsTheUsageAndExitsZero) {
+    const Finished run = quorvane.Run({"--help"});
+    ASSERT_TRUE(ExitedWith(run, kPassed));
+    EXPECT_TRUE(run.out.startsWith("Usage: quorvane --run TEST")) << run.out.toStdString();
+}
+
+struct CameraCase {
+    const char* name;
+    const char* camera;
+};
+
+using CameraChoice = CliCaseTest<CameraCase>;
+
+// --camera takes the list's display name, the camera's id or its position.
+TEST_P(CameraChoice, RunsOnTheNamedCamera) {
+    const Finished run =
+        RunWithReport({"--run", "bitdepth", "--times", "1", "--camera", GetParam().camera});
+    ASSERT_TRUE(ExitedWith(run, kPassed));
+    const QJsonObject json = ReadJsonReport(report);
+    EXPECT_EQ(json["camera"]["name"].toString(), "Bench Cam B");
+    EXPECT_EQ(json["camera"]["id"].toString(), "bench-cam-b");
+    EXPECT_EQ(json["options"]["camera"].toString(), GetParam().camera);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CameraChoice,
+                         ::testing::Values(CameraCase{"ByName", "Bench Cam B"},
+                                           CameraCase{"ById", "bench-cam-b"},
+                                           CameraCase{"ByPosition", "1"}),
+                         CaseName());
+
+struct SignalCase {
+    const char* name;
+    int number;
+};
+
+using StopSignal = CliCaseTest<SignalCase>;
+
+// A signal during a long run stops it as Stop does: the worker ends, the
+// report is written whole (and only the report), and the exit status is 1.
+TEST_P(StopSignal, StopsTheRunWritesTheReportAndExitsOne) {
+    report = quorvane.PathIn("reports/report.json");
+    ASSERT_TRUE(QDir(quorvane.Folder()).mkpath("reports"));
+    ASSERT_TRUE(quorvane.Start({"--run", "open-close", "--times", "1000", "--report", report}));
+    ASSERT_TRUE(quorvane.WaitForError("cycle 2/1000"));
+    EXPECT_FALSE(QFile::exists(report)) << "no report before the run is over";
+    quorvane.Signal(GetParam().number);
+    const Finished run = quorvane.WaitForEnd();
+    ASSERT_TRUE(ExitedWith(run, kFailed));
+    EXPECT_TRUE(run.err.contains(QString("stopped by %1").arg(GetParam().name)))
+        << run.err.toStdString();
+
+    EXPECT_EQ(QDir(quorvane.PathIn("reports")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"report.json"});
+    const QJsonObject json = ReadJsonReport(report);
+    ASSERT_FALSE(json.isEmpty()) << "a complete JSON document";
+    EXPECT_EQ(json["outcome"].toString(), "stopped");
+    EXPECT_EQ(json["exitStatus"].toInt(), 1);
+    EXPECT_EQ(json["cyclesAsked"].toInt(), 1000);
+    const int done = json["cyclesDone"].toInt();
+    EXPECT_GE(done, 2);
+    EXPECT_LT(done, 1000);
+    EXPECT_EQ(json["cycles"].toArray().size(), done);
+    EXPECT_TRUE(Strings(json["failures"])
+                    .first()
+                    .startsWith(QString("stopped by %1 after").arg(GetParam().name)));
+    EXPECT_GE(Strings(json["files"]).size(), done);
+    EXPECT_FALSE(json["ended"].toString().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, StopSignal,
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM},
+                                           SignalCase{"SIGINT", SIGINT}),
+                         CaseName());
+
+}  // namespace
+}  // namespace cli_test

@@ -1,0 +1,50 @@
+// The program clock: monotonic whatever its speed, and pauses that follow a
+// change of speed and end at once when abandoned.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/clock_testing.h"
+
+namespace {
+
+constexpr DWORD kHourMs = 3600 * 1000;  // never waited out in a test: only a wake ends it
+
+class ProgramClockTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetProgramClockSpeedup(1); }
+};
+
+TEST_F(ProgramClockTest, NeverStepsBackOrLeapsWhenTheSpeedChanges) {
+    std::uint64_t last = ProgramClockMs();
+    for (unsigned speedup : {1000u, 1u, 50u, 1u, 1000u, 3u}) {
+        SetProgramClockSpeedup(speedup);
+        const std::uint64_t now = ProgramClockMs();
+        EXPECT_GE(now, last);
+        EXPECT_LT(now, last + 1000) << "leapt at " << speedup << " times";
+        last = now;
+    }
+}
+
+TEST_F(ProgramClockTest, AbandonedPauseEndsAtOnce) {
+    std::atomic<bool> abandon{false};
+    auto pause = std::async(std::launch::async, [&] { return SleepUnlessAbandoned(kHourMs, abandon); });
+    RaiseAndWake(abandon);
+    EXPECT_FALSE(pause.get());
+}
+
+TEST_F(ProgramClockTest, PausesUnderWayTakeANewSpeed) {
+    std::atomic<bool> started{false};
+    auto pause = std::async(std::launch::async, [&] {
+        started.store(true);
+        Sleep(kHourMs);
+    });
+    while (!started.load()) std::this_thread::yield();
+    SetProgramClockSpeedup(100'000'000);  // the hour is then 36 ms of real time
+    pause.get();
+}
+
+}  // namespace
