@@ -3,7 +3,9 @@
 // that never comes, a failed size query and the page closed mid-run.
 #include <QFile>
 #include <QRegularExpression>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -71,18 +73,19 @@ protected:
         ShowPage(kRoiTab);
     }
 
-    // The size of the next frame the camera makes, peeked before the dialog pulls it.
+    // The size of a frame the camera makes from now on, read as its event is
+    // posted (before the dialog pulls it; a frame pulled first is passed over).
     std::pair<unsigned, unsigned> NextFrameSize() {
-        FrameInfo seen{};
-        std::uint32_t after = 0;
-        EXPECT_TRUE(ui::PumpUntil([&] {
+        auto seen = std::make_shared<std::atomic<std::uint64_t>>(0);
+        nimbrel::sim::SetEventObserver([seen](HNimbrel camera, HWND, UINT, WPARAM code) {
             FrameInfo info{};
-            if (Nimbrel_PullImageV2(CurrentCamera(), nullptr, 24, &info) < 0) return false;
-            if (after == 0) after = info.seq;
-            seen = info;
-            return info.seq > after;
-        }));
-        return {seen.width, seen.height};
+            if (code != NIMBREL_EVENT_IMAGE || seen->load() != 0) return;
+            if (Nimbrel_PullImageV2(camera, nullptr, 24, &info) < 0) return;
+            seen->store(std::uint64_t{info.width} << 32 | info.height);
+        });
+        EXPECT_TRUE(ui::PumpUntil([&] { return seen->load() != 0; }));
+        nimbrel::sim::SetEventObserver({});
+        return {static_cast<unsigned>(seen->load() >> 32), static_cast<unsigned>(seen->load())};
     }
 
     std::pair<unsigned, unsigned> FullFrame() const {
