@@ -187,13 +187,22 @@ TEST_F(Hardening, AManualSnapThatCannotBeWrittenSaysSoAndNoTestCountsIt) {
     OpenSelectedCamera();
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir("/proc"), 0);  // no file can be made here, not even by root
-    g_captureRequest = true;       // a test waiting for a live frame meanwhile
+    // No file can be made in either place a snap may go, not even by root.
+    ASSERT_EQ(chdir("/proc"), 0);
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "/proc");
+    g_captureRequest = true;  // a test waiting for a live frame meanwhile
     ASSERT_GE(Nimbrel_Snap(CurrentCamera(), 0), 0);
     const bool shown = ui::PumpUntil([&] { return !boxes.empty(); });
     ASSERT_EQ(chdir(previous), 0);
+    if (dataHome.isNull()) {
+        qunsetenv("XDG_DATA_HOME");
+    } else {
+        qputenv("XDG_DATA_HOME", dataHome);
+    }
     ASSERT_TRUE(shown);
-    EXPECT_EQ(boxes, std::vector<QString>{"The snapshot could not be saved as /proc/quorvane_2.jpg."});
+    EXPECT_EQ(boxes, std::vector<QString>{
+                         "The snapshot could not be saved as /proc/quorvane/quorvane_2.jpg."});
     ASSERT_TRUE(ui::PumpUntil([] { return !g_captureRequest.load(); }));
     EXPECT_EQ(AllFailedCaptures(), 0);
 }

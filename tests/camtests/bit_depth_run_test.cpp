@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "camera/camera_globals.h"
+#include "camtests/test_folder.h"
 #include "capture/coordination.h"
 #include "platform/clock_testing.h"
 #include "platform/paths.h"
@@ -42,12 +43,17 @@ TEST_P(BitDepthRun, SwitchesAndComesBackEveryCycle) {
     const std::size_t before = Writes().size();
     g_outputDir = "/previous/ResTest_20240131140509";
     g_blackCheck.store(true);
-    const auto folderCount = [] {
+    // Any folder a run makes ends with the local second of its Start, which
+    // stands still at this test's own second; other tests use other seconds.
+    const std::string stamp = MakeTestFolderPath("").substr(GetModuleDirectory().size() + 2);
+    const auto foldersOfThisSecond = [&] {
         std::size_t n = 0;
-        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(GetModuleDirectory())) ++n;
+        for (const auto& e : std::filesystem::directory_iterator(GetModuleDirectory())) {
+            const std::string name = e.path().filename().string();
+            if (name.size() > stamp.size() && name.ends_with("_" + stamp)) ++n;
+        }
         return n;
     };
-    const std::size_t entriesBefore = folderCount();
 
     ShowPage(kBitDepthTab);
     StartRun(3);
@@ -64,7 +70,7 @@ TEST_P(BitDepthRun, SwitchesAndComesBackEveryCycle) {
     Nimbrel_get_Option(CurrentCamera(), kBitDepth, &value);
     EXPECT_EQ(value, c.endValue);
     EXPECT_EQ(g_outputDir, "/previous/ResTest_20240131140509");
-    EXPECT_EQ(folderCount(), entriesBefore) << "a folder was made";
+    EXPECT_EQ(foldersOfThisSecond(), 0u) << "a folder was made";
 }
 
 INSTANTIATE_TEST_SUITE_P(

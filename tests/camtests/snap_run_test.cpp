@@ -392,15 +392,16 @@ TEST_P(StillPageTest, TimesEmptyOrZeroLeavesStartDisabled) {
 TEST_P(StillPageTest, ClosingTheSheetDuringAStillWaitEndsTheWorkerAtOnce) {
     ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), nimbrel::sim::Fault::DropStills, true));
     ShowPage(GetParam().tab);
-    const std::uint64_t start = ProgramClockMs();
     StartRun(1);
-    ASSERT_TRUE(ui::PumpUntil([&] { return StillsDropped() >= 1; }));
+    ASSERT_TRUE(ui::PumpUntil([&] { return StillsDropped() >= 1; }));  // the worker waits for it
+    const auto dropped = StillsDropped();
+    const std::uint64_t closing = ProgramClockMs();
     sheet.reset();  // destroys the pages, joining the worker
     page = nullptr;
-    EXPECT_LT(ProgramClockMs() - start, std::uint64_t{kStillPauses} * kHandshakePollMs)
+    EXPECT_LT(ProgramClockMs() - closing, std::uint64_t{kStillPauses} * kHandshakePollMs)
         << "the worker sat out its still wait";
     EXPECT_FALSE(g_stillForTest.load());
-    EXPECT_EQ(StillsDropped(), 1u);
+    EXPECT_EQ(StillsDropped(), dropped) << "the worker snapped on after the page went away";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, StillPageTest, ::testing::ValuesIn(kStillPages), PageName);
