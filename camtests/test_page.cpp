@@ -18,6 +18,11 @@
 
 namespace {
 
+// The message that tells the page its worker has returned.
+UINT DoneMessage(const TestPageData& data) {
+    return data.doneMessage ? data.doneMessage : WM_TEST_WORKER_ENDED;
+}
+
 // Each page has its own control ids, so each page gets its own table.
 MessageMap BuildMessageMap(const TestPageData& data) {
     std::vector<MessageMapEntry> entries;
@@ -28,7 +33,7 @@ MessageMap BuildMessageMap(const TestPageData& data) {
     }
     entries.push_back(OnBnClicked(data.startButtonId, &CTestPage::OnBnClickedStart));
     entries.push_back(OnMessage(data.progressMessage, &CTestPage::OnTestProgress));
-    entries.push_back(OnMessage(data.doneMessage ? data.doneMessage : WM_TEST_WORKER_ENDED,
+    entries.push_back(OnMessage(DoneMessage(data),
                                 &CTestPage::OnWorkerDone));
     return MessageMap(nullptr, std::move(entries));
 }
@@ -279,7 +284,6 @@ unsigned CTestPage::WorkerMain(void* argument) {
     CTestPage& page = *static_cast<CTestPage*>(argument);
     page.RunCycles();
     // The last act: from here on the page may join this thread at any time.
-    const UINT done = page.m_data.doneMessage ? page.m_data.doneMessage : WM_TEST_WORKER_ENDED;
-    PostMessageW(page.m_run.page, done, page.m_run.number, 0);
+    PostMessageW(page.m_run.page, DoneMessage(page.m_data), page.m_run.number, 0);
     return 0;
 }
