@@ -12,9 +12,9 @@ namespace {
 using Steady = std::chrono::steady_clock;
 using Micros = std::chrono::microseconds;
 
-// Program time runs at `speedup` times real time from the moment of the last
-// change of speed; the program time reached then is carried over, so a change
-// never moves the clock back or forward.
+// Program time runs at `speedup` / `slowdown` times real time from the moment
+// of the last change of speed; the program time reached then is carried over,
+// so a change never moves the clock back or forward.
 class ProgramClock {
 public:
     std::uint64_t NowUs() const {
@@ -22,13 +22,14 @@ public:
         return NowUsLocked(Steady::now());
     }
 
-    void SetSpeedup(unsigned factor) {
+    void SetRate(unsigned speedup, unsigned slowdown) {
         {
             std::lock_guard lock(m_mutex);
             const Steady::time_point now = Steady::now();
             m_baseProgramUs = NowUsLocked(now);
             m_baseReal = now;
-            m_speedup = std::max(1u, factor);
+            m_speedup = std::max(1u, speedup);
+            m_slowdown = std::max(1u, slowdown);
         }
         m_changed.notify_all();  // pauses under way take the new speed
     }
@@ -53,7 +54,8 @@ public:
             if (programNow >= end) return true;
             // The real moment the end falls on at today's speed; a change of
             // speed or a raised flag wakes the wait to look again.
-            const Steady::time_point realEnd = now + Micros((end - programNow) / m_speedup + 1);
+            const Steady::time_point realEnd =
+                now + Micros((end - programNow) * m_slowdown / m_speedup + 1);
             m_changed.wait_until(lock, realEnd);
         }
     }
@@ -66,13 +68,15 @@ public:
 private:
     std::uint64_t NowUsLocked(Steady::time_point now) const {
         const auto real = std::chrono::duration_cast<Micros>(now - m_baseReal).count();
-        return m_baseProgramUs + static_cast<std::uint64_t>(std::max<Micros::rep>(0, real)) * m_speedup;
+        const auto elapsed = static_cast<std::uint64_t>(std::max<Micros::rep>(0, real));
+        return m_baseProgramUs + elapsed * m_speedup / m_slowdown;
     }
 
-    mutable std::mutex m_mutex;  // guards the three below
+    mutable std::mutex m_mutex;  // guards the five below
     Steady::time_point m_baseReal = Steady::now();
     std::uint64_t m_baseProgramUs = 0;
     unsigned m_speedup = 1;
+    unsigned m_slowdown = 1;
     std::condition_variable m_changed;
 };
 
@@ -84,7 +88,9 @@ ProgramClock& Clock() {
 
 }  // namespace
 
-void SetProgramClockSpeedup(unsigned factor) { Clock().SetSpeedup(factor); }
+void SetProgramClockSpeedup(unsigned factor) { Clock().SetRate(factor, 1); }
+
+void SetProgramClockSlowdown(unsigned divisor) { Clock().SetRate(1, divisor); }
 
 unsigned ProgramClockSpeedup() { return Clock().Speedup(); }
 

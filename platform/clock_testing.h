@@ -4,4 +4,9 @@
 #pragma once
 
 void SetProgramClockSpeedup(unsigned factor);
+
+// Runs the program clock `divisor` times slower than real time, so that a
+// test whose work is heavy (five-megapixel stills) gets the program's fixed
+// limits stretched in real time. Undone by SetProgramClockSpeedup.
+void SetProgramClockSlowdown(unsigned divisor);
 unsigned ProgramClockSpeedup();

@@ -88,21 +88,28 @@ nimbrel::CameraModel MakeModel(Model model) {
 }
 
 // A still must be handled within its wait of 61 pauses of program time.
-// Runs whose stills arrive go at these speeds, which leave a busy machine
-// seconds (five-megapixel stills) or most of a second (small ones) of real
-// time per still; runs in which nothing arrives keep the fixture's speed.
-constexpr unsigned kBigStillsSpeedup = 1;
-constexpr unsigned kSmallStillsSpeedup = 4;
+// Runs whose stills arrive go at these speeds: a clock four times slower than
+// real time gives a five-megapixel still 12 s of real time, which covers a
+// slow, shared machine, and small stills get 1.5 s; runs in which nothing
+// arrives keep the fixture's speed.
+struct ClockRate {
+    unsigned speedup = kSpeedup;
+    unsigned slowdown = 1;
+};
+constexpr ClockRate kBigStillsClock{1, 4};
+constexpr ClockRate kSmallStillsClock{2, 1};
+constexpr ClockRate kFixtureClock{};
 
 // Still runs on a camera of the given model, in a current directory of their
 // own: stills that no test claims are saved there as manual snaps.
 class StillRunTest : public TestSheetTest {
 protected:
-    explicit StillRunTest(Model model = Model::kFiveMegapixel, unsigned speedup = kSpeedup)
-        : m_model(model), m_speedup(speedup) {}
+    explicit StillRunTest(Model model = Model::kFiveMegapixel, ClockRate clock = kFixtureClock)
+        : m_model(model), m_clock(clock) {}
 
     nimbrel::CameraModel Camera() const override { return MakeModel(m_model); }
-    unsigned Speedup() const override { return m_speedup; }
+    unsigned Speedup() const override { return m_clock.speedup; }
+    unsigned Slowdown() const override { return m_clock.slowdown; }
     std::unique_ptr<CQuorvaneDlg> MakeMainDialog() const override {
         return std::make_unique<WatchedMainDialog>();
     }
@@ -159,7 +166,7 @@ protected:
 
 private:
     Model m_model;
-    unsigned m_speedup;
+    ClockRate m_clock;
     fs::path m_directory;
     fs::path m_previousDirectory;
 };
@@ -169,7 +176,7 @@ private:
 struct SnapRunCase {
     const char* name;
     Model model;
-    unsigned speedup;
+    ClockRate clock;
     bool dropStills;
     std::vector<std::string> stills;  // in the order snapped and handled
     std::set<std::string> files;
@@ -185,7 +192,7 @@ const std::vector<std::string> kFiveMegapixelStills{"2592x1944", "1280x960", "64
 
 class SnapRunTest : public StillRunTest, public ::testing::WithParamInterface<SnapRunCase> {
 protected:
-    SnapRunTest() : StillRunTest(GetParam().model, GetParam().speedup) {}
+    SnapRunTest() : StillRunTest(GetParam().model, GetParam().clock) {}
 };
 
 TEST_P(SnapRunTest, SnapsEveryStillSizeEachCycleAndSavesWhatArrives) {
@@ -233,17 +240,17 @@ constexpr std::uint64_t kSixFullStillWaits = 6 * kStillPauses * kHandshakePollMs
 const SnapRunCase kSnapRuns[] = {
     {"FiveMegapixel",
      Model::kFiveMegapixel,
-     kBigStillsSpeedup,
+     kBigStillsClock,
      false,
      Twice(kFiveMegapixelStills),
      {"0_640x480_2592x1944.jpg", "0_640x480_1280x960.jpg", "0_640x480_640x480.jpg",
       "1_640x480_2592x1944.jpg", "1_640x480_1280x960.jpg", "1_640x480_640x480.jpg"},
      nullptr,
      0},
-    {"FullHdWithoutStillSizes", Model::kFullHd, kSpeedup, false, {}, {}, nullptr, 0},
+    {"FullHdWithoutStillSizes", Model::kFullHd, kFixtureClock, false, {}, {}, nullptr, 0},
     {"DroppedStills",
      Model::kFiveMegapixel,
-     kSpeedup,
+     kFixtureClock,
      true,
      {},
      {},
@@ -256,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Cameras, SnapRunTest, ::testing::ValuesIn(kSnapRuns),
 
 class SmallStillsRunTest : public StillRunTest {
 protected:
-    SmallStillsRunTest() : StillRunTest(Model::kNestedStills, kSmallStillsSpeedup) {}
+    SmallStillsRunTest() : StillRunTest(Model::kNestedStills, kSmallStillsClock) {}
 };
 
 // Stop right after the first still of cycle 0 was saved: the worker snaps the
@@ -370,7 +377,7 @@ std::string PageName(const ::testing::TestParamInfo<PageCase>& info) {
 // close takes.
 class StillPageTest : public StillRunTest, public ::testing::WithParamInterface<PageCase> {
 protected:
-    StillPageTest() : StillRunTest(Model::kFiveMegapixel, 1) {}
+    StillPageTest() : StillRunTest(Model::kFiveMegapixel, ClockRate{1, 1}) {}
 };
 
 TEST_P(StillPageTest, TimesEmptyOrZeroLeavesStartDisabled) {

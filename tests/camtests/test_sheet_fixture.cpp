@@ -44,7 +44,11 @@ std::multiset<int> CaptureNumbers(const std::string& folder) {
 }
 
 void TestSheetTest::SetUp() {
-    SetProgramClockSpeedup(Speedup());
+    if (Slowdown() > 1) {
+        SetProgramClockSlowdown(Slowdown());
+    } else {
+        SetProgramClockSpeedup(Speedup());
+    }
     ResetCoordinationState();
     nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
     ASSERT_TRUE(nimbrel::sim::Plug(Camera()));

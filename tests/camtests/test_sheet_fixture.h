@@ -75,6 +75,9 @@ protected:
     }
     // How much faster than real time the program clock runs.
     virtual unsigned Speedup() const { return kSpeedup; }
+    // Above 1: the program clock runs this much slower than real time
+    // instead, for runs whose work is heavy beside the program's fixed limits.
+    virtual unsigned Slowdown() const { return 1; }
 
     void SetUp() override;
     void TearDown() override;

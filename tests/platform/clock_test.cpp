@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -27,6 +28,19 @@ TEST_F(ProgramClockTest, NeverStepsBackOrLeapsWhenTheSpeedChanges) {
         EXPECT_LT(now, last + 1000) << "leapt at " << speedup << " times";
         last = now;
     }
+}
+
+// A slowed clock stretches a pause in real time and still never steps back.
+TEST_F(ProgramClockTest, SlowedClockStretchesPausesAndStaysMonotonic) {
+    std::uint64_t last = ProgramClockMs();
+    SetProgramClockSlowdown(5);
+    EXPECT_GE(ProgramClockMs(), last);
+    const auto realStart = std::chrono::steady_clock::now();
+    Sleep(20);
+    EXPECT_GE(std::chrono::steady_clock::now() - realStart, std::chrono::milliseconds(100));
+    last = ProgramClockMs();
+    SetProgramClockSpeedup(1000);
+    EXPECT_GE(ProgramClockMs(), last);
 }
 
 TEST_F(ProgramClockTest, AbandonedPauseEndsAtOnce) {
