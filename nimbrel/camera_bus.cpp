@@ -7,17 +7,6 @@
 
 namespace nimbrel {
 
-namespace {
-
-constexpr std::uintptr_t kHandleStep = 0x10;
-
-void CopyText(const std::u16string& text, char16_t (&field)[64], bool terminated) {
-    std::fill(std::begin(field), std::end(field), terminated ? u'\0' : u'~');
-    std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 63), field);
-}
-
-}  // namespace
-
 CameraBus& CameraBus::Instance() {
     static CameraBus bus;
     return bus;
@@ -32,12 +21,20 @@ CameraBus::CameraBus() {
 
 CameraBus::~CameraBus() {
     m_replugs.CancelAll();
-    std::unordered_map<std::uintptr_t, std::shared_ptr<CameraSession>> sessions;
+    std::vector<std::shared_ptr<CameraSession>> sessions;
     {
         std::lock_guard lock(m_mutex);
-        sessions.swap(m_sessions);
+        sessions = DetachAllLocked();
     }
-    for (auto& [handle, session] : sessions) session->Shutdown();
+    for (auto& session : sessions) session->Shutdown();
+}
+
+std::vector<std::shared_ptr<CameraSession>> CameraBus::DetachAllLocked() {
+    std::vector<std::shared_ptr<CameraSession>> sessions;
+    for (Slot& slot : m_slots) {
+        if (auto session = DetachOpenLocked(slot)) sessions.push_back(std::move(session));
+    }
+    return sessions;
 }
 
 void CameraBus::PlugDefaultsLocked() {
@@ -50,7 +47,7 @@ bool CameraBus::PlugLocked(const CameraModel& model) {
     const auto plugged =
         std::count_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.plugged; });
     if (plugged >= NIMBREL_MAX && !m_overstate.load(std::memory_order_acquire)) return false;
-    m_slots.push_back(Slot{std::make_shared<Device>(model), m_nextOrder++});
+    m_slots.push_back(Slot{std::make_shared<Device>(model), m_nextOrder++, true, {}});
     return true;
 }
 
@@ -67,68 +64,38 @@ std::shared_ptr<Device> CameraBus::FindDevice(std::u16string_view id) {
 }
 
 std::shared_ptr<CameraSession> CameraBus::DetachOpenLocked(Slot& slot) {
-    if (!slot.open) return nullptr;
-    auto it = m_sessions.find(slot.open);
-    slot.open = 0;
-    return it == m_sessions.end() ? nullptr : it->second;
+    std::shared_ptr<CameraSession> session = slot.open.lock();
+    slot.open.reset();
+    return session && !session->Ended() ? session : nullptr;
 }
 
-unsigned CameraBus::Enumerate(CameraEntry entries[NIMBREL_MAX]) {
-    if (!entries) return 0;
-    const bool overstate = m_overstate.load(std::memory_order_acquire);
-    const bool terminated = !m_unterminated.load(std::memory_order_acquire);
+bool CameraBus::IsOpen(const Slot& slot) {
+    const std::shared_ptr<CameraSession> session = slot.open.lock();
+    return session && !session->Ended();
+}
+
+void CameraBus::List(std::vector<ListedCamera>& out) {
     std::lock_guard lock(m_mutex);
-    unsigned count = 0;
     for (const Slot& slot : m_slots) {
         if (!slot.plugged) continue;
-        if (count < NIMBREL_MAX) {
-            CameraEntry& e = entries[count];
-            CopyText(slot.device->Model().name, e.displayname, terminated);
-            CopyText(slot.device->Model().id, e.id, terminated);
-            e.model = &slot.device->Model();
-        } else if (!overstate) {
-            break;
-        }
-        ++count;
+        out.push_back({slot.device->Model().name, slot.device->Model().id, &slot.device->Model()});
     }
-    return count;
 }
 
-HNimbrel CameraBus::Open(std::u16string_view id) {
+bool CameraBus::Knows(std::u16string_view id) {
+    std::lock_guard lock(m_mutex);
+    return FindSlotLocked(id) != nullptr;
+}
+
+std::shared_ptr<OpenCamera> CameraBus::Open(std::u16string_view id, HNimbrel handle) {
     std::lock_guard lock(m_mutex);
     Slot* slot = FindSlotLocked(id);
-    if (!slot || !slot->plugged || slot->open) return nullptr;
+    if (!slot || !slot->plugged || IsOpen(*slot)) return nullptr;
     if (slot->device->TakeOpenFailure()) return nullptr;
-    const std::uintptr_t value = m_nextHandle;
-    m_nextHandle += kHandleStep;  // never reused, so a stale handle stays dead
-    const auto handle = reinterpret_cast<HNimbrel>(value);
     const auto ordinal = static_cast<unsigned>(slot->device->Count(Device::Opens));
-    m_sessions.emplace(value, std::make_shared<CameraSession>(handle, slot->device, ordinal));
-    slot->open = value;
-    return handle;
-}
-
-HRESULT CameraBus::Close(HNimbrel handle) {
-    const auto value = reinterpret_cast<std::uintptr_t>(handle);
-    std::shared_ptr<CameraSession> session;
-    {
-        std::lock_guard lock(m_mutex);
-        auto it = m_sessions.find(value);
-        if (it == m_sessions.end()) return kInvalidHandle;
-        session = std::move(it->second);
-        m_sessions.erase(it);
-        for (Slot& slot : m_slots) {
-            if (slot.open == value) slot.open = 0;
-        }
-    }
-    session->Shutdown();
-    return S_OK;
-}
-
-std::shared_ptr<CameraSession> CameraBus::Find(HNimbrel handle) {
-    std::lock_guard lock(m_mutex);
-    auto it = m_sessions.find(reinterpret_cast<std::uintptr_t>(handle));
-    return it == m_sessions.end() ? nullptr : it->second;
+    auto session = std::make_shared<CameraSession>(handle, slot->device, ordinal);
+    slot->open = session;
+    return session;
 }
 
 HRESULT CameraBus::Replug(std::u16string_view id) {
@@ -187,10 +154,9 @@ bool CameraBus::Fail(std::u16string_view id, unsigned code) {
     {
         std::lock_guard lock(m_mutex);
         Slot* slot = FindSlotLocked(id);
-        if (!slot || !slot->open) return false;
-        auto it = m_sessions.find(slot->open);
-        if (it == m_sessions.end()) return false;
-        session = it->second;
+        if (!slot) return false;
+        session = slot->open.lock();
+        if (!session || session->Ended()) return false;
     }
     session->Lose(code);
     return true;
@@ -200,14 +166,14 @@ void CameraBus::Reset(sim::BenchContents contents) {
     m_replugs.CancelAll();
     m_overstate.store(false, std::memory_order_release);
     m_unterminated.store(false, std::memory_order_release);
-    std::unordered_map<std::uintptr_t, std::shared_ptr<CameraSession>> sessions;
+    std::vector<std::shared_ptr<CameraSession>> sessions;
     {
         std::lock_guard lock(m_mutex);
-        sessions.swap(m_sessions);
+        sessions = DetachAllLocked();
         m_slots.clear();
         if (contents == sim::BenchContents::Default) PlugDefaultsLocked();
     }
-    for (auto& [handle, session] : sessions) session->Shutdown();
+    for (auto& session : sessions) session->Shutdown();
 }
 
 }  // namespace nimbrel

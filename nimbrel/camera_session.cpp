@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "nimbrel/event_sink.h"
 #include "nimbrel/status.h"
 #include "platform/clock.h"
 
@@ -25,10 +24,10 @@ void FillInfo(const FrameDesc& d, FrameInfo* info) {
 }  // namespace
 
 CameraSession::CameraSession(HNimbrel handle, std::shared_ptr<Device> device, unsigned openOrdinal)
-    : m_handle(handle),
-      m_device(std::move(device)),
+    : m_device(std::move(device)),
       m_openOrdinal(openOrdinal),
       m_probe(m_device->Model().SensorSize()),
+      m_events(handle),
       m_settings(CameraSettings::FromModel(m_device->Model())),
       m_liveRenderer(m_device->Model().SensorSize()),
       m_stillRenderer(m_device->Model().SensorSize()) {}
@@ -55,6 +54,11 @@ void CameraSession::Shutdown() {
     m_stills.clear();
 }
 
+bool CameraSession::Ended() const {
+    std::lock_guard lock(m_mutex);
+    return m_closed;
+}
+
 void CameraSession::Lose(WPARAM code) {
     {
         std::lock_guard lock(m_mutex);
@@ -63,21 +67,7 @@ void CameraSession::Lose(WPARAM code) {
         ClearStreamLocked();
         m_stills.clear();
     }
-    Post({code});
-}
-
-void CameraSession::Post(const std::vector<WPARAM>& codes) {
-    if (codes.empty()) return;
-    HWND window;
-    UINT message;
-    {
-        std::lock_guard lock(m_mutex);
-        window = m_window;
-        message = m_message;
-    }
-    if (!window) return;  // pull mode never started: nobody to tell
-    for (WPARAM code : codes)
-        EventSink::Instance().PostCameraEvent(m_handle, window, message, code);
+    m_events.Post({code});
 }
 
 HRESULT CameraSession::Start(HWND window, UINT message) {
@@ -86,8 +76,7 @@ HRESULT CameraSession::Start(HWND window, UINT message) {
         std::lock_guard lock(m_mutex);
         if (HRESULT hr = UsableLocked(); hr < 0) return hr;
         if (m_streaming) return kWrongState;
-        m_window = window;
-        m_message = message;
+        m_events.Set(window, message);
         m_streaming = true;
         m_nextFrameDue = ProgramClockMs() + FrameIntervalMsLocked();
     }
@@ -170,7 +159,7 @@ bool CameraSession::MakeFrameNow() {
         if (UsableLocked() < 0 || !m_streaming) return false;
         post = MakeFrameLocked(ProgramClockMs());
     }
-    if (post) Post({NIMBREL_EVENT_IMAGE});
+    if (post) m_events.Post({NIMBREL_EVENT_IMAGE});
     return true;
 }
 
@@ -249,7 +238,7 @@ void CameraSession::AdjustExposure() {
         m_settings.exposureUs = next->exposureUs;
         m_settings.gain = next->gain;
     }
-    Post({NIMBREL_EVENT_EXPOSURE});
+    m_events.Post({NIMBREL_EVENT_EXPOSURE});
 }
 
 void CameraSession::Run() {
@@ -261,7 +250,7 @@ void CameraSession::Run() {
             std::lock_guard lock(m_mutex);
             work = DoDueWorkLocked(now);
         }
-        Post(work.events);
+        m_events.Post(work.events);
         if (work.checkExposure) AdjustExposure();
         const std::uint64_t wait = work.nextDue > now ? work.nextDue - now : 1;
         SleepUnlessAbandoned(static_cast<DWORD>(wait), m_wake);

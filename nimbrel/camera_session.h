@@ -1,8 +1,5 @@
-// One open camera: its settings, the producer thread that makes frames while it
-// streams, the newest frame and the stills waiting to be pulled. Every method may be
-// called from any thread at once. After Shutdown (its handle was closed) every call
-// fails with kInvalidHandle; after Lose (the camera failed or left) with kDeviceLost.
-// No lock is held while an event is posted.
+// One open simulated camera: its settings, the producer thread that makes frames
+// while it streams, the newest frame and the stills waiting to be pulled.
 #pragma once
 
 #include <atomic>
@@ -17,13 +14,15 @@
 #include "nimbrel/auto_controls.h"
 #include "nimbrel/camera_settings.h"
 #include "nimbrel/device.h"
+#include "nimbrel/event_target.h"
 #include "nimbrel/frame_desc.h"
 #include "nimbrel/frame_renderer.h"
 #include "nimbrel/nimbrel.h"
+#include "nimbrel/open_camera.h"
 
 namespace nimbrel {
 
-class CameraSession {
+class CameraSession : public OpenCamera {
 public:
     // Program-time delays of the camera's asynchronous work.
     static constexpr unsigned kSnapDelayMs = 100;
@@ -31,54 +30,51 @@ public:
     static constexpr std::size_t kMaxWaitingStills = 8;
 
     CameraSession(HNimbrel handle, std::shared_ptr<Device> device, unsigned openOrdinal);
-    ~CameraSession();
+    ~CameraSession() override;
     CameraSession(const CameraSession&) = delete;
     CameraSession& operator=(const CameraSession&) = delete;
 
-    // Ends the session for good: stops the producer and waits for it.
-    void Shutdown();
-    // The camera failed or left: posts code once; only Close works from then on.
-    void Lose(WPARAM code);
+    void Shutdown() override;
+    bool Ended() const override;
+    void Lose(WPARAM code) override;
 
-    HRESULT Start(HWND window, UINT message);
-    HRESULT Stop();
-    // Pulls into `bits` of `capacity` bytes; a frame or still larger than that is
-    // refused and nothing is written. The library's older pulls trust their buffer.
-    static constexpr std::size_t kUncheckedCapacity = SIZE_MAX;
-    HRESULT PullImage(void* bits, std::size_t capacity, int bitCount, FrameInfo* info);
-    HRESULT PullStill(void* bits, std::size_t capacity, int bitCount, FrameInfo* info);
-    HRESULT Snap(unsigned index);
-    HRESULT Trigger(unsigned short count);
-    HRESULT OnePushWhiteBalance(void* callback, void* context);
+    HRESULT Start(HWND window, UINT message) override;
+    HRESULT Stop() override;
+    HRESULT PullImage(void* bits, std::size_t capacity, int bitCount, FrameInfo* info) override;
+    HRESULT PullStill(void* bits, std::size_t capacity, int bitCount, FrameInfo* info) override;
+    HRESULT Snap(unsigned index) override;
+    HRESULT Trigger(unsigned short count) override;
+    HRESULT OnePushWhiteBalance(void* callback, void* context) override;
     bool MakeFrameNow();
 
-    HRESULT ResolutionCount() const;
-    HRESULT StillResolutionCount() const;
-    HRESULT GetResolution(unsigned index, int* width, int* height) const;
-    HRESULT GetStillResolution(unsigned index, int* width, int* height) const;
-    HRESULT GetLiveIndex(unsigned* index) const;
-    HRESULT PutLiveIndex(unsigned index);
-    HRESULT GetSize(int* width, int* height) const;
-    HRESULT PutRoi(unsigned x, unsigned y, unsigned width, unsigned height);
-    HRESULT GetRoi(unsigned* x, unsigned* y, unsigned* width, unsigned* height) const;
-    HRESULT GetAutoExposure(int* enabled) const;
-    HRESULT PutAutoExposure(int enabled);
-    HRESULT GetAutoExposureTarget(unsigned short* target) const;
-    HRESULT PutAutoExposureTarget(unsigned short target);
-    HRESULT GetExposureTime(unsigned* us) const;
-    HRESULT PutExposureTime(unsigned us);
-    HRESULT GetExposureTimeRange(unsigned* minimum, unsigned* maximum, unsigned* def) const;
-    HRESULT GetGain(unsigned short* gain) const;
-    HRESULT PutGain(unsigned short gain);
+    HRESULT ResolutionCount() const override;
+    HRESULT StillResolutionCount() const override;
+    HRESULT GetResolution(unsigned index, int* width, int* height) const override;
+    HRESULT GetStillResolution(unsigned index, int* width, int* height) const override;
+    HRESULT GetLiveIndex(unsigned* index) const override;
+    HRESULT PutLiveIndex(unsigned index) override;
+    HRESULT GetSize(int* width, int* height) const override;
+    HRESULT PutRoi(unsigned x, unsigned y, unsigned width, unsigned height) override;
+    HRESULT GetRoi(unsigned* x, unsigned* y, unsigned* width, unsigned* height) const override;
+    HRESULT GetAutoExposure(int* enabled) const override;
+    HRESULT PutAutoExposure(int enabled) override;
+    HRESULT GetAutoExposureTarget(unsigned short* target) const override;
+    HRESULT PutAutoExposureTarget(unsigned short target) override;
+    HRESULT GetExposureTime(unsigned* us) const override;
+    HRESULT PutExposureTime(unsigned us) override;
+    HRESULT GetExposureTimeRange(unsigned* minimum, unsigned* maximum,
+                                 unsigned* def) const override;
+    HRESULT GetGain(unsigned short* gain) const override;
+    HRESULT PutGain(unsigned short gain) override;
     HRESULT GetGainRange(unsigned short* minimum, unsigned short* maximum,
-                         unsigned short* def) const;
-    HRESULT GetTempTint(int* temperature, int* tint) const;
-    HRESULT PutTempTint(int temperature, int tint);
-    HRESULT GetMode(int* skip) const;
-    HRESULT PutMode(int skip);
-    HRESULT MaxBitDepth() const;
-    HRESULT GetOption(unsigned option, int* value) const;
-    HRESULT PutOption(unsigned option, int value);
+                         unsigned short* def) const override;
+    HRESULT GetTempTint(int* temperature, int* tint) const override;
+    HRESULT PutTempTint(int temperature, int tint) override;
+    HRESULT GetMode(int* skip) const override;
+    HRESULT PutMode(int skip) override;
+    HRESULT MaxBitDepth() const override;
+    HRESULT GetOption(unsigned option, int* value) const override;
+    HRESULT PutOption(unsigned option, int value) override;
 
 private:
     struct PendingSnap {
@@ -102,7 +98,6 @@ private:
     unsigned FrameIntervalMsLocked() const;
     WorkResult DoDueWorkLocked(std::uint64_t now);
     void AdjustExposure();
-    void Post(const std::vector<WPARAM>& codes);
     void StopProducer();
     void ClearStreamLocked();
     void Run();
@@ -112,10 +107,10 @@ private:
     template <typename F>
     HRESULT WithSettings(F&& f);
 
-    const HNimbrel m_handle;
     const std::shared_ptr<Device> m_device;
     const unsigned m_openOrdinal;
     const BrightnessProbe m_probe;
+    EventTarget m_events;
 
     std::mutex m_streamMutex;  // serialises Start, Stop and Shutdown; held while joining
     std::thread m_producer;    // guarded by m_streamMutex
@@ -124,8 +119,6 @@ private:
 
     mutable std::mutex m_mutex;  // guards everything below
     CameraSettings m_settings;
-    HWND m_window = nullptr;
-    UINT m_message = 0;
     bool m_closed = false;
     bool m_lost = false;
     bool m_streaming = false;

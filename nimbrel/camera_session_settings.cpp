@@ -2,6 +2,7 @@
 // session's lock; a value out of range fails and changes nothing.
 #include <algorithm>
 
+#include "nimbrel/camera_options.h"
 #include "nimbrel/camera_session.h"
 #include "nimbrel/status.h"
 
@@ -16,10 +17,6 @@ constexpr int kMinTint = 200, kMaxTint = 2500;
 template <typename T>
 bool InRange(T value, T minimum, T maximum) {
     return value >= minimum && value <= maximum;
-}
-
-bool IsFlag(int value) {
-    return value == 0 || value == 1;
 }
 
 HRESULT ReadSize(const std::vector<Resolution>& sizes, unsigned index, int* width, int* height) {
@@ -260,16 +257,7 @@ HRESULT CameraSession::MaxBitDepth() const {
 HRESULT CameraSession::GetOption(unsigned option, int* value) const {
     if (!value) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
-        switch (option) {
-            case NIMBREL_OPTION_BITDEPTH:
-                *value = s.highBitDepth ? 1 : 0;
-                return S_OK;
-            case NIMBREL_OPTION_TRIGGER:
-                *value = s.triggerMode ? 1 : 0;
-                return S_OK;
-            default:
-                return E_INVALIDARG;
-        }
+        return ReadOption(option, s.highBitDepth, s.triggerMode, value);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "nimbrel/simulation.h"
 
 #include "nimbrel/camera_bus.h"
+#include "nimbrel/camera_hub.h"
 #include "nimbrel/event_sink.h"
 
 namespace nimbrel::sim {
@@ -89,7 +90,8 @@ void SetRoiObserver(RoiObserver observer) {
 }
 
 bool MakeFrameNow(HNimbrel camera) {
-    const auto session = CameraBus::Instance().Find(camera);
+    const auto session =
+        std::dynamic_pointer_cast<CameraSession>(CameraHub::Instance().Find(camera));
     return session && session->MakeFrameNow();
 }
 

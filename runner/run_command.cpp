@@ -14,12 +14,6 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
-QStringList Arguments(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
 void PrintError(const QString& line) {
     std::fprintf(stderr, "quorvane: %s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
@@ -79,8 +73,8 @@ void PrintSummary(const RunRecord& record) {
 
 }  // namespace
 
-int RunCommand(int argc, char** argv) {
-    const CommandLine line = ParseRunCommandLine(Arguments(argc, argv));
+int RunCommand(int argc, char** argv, const QStringList& arguments) {
+    const CommandLine line = ParseRunCommandLine(arguments);
     if (line.kind == CommandLine::Kind::kHelp) {
         std::fputs(RunUsage().toLocal8Bit().constData(), stdout);
         return 0;

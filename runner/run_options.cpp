@@ -172,7 +172,9 @@ int ChooseCamera(const QString& wanted, const QStringList& names, const QStringL
 
 QString RunUsage() {
     return QStringLiteral(
-        "Usage: quorvane --run TEST [--times N] [--interval N] [--camera CAMERA] [--report FILE]\n"
+        "Usage: quorvane [--cameras SOURCES] --run TEST [--times N] [--interval N]\n"
+        "                [--camera CAMERA] [--report FILE]\n"
+        "       quorvane [--cameras SOURCES]\n"
         "       quorvane --help\n"
         "Runs one test of the Test sheet on a camera, unattended, and exits.\n"
         "  TEST             open-close, resolution, snap, snap-resolution, roi, trigger or "
@@ -182,6 +184,10 @@ QString RunUsage() {
         "triggers\n"
         "  --camera CAMERA  display name, id or position in the camera list from 0 (default: 0)\n"
         "  --report FILE    write a report: JUnit XML when FILE ends in .xml, JSON otherwise\n"
+        "  --cameras SOURCES  where cameras come from, in either mode: a comma-separated list\n"
+        "                   of sim (the simulated bench), genicam (GenICam cameras on GigE\n"
+        "                   Vision and USB3 Vision) and genicam-fake (the GenICam library's\n"
+        "                   in-process fake camera; no network); default sim\n"
         "Exit status: 0 every cycle ran and the test reported nothing wrong; 1 the run failed,\n"
         "was stopped (SIGINT, SIGTERM) or the camera could not be used; 2 a usage error.\n"
         "Without --run the program shows its main window.\n");

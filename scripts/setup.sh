@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev libgl-dev
   libturbojpeg0-dev libpng-dev
+  libaravis-dev libusb-1.0-0-dev libopencv-imgproc-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth x11-utils valgrind

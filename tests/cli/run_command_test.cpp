@@ -249,7 +249,7 @@ TEST_P(UsageErrors, ExitTwoWithAClearMessage) {
     const QString first = run.err.section('\n', 0, 0);
     EXPECT_TRUE(first.startsWith("quorvane: ")) << run.err.toStdString();
     EXPECT_TRUE(first.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("Usage: quorvane --run TEST"));
+    EXPECT_TRUE(run.err.contains("Usage: quorvane [--cameras SOURCES] --run TEST"));
     EXPECT_FALSE(QFile::exists(report));
 }
 
@@ -278,7 +278,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "no camera \"2\""},
         UsageCase{"UnknownOption",
                   {"--run", "snap", "--times", "1", "--fast"},
-                  "unknown argument \"--fast\""}),
+                  "unknown argument \"--fast\""},
+        UsageCase{"UnknownCameraSource",
+                  {"--cameras", "usb", "--run", "snap", "--times", "1"},
+                  "unknown camera source in --cameras \"usb\""}),
     CaseName());
 
 using CliHelp = CliTest;
@@ -286,7 +289,7 @@ using CliHelp = CliTest;
 TEST_F(CliHelp, PrintsTheUsageAndExitsZero) {
     const Finished run = quorvane.Run({"--help"});
     ASSERT_TRUE(ExitedWith(run, kPassed));
-    EXPECT_TRUE(run.out.startsWith("Usage: quorvane --run TEST")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.startsWith("Usage: quorvane [--cameras SOURCES] --run TEST")) << run.out.toStdString();
 }
 
 struct CameraCase {
@@ -312,6 +315,17 @@ INSTANTIATE_TEST_SUITE_P(Cli, CameraChoice,
                                            CameraCase{"ById", "bench-cam-b"},
                                            CameraCase{"ByPosition", "1"}),
                          CaseName());
+
+// --cameras applies to a run as to the main window: with GenICam's in-process
+// fake camera alone (no network), the run lists and uses that camera.
+TEST_F(CliTest, RunsOnTheCamerasOfTheChosenSource) {
+    const Finished run = RunWithReport(
+        {"--cameras", "genicam-fake", "--run", "open-close", "--times", "1"});
+    ASSERT_TRUE(ExitedWith(run, kPassed));
+    const QJsonObject json = ReadJsonReport(report);
+    EXPECT_EQ(json["camera"]["name"].toString(), "Aravis Fake");
+    EXPECT_EQ(json["cyclesDone"].toInt(), 1);
+}
 
 struct SignalCase {
     const char* name;

@@ -1,0 +1,173 @@
+#include "nimbrel/camera_hub.h"
+
+#include <algorithm>
+
+#include "nimbrel/camera_bus.h"
+#include "nimbrel/event_sink.h"
+#include "nimbrel/genicam_source.h"
+#include "nimbrel/status.h"
+
+namespace nimbrel {
+
+namespace {
+
+constexpr std::uintptr_t kHandleStep = 0x10;
+
+void CopyText(const std::u16string& text, char16_t (&field)[64], bool terminated) {
+    std::fill(std::begin(field), std::end(field), terminated ? u'\0' : u'~');
+    std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 63), field);
+}
+
+}  // namespace
+
+CameraHub& CameraHub::Instance() {
+    static CameraHub hub;
+    return hub;
+}
+
+CameraHub::CameraHub() {
+    // Built first, so that they outlive the hub, whose destructor ends sessions
+    // that post to the sink and belong to the bus.
+    EventSink::Instance();
+    CameraBus::Instance();
+    m_sources = {&CameraBus::Instance()};
+}
+
+CameraHub::~CameraHub() {
+    CloseAll();
+    std::unique_ptr<GenicamSource> genicam;
+    {
+        std::lock_guard lock(m_mutex);
+        m_sources.clear();
+        genicam = std::move(m_genicam);
+    }
+}
+
+void CameraHub::CloseAll() {
+    std::unordered_map<std::uintptr_t, std::shared_ptr<OpenCamera>> sessions;
+    {
+        std::lock_guard lock(m_mutex);
+        sessions.swap(m_sessions);
+    }
+    for (auto& [handle, session] : sessions) session->Shutdown();
+}
+
+void CameraHub::Use(const CameraSources& sources) {
+    CloseAll();
+    GenicamSource* genicam = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        m_choice = sources;
+        if ((sources.genicam || sources.genicamFake) && !m_genicam) {
+            m_genicam = std::make_unique<GenicamSource>();
+        }
+        genicam = m_genicam.get();
+        m_sources.clear();
+        if (sources.simulated) m_sources.push_back(&CameraBus::Instance());
+        if (sources.genicam || sources.genicamFake) m_sources.push_back(genicam);
+    }
+    // Outside the lock: the first device list of a network may take a while.
+    if (genicam) genicam->Enable(sources.genicam, sources.genicamFake);
+    EventSink::Instance().BroadcastDevicesChanged();
+}
+
+std::vector<CameraSource*> CameraHub::SourcesNow() {
+    std::lock_guard lock(m_mutex);
+    return m_sources;
+}
+
+unsigned CameraHub::Enumerate(CameraEntry entries[NIMBREL_MAX]) {
+    if (!entries) return 0;
+    std::vector<ListedCamera> listed;
+    for (CameraSource* source : SourcesNow()) source->List(listed);
+    const CameraBus& bus = CameraBus::Instance();
+    const bool terminated = !bus.FillsNamesWithoutTerminator();
+    const auto count = static_cast<unsigned>(std::min<std::size_t>(listed.size(), NIMBREL_MAX));
+    for (unsigned i = 0; i < count; ++i) {
+        CopyText(listed[i].name, entries[i].displayname, terminated);
+        CopyText(listed[i].id, entries[i].id, terminated);
+        entries[i].model = listed[i].model;
+    }
+    return bus.OverstatesEnumeration() ? static_cast<unsigned>(listed.size()) : count;
+}
+
+HNimbrel CameraHub::Open(std::u16string_view id) {
+    std::uintptr_t value;
+    {
+        std::lock_guard lock(m_mutex);
+        value = m_nextHandle;
+        m_nextHandle += kHandleStep;  // never reused, so a stale handle stays dead
+    }
+    const auto handle = reinterpret_cast<HNimbrel>(value);
+    for (CameraSource* source : SourcesNow()) {
+        if (!source->Knows(id)) continue;
+        std::shared_ptr<OpenCamera> session = source->Open(id, handle);
+        if (!session) return nullptr;
+        std::lock_guard lock(m_mutex);
+        m_sessions.emplace(value, std::move(session));
+        return handle;
+    }
+    return nullptr;
+}
+
+HRESULT CameraHub::Close(HNimbrel handle) {
+    std::shared_ptr<OpenCamera> session;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_sessions.find(reinterpret_cast<std::uintptr_t>(handle));
+        if (it == m_sessions.end()) return kInvalidHandle;
+        session = std::move(it->second);
+        m_sessions.erase(it);
+    }
+    // A session its source already ended (a reset bench) had a stale handle.
+    if (session->Ended()) return kInvalidHandle;
+    session->Shutdown();
+    return S_OK;
+}
+
+HRESULT CameraHub::Replug(std::u16string_view id) {
+    for (CameraSource* source : SourcesNow()) {
+        if (source->Knows(id)) return source->Replug(id);
+    }
+    return E_INVALIDARG;
+}
+
+std::shared_ptr<OpenCamera> CameraHub::Find(HNimbrel handle) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_sessions.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (it == m_sessions.end()) return nullptr;
+    if (it->second->Ended()) {
+        m_sessions.erase(it);
+        return nullptr;
+    }
+    return it->second;
+}
+
+std::optional<CameraSources> ParseCameraSources(std::string_view text) {
+    CameraSources sources{false, false, false};
+    bool any = false;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::string_view word = text.substr(0, comma);
+        if (word == "sim") {
+            sources.simulated = true;
+        } else if (word == "genicam") {
+            sources.genicam = true;
+        } else if (word == "genicam-fake") {
+            sources.genicamFake = true;
+        } else {
+            return std::nullopt;
+        }
+        any = true;
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    if (!any) return std::nullopt;
+    return sources;
+}
+
+void UseCameraSources(const CameraSources& sources) {
+    CameraHub::Instance().Use(sources);
+}
+
+}  // namespace nimbrel

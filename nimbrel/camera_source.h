@@ -1,0 +1,37 @@
+// A source of cameras behind the C interface: the simulated bench or the GenICam
+// cameras found through Aravis. The hub (camera_hub.h) lists and opens cameras
+// through it and keeps the handles; a source keeps its own cameras and at most
+// one open session per camera.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nimbrel/open_camera.h"
+
+namespace nimbrel {
+
+struct ListedCamera {
+    std::u16string name;  // display name
+    std::u16string id;    // unique among all sources' cameras
+    const void* model = nullptr;  // what CameraEntry::model carries
+};
+
+class CameraSource {
+public:
+    virtual ~CameraSource() = default;
+
+    // Appends the cameras that can be opened now, in the source's order.
+    virtual void List(std::vector<ListedCamera>& out) = 0;
+    // Whether the camera belongs to this source (listed or away for a replug).
+    virtual bool Knows(std::u16string_view id) = 0;
+    // Opens the camera for the given handle, which its events will carry; null when
+    // it is not listed, already open or fails to open.
+    virtual std::shared_ptr<OpenCamera> Open(std::u16string_view id, HNimbrel handle) = 0;
+    // As Nimbrel_Replug; E_INVALIDARG for a camera that is not listed.
+    virtual HRESULT Replug(std::u16string_view id) = 0;
+};
+
+}  // namespace nimbrel

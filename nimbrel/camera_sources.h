@@ -1,0 +1,27 @@
+// Which sources of cameras the library lists: the simulated bench, GenICam cameras
+// on GigE Vision and USB3 Vision through Aravis, and Aravis' in-process fake
+// camera. Chosen once at start-up (the program's --cameras option) or by tests.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace nimbrel {
+
+struct CameraSources {
+    bool simulated = true;     // "sim"
+    bool genicam = false;      // "genicam": Aravis' GigE Vision and USB3 Vision interfaces
+    bool genicamFake = false;  // "genicam-fake": Aravis' Fake interface only (no network)
+    bool operator==(const CameraSources&) const = default;
+};
+
+// Reads a comma-separated list of "sim", "genicam" and "genicam-fake"; nullopt when
+// the list is empty or holds anything else.
+std::optional<CameraSources> ParseCameraSources(std::string_view text);
+
+// Lists cameras from these sources from now on, the simulated ones first. Every open
+// handle is closed first (it becomes stale). The library starts with the simulated
+// bench only; Aravis is not touched until a GenICam source is chosen.
+void UseCameraSources(const CameraSources& sources);
+
+}  // namespace nimbrel

@@ -1,0 +1,240 @@
+#include "nimbrel/genicam_frames.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "nimbrel/genicam_formats.h"
+#include "nimbrel/status.h"
+
+namespace nimbrel {
+
+namespace {
+
+// Converts one image into the caller's frame; false when the library cannot.
+bool Convert(const void* data, std::size_t size, unsigned width, unsigned height,
+             ArvPixelFormat format, void* bits) {
+    const auto info = DescribeFormat(format);
+    if (!info) return false;
+    RawImage raw;
+    raw.data = static_cast<const std::uint8_t*>(data);
+    raw.size = size;
+    raw.width = width;
+    raw.height = height;
+    raw.layout = info->layout;
+    raw.significantBits = info->bits;
+    return ConvertToDib(raw, static_cast<std::uint8_t*>(bits));
+}
+
+bool Fits(unsigned width, unsigned height, std::size_t capacity) {
+    return DibStride(width) * height <= capacity;
+}
+
+void FillInfo(FrameInfo* info, unsigned width, unsigned height, std::uint64_t seq,
+              std::uint64_t timestampUs) {
+    if (info) {
+        *info = FrameInfo{width, height, 0, static_cast<std::uint32_t>(seq), timestampUs};
+    }
+}
+
+unsigned Width(ArvBuffer* b) {
+    return static_cast<unsigned>(std::max(0, arv_buffer_get_image_width(b)));
+}
+unsigned Height(ArvBuffer* b) {
+    return static_cast<unsigned>(std::max(0, arv_buffer_get_image_height(b)));
+}
+
+}  // namespace
+
+GenicamFrames::~GenicamFrames() {
+    if (m_newest) g_object_unref(m_newest);
+}
+
+HRESULT GenicamFrames::Usable() const {
+    std::lock_guard lock(m_mutex);
+    if (m_closed) return kInvalidHandle;
+    if (m_lost) return kDeviceLost;
+    return S_OK;
+}
+
+bool GenicamFrames::Closed() const {
+    std::lock_guard lock(m_mutex);
+    return m_closed;
+}
+
+void GenicamFrames::Close() {
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+    m_stills.clear();
+}
+
+bool GenicamFrames::Lose(WPARAM code) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed || m_lost) return false;
+        m_lost = true;
+        if (m_newest) ReturnLocked(std::exchange(m_newest, nullptr), m_generation);
+        m_eventPending = false;
+        m_stillsWanted = 0;
+        m_stills.clear();
+    }
+    m_events.Post({code});
+    return true;
+}
+
+void GenicamFrames::Attach(ArvStream* stream) {
+    std::lock_guard lock(m_mutex);
+    m_stream = stream;
+    ++m_generation;
+    m_failedInRow = 0;
+}
+
+void GenicamFrames::Detach() {
+    ArvBuffer* newest;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stream = nullptr;
+        ++m_generation;
+        newest = std::exchange(m_newest, nullptr);
+        m_eventPending = false;
+        m_stillsWanted = 0;
+    }
+    if (newest) g_object_unref(newest);
+}
+
+void GenicamFrames::RequestStill() {
+    std::lock_guard lock(m_mutex);
+    ++m_stillsWanted;
+}
+
+void GenicamFrames::SetTriggerMode(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_triggerMode = on;
+    m_triggersPending = 0;
+}
+
+void GenicamFrames::AddTriggers(unsigned count) {
+    std::lock_guard lock(m_mutex);
+    m_triggersPending = std::min(m_triggersPending + count, 65535u);
+}
+
+void GenicamFrames::ReturnLocked(ArvBuffer* buffer, std::uint64_t generation) {
+    if (m_stream && generation == m_generation) {
+        arv_stream_push_buffer(m_stream, buffer);
+    } else {
+        g_object_unref(buffer);
+    }
+}
+
+void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
+    std::vector<WPARAM> events;
+    bool broken = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (stream != m_stream) {
+            g_object_unref(buffer);  // its stream is being taken down
+            return;
+        }
+        const bool complete = arv_buffer_get_status(buffer) == ARV_BUFFER_STATUS_SUCCESS &&
+                              arv_buffer_get_payload_type(buffer) == ARV_BUFFER_PAYLOAD_TYPE_IMAGE;
+        const bool unasked = complete && m_triggerMode && m_triggersPending == 0;
+        if (!complete || unasked || m_closed || m_lost) {
+            if (!complete && !m_closed && !m_lost) {
+                broken = ++m_failedInRow >= kFailedBuffersForLoss;
+            }
+            arv_stream_push_buffer(stream, buffer);
+        } else {
+            m_failedInRow = 0;
+            if (m_triggerMode) --m_triggersPending;
+            if (m_stillsWanted > 0) {
+                --m_stillsWanted;
+                std::size_t size = 0;
+                const auto* data = static_cast<const std::uint8_t*>(arv_buffer_get_image_data(buffer, &size));
+                if (m_stills.size() == kMaxWaitingStills) m_stills.pop_front();
+                m_stills.push_back(Still{std::vector<std::uint8_t>(data, data + size), Width(buffer),
+                                         Height(buffer), arv_buffer_get_image_pixel_format(buffer),
+                                         static_cast<std::uint32_t>(arv_buffer_get_frame_id(buffer)),
+                                         arv_buffer_get_timestamp(buffer) / 1000});
+                events.push_back(NIMBREL_EVENT_STILLIMAGE);
+            }
+            // The newest frame replaces one not yet pulled; one undelivered event at most.
+            if (m_newest) arv_stream_push_buffer(stream, m_newest);
+            m_newest = buffer;
+            if (!m_eventPending) {
+                m_eventPending = true;
+                events.insert(events.begin(), NIMBREL_EVENT_IMAGE);
+            }
+        }
+    }
+    if (broken) Lose(NIMBREL_EVENT_ERROR);
+    m_events.Post(events);
+}
+
+HRESULT GenicamFrames::PullLive(void* bits, std::size_t capacity, FrameInfo* info) {
+    ArvBuffer* buffer;
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed) return kInvalidHandle;
+        if (m_lost) return kDeviceLost;
+        if (!m_newest) return E_FAIL;
+        FillInfo(info, Width(m_newest), Height(m_newest), arv_buffer_get_frame_id(m_newest),
+                 arv_buffer_get_timestamp(m_newest) / 1000);
+        if (!bits) return S_OK;
+        buffer = std::exchange(m_newest, nullptr);
+        m_eventPending = false;
+        generation = m_generation;
+        if (!Fits(Width(buffer), Height(buffer), capacity)) {
+            // Refused and gone; its event is answered, so the next frame is announced.
+            ReturnLocked(buffer, generation);
+            return NIMBREL_E_BUFFER_TOO_SMALL;
+        }
+    }
+    // Converted outside the lock: the buffer is this call's until it goes back.
+    std::size_t size = 0;
+    const void* data = arv_buffer_get_image_data(buffer, &size);
+    const bool converted = Convert(data, size, Width(buffer), Height(buffer),
+                                   arv_buffer_get_image_pixel_format(buffer), bits);
+    std::lock_guard lock(m_mutex);
+    ReturnLocked(buffer, generation);
+    return converted ? S_OK : E_FAIL;
+}
+
+HRESULT GenicamFrames::PullStill(void* bits, std::size_t capacity, FrameInfo* info) {
+    Still still;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed) return kInvalidHandle;
+        if (m_lost) return kDeviceLost;
+        if (m_stills.empty()) return E_FAIL;
+        const Still& front = m_stills.front();
+        FillInfo(info, front.width, front.height, front.seq, front.timestampUs);
+        if (!bits) return S_OK;
+        const bool fits = Fits(front.width, front.height, capacity);
+        still = std::move(m_stills.front());
+        m_stills.pop_front();  // a refused still is gone too, so that it does not block the next
+        if (!fits) return NIMBREL_E_BUFFER_TOO_SMALL;
+    }
+    return Convert(still.raw.data(), still.raw.size(), still.width, still.height, still.format,
+                   bits)
+               ? S_OK
+               : E_FAIL;
+}
+
+void GenicamFrames::OnNewBuffer(ArvStream* stream, gpointer data) {
+    const std::shared_ptr<GenicamFrames> frames = *static_cast<std::shared_ptr<GenicamFrames>*>(data);
+    while (ArvBuffer* buffer = arv_stream_try_pop_buffer(stream)) frames->TakeBuffer(stream, buffer);
+}
+
+void GenicamFrames::OnControlLost(ArvDevice*, gpointer data) {
+    (*static_cast<std::shared_ptr<GenicamFrames>*>(data))->Lose(NIMBREL_EVENT_DISCONNECTED);
+}
+
+gpointer GenicamFrames::NewLink(const std::shared_ptr<GenicamFrames>& frames) {
+    return new std::shared_ptr<GenicamFrames>(frames);
+}
+
+void GenicamFrames::FreeLink(gpointer data, GClosure*) {
+    delete static_cast<std::shared_ptr<GenicamFrames>*>(data);
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,90 @@
+// The frame side of an open GenICam camera, shared with Aravis' threads: the newest
+// completed buffer, the stills waiting to be pulled and the events to post. Aravis'
+// stream thread hands in buffers through OnNewBuffer and its heartbeat thread
+// reports a lost camera through OnControlLost; both hold a reference of their own,
+// so this outlives the session if a signal is still running when it ends.
+#pragma once
+
+#include <arv.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "nimbrel/event_target.h"
+#include "nimbrel/nimbrel.h"
+
+namespace nimbrel {
+
+class GenicamFrames {
+public:
+    static constexpr std::size_t kMaxWaitingStills = 8;
+    // Failed buffers in a row after which the stream counts as broken.
+    static constexpr unsigned kFailedBuffersForLoss = 16;
+
+    explicit GenicamFrames(HNimbrel handle) : m_events(handle) {}
+    ~GenicamFrames();
+
+    // kInvalidHandle once closed, kDeviceLost once lost, else S_OK.
+    HRESULT Usable() const;
+    bool Closed() const;
+    void Close();
+    // Marks the camera lost and posts code, once; false if it was closed or lost already.
+    bool Lose(WPARAM code);
+
+    void SetTarget(HWND window, UINT message) { m_events.Set(window, message); }
+    // Frames come from this stream from now on.
+    void Attach(ArvStream* stream);
+    // Frames stop coming: forgets the stream and drops the frame and stills asked for.
+    void Detach();
+    void RequestStill();
+    // In trigger mode only a frame that answers a trigger is taken: Aravis' fake
+    // camera streams at its trigger rate whatever the triggers, and a camera fed
+    // other triggers than the software one would too. Changing the mode forgets
+    // the triggers not yet answered.
+    void SetTriggerMode(bool on);
+    void AddTriggers(unsigned count);
+    void PostEvent(WPARAM code) { m_events.Post({code}); }
+
+    // As OpenCamera's pulls: an image larger than `capacity` is refused and gone.
+    HRESULT PullLive(void* bits, std::size_t capacity, FrameInfo* info);
+    HRESULT PullStill(void* bits, std::size_t capacity, FrameInfo* info);
+
+    // Signal handlers; data is a std::shared_ptr<GenicamFrames>* freed by FreeLink.
+    static void OnNewBuffer(ArvStream* stream, gpointer data);
+    static void OnControlLost(ArvDevice* device, gpointer data);
+    static gpointer NewLink(const std::shared_ptr<GenicamFrames>& frames);
+    static void FreeLink(gpointer data, GClosure*);
+
+private:
+    struct Still {
+        std::vector<std::uint8_t> raw;
+        unsigned width;
+        unsigned height;
+        ArvPixelFormat format;
+        std::uint32_t seq;
+        std::uint64_t timestampUs;
+    };
+
+    void TakeBuffer(ArvStream* stream, ArvBuffer* buffer);
+    // Gives a buffer back to the stream it came from, or frees it when that stream is gone.
+    void ReturnLocked(ArvBuffer* buffer, std::uint64_t generation);
+
+    EventTarget m_events;
+    mutable std::mutex m_mutex;  // guards everything below
+    bool m_closed = false;
+    bool m_lost = false;
+    ArvStream* m_stream = nullptr;  // owned by the session; null when not streaming
+    std::uint64_t m_generation = 0;  // counts attached streams
+    ArvBuffer* m_newest = nullptr;   // owned here, not yet pulled
+    bool m_eventPending = false;
+    unsigned m_failedInRow = 0;
+    bool m_triggerMode = false;
+    unsigned m_triggersPending = 0;
+    unsigned m_stillsWanted = 0;
+    std::deque<Still> m_stills;
+};
+
+}  // namespace nimbrel

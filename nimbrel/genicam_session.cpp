@@ -1,0 +1,298 @@
+#include "nimbrel/genicam_session.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "nimbrel/status.h"
+
+namespace nimbrel {
+
+namespace {
+
+unsigned Positive(gint value) {
+    return value > 0 ? static_cast<unsigned>(value) : 1u;
+}
+
+bool HasFeature(ArvCamera* camera, const char* name) {
+    ArvError error;
+    return arv_camera_is_feature_available(camera, name, error.Out()) && !error.Failed();
+}
+
+}  // namespace
+
+std::shared_ptr<GenicamSession> GenicamSession::Open(const std::string& deviceId,
+                                                     HNimbrel handle) {
+    ArvError error;
+    GObjectPtr<ArvCamera> camera(arv_camera_new(deviceId.c_str(), error.Out()));
+    if (!camera || error.Failed()) return nullptr;
+    std::shared_ptr<GenicamSession> session(new GenicamSession(handle, std::move(camera)));
+    if (!session->ReadCapabilities()) return nullptr;  // the destructor lets go of the camera
+    return session;
+}
+
+GenicamSession::GenicamSession(HNimbrel handle, GObjectPtr<ArvCamera> camera)
+    : m_frames(std::make_shared<GenicamFrames>(handle)),
+      m_camera(std::move(camera)) {
+    m_lostHandler = g_signal_connect_data(
+        arv_camera_get_device(m_camera.get()), "control-lost",
+        G_CALLBACK(GenicamFrames::OnControlLost), GenicamFrames::NewLink(m_frames),
+        GenicamFrames::FreeLink, GConnectFlags(0));
+}
+
+GenicamSession::~GenicamSession() {
+    Shutdown();
+}
+
+bool GenicamSession::ReadCapabilities() {
+    std::lock_guard lock(m_mutex);
+    ArvCamera* camera = m_camera.get();
+    ArvError error;
+    Capabilities& caps = m_caps;
+
+    guint count = 0;
+    gint64* formats = arv_camera_dup_available_pixel_formats(camera, &count, error.Out());
+    for (guint i = 0; formats && i < count; ++i) {
+        caps.formats.push_back(static_cast<ArvPixelFormat>(formats[i]));
+    }
+    g_free(formats);
+    const ArvPixelFormat current = arv_camera_get_pixel_format(camera, error.Out());
+    const auto pair = InitialPair(caps.formats, current);
+    if (!pair) return false;
+    m_formats = *pair;
+    arv_camera_set_pixel_format(camera, m_formats.eightBit.format, error.Out());
+    if (error.Failed()) return false;
+
+    caps.widthStep = Positive(arv_camera_get_width_increment(camera, error.Out()));
+    caps.heightStep = Positive(arv_camera_get_height_increment(camera, error.Out()));
+    caps.xStep = Positive(arv_camera_get_x_offset_increment(camera, error.Out()));
+    caps.yStep = Positive(arv_camera_get_y_offset_increment(camera, error.Out()));
+    gint minWidth = 1, maxWidth = 0, minHeight = 1, maxHeight = 0;
+    arv_camera_get_width_bounds(camera, &minWidth, &maxWidth, error.Out());
+    arv_camera_get_height_bounds(camera, &minHeight, &maxHeight, error.Out());
+    caps.minWidth = Positive(minWidth);
+    caps.minHeight = Positive(minHeight);
+    gint sensorWidth = 0, sensorHeight = 0;
+    arv_camera_get_sensor_size(camera, &sensorWidth, &sensorHeight, error.Out());
+    if (error.Failed() || sensorWidth <= 0 || sensorHeight <= 0) {
+        sensorWidth = maxWidth;
+        sensorHeight = maxHeight;
+    }
+
+    // The live sizes: the whole sensor, then each binning it offers, where the size
+    // is what the camera allows at that binning (some cameras bin without shrinking
+    // their maximum; the sensor divided by the factor is then taken).
+    caps.binning = arv_camera_is_binning_available(camera, error.Out()) && !error.Failed();
+    gint maxBinX = 1, maxBinY = 1, minBin = 1;
+    if (caps.binning) {
+        arv_camera_get_x_binning_bounds(camera, &minBin, &maxBinX, error.Out());
+        arv_camera_get_y_binning_bounds(camera, &minBin, &maxBinY, error.Out());
+    }
+    for (int factor : {1, 2, 4}) {
+        gint factorMaxWidth = maxWidth, factorMaxHeight = maxHeight;
+        if (factor > 1) {
+            if (!caps.binning || factor > maxBinX || factor > maxBinY) break;
+            arv_camera_set_binning(camera, factor, factor, error.Out());
+            if (error.Failed()) break;
+            arv_camera_get_width_bounds(camera, &minWidth, &factorMaxWidth, error.Out());
+            arv_camera_get_height_bounds(camera, &minHeight, &factorMaxHeight, error.Out());
+        }
+        const unsigned width = AlignDown(
+            std::min<unsigned>(Positive(factorMaxWidth), Positive(sensorWidth) / factor),
+            caps.widthStep);
+        const unsigned height = AlignDown(
+            std::min<unsigned>(Positive(factorMaxHeight), Positive(sensorHeight) / factor),
+            caps.heightStep);
+        if (width < caps.minWidth || height < caps.minHeight) break;
+        if (caps.sizes.empty() ||
+            (width < caps.sizes.back().width && height < caps.sizes.back().height)) {
+            caps.sizes.push_back({width, height, factor});
+        }
+    }
+    if (caps.sizes.empty()) return false;
+
+    caps.exposure = arv_camera_is_exposure_time_available(camera, error.Out()) && !error.Failed();
+    if (caps.exposure) {
+        arv_camera_get_exposure_time_bounds(camera, &caps.exposureMin, &caps.exposureMax,
+                                            error.Out());
+        caps.exposureDefault = arv_camera_get_exposure_time(camera, error.Out());
+        caps.exposure = !error.Failed() && caps.exposureMax >= 1;
+    }
+    caps.autoExposure = arv_camera_is_exposure_auto_available(camera, error.Out()) && !error.Failed();
+    caps.gain = arv_camera_is_gain_available(camera, error.Out()) && !error.Failed();
+    if (caps.gain) {
+        arv_camera_get_gain_bounds(camera, &caps.gainMin, &caps.gainMax, error.Out());
+        caps.gainDefault = arv_camera_get_gain(camera, error.Out());
+        caps.gain = !error.Failed() && caps.gainMax > 0;
+    }
+    caps.balance = HasFeature(camera, "BalanceRatioSelector") && HasFeature(camera, "BalanceRatio");
+    caps.balanceAuto = HasFeature(camera, "BalanceWhiteAuto");
+    caps.softwareTrigger =
+        arv_camera_is_software_trigger_supported(camera, error.Out()) && !error.Failed();
+
+    // Free running, the first live size, the whole frame.
+    if (caps.softwareTrigger) arv_camera_clear_triggers(camera, error.Out());
+    arv_camera_set_acquisition_mode(camera, ARV_ACQUISITION_MODE_CONTINUOUS, error.Out());
+    ApplyGeometryLocked(error);
+    return !error.Failed();
+}
+
+void GenicamSession::ApplyGeometryLocked(ArvError& error) {
+    const LiveSize& size = m_caps.sizes[m_liveIndex];
+    if (m_caps.binning) arv_camera_set_binning(m_camera.get(), size.binning, size.binning, error.Out());
+    if (m_roi.width) {
+        arv_camera_set_region(m_camera.get(), gint(m_roi.x), gint(m_roi.y), gint(m_roi.width),
+                              gint(m_roi.height), error.Out());
+    } else {
+        arv_camera_set_region(m_camera.get(), 0, 0, gint(size.width), gint(size.height),
+                              error.Out());
+    }
+}
+
+bool GenicamSession::UsePixelFormat(const char* name) {
+    std::lock_guard lock(m_mutex);
+    if (UsableLocked() < 0 || m_stream || !name) return false;
+    ArvError error;
+    guint count = 0;
+    const char** names =
+        arv_camera_dup_available_pixel_formats_as_strings(m_camera.get(), &count, error.Out());
+    gint64* values = arv_camera_dup_available_pixel_formats(m_camera.get(), &count, error.Out());
+    std::optional<FormatPair> pair;
+    for (guint i = 0; names && values && i < count; ++i) {
+        if (std::strcmp(names[i], name) == 0) {
+            pair = PairFor(m_caps.formats, static_cast<ArvPixelFormat>(values[i]));
+        }
+    }
+    g_free(names);
+    g_free(values);
+    if (!pair) return false;
+    arv_camera_set_pixel_format(m_camera.get(), pair->eightBit.format, error.Out());
+    if (error.Failed()) return false;
+    m_formats = *pair;
+    m_highBitDepth = false;
+    return true;
+}
+
+void GenicamSession::RaiseControlLost() {
+    std::lock_guard lock(m_mutex);
+    if (m_camera) g_signal_emit_by_name(arv_camera_get_device(m_camera.get()), "control-lost");
+}
+
+void GenicamSession::Shutdown() {
+    std::lock_guard lock(m_mutex);
+    if (!m_camera) return;
+    m_frames->Close();
+    StopStreamLocked();
+    if (m_lostHandler) {
+        g_signal_handler_disconnect(arv_camera_get_device(m_camera.get()), m_lostHandler);
+    }
+    m_camera.reset();
+}
+
+bool GenicamSession::Ended() const {
+    return m_frames->Closed();
+}
+
+void GenicamSession::Lose(WPARAM code) {
+    m_frames->Lose(code);
+}
+
+bool GenicamSession::StartStreamLocked() {
+    ArvError error;
+    ArvCamera* camera = m_camera.get();
+    const guint payload = arv_camera_get_payload(camera, error.Out());
+    if (error.Failed() || payload == 0) return false;
+    m_stream.reset(arv_camera_create_stream(camera, nullptr, nullptr, error.Out()));
+    if (!m_stream || error.Failed()) {
+        m_stream.reset();
+        return false;
+    }
+    for (unsigned i = 0; i < kBufferPool; ++i) {
+        arv_stream_push_buffer(m_stream.get(), arv_buffer_new(payload, nullptr));
+    }
+    g_signal_connect_data(m_stream.get(), "new-buffer", G_CALLBACK(GenicamFrames::OnNewBuffer),
+                          GenicamFrames::NewLink(m_frames), GenicamFrames::FreeLink,
+                          GConnectFlags(0));
+    arv_stream_set_emit_signals(m_stream.get(), TRUE);
+    m_frames->Attach(m_stream.get());
+    arv_camera_start_acquisition(camera, error.Out());
+    if (error.Failed()) {
+        StopStreamLocked();
+        return false;
+    }
+    return true;
+}
+
+void GenicamSession::StopStreamLocked() {
+    if (!m_stream) return;
+    m_frames->Detach();
+    ArvError error;
+    arv_camera_stop_acquisition(m_camera.get(), error.Out());
+    arv_stream_set_emit_signals(m_stream.get(), FALSE);
+    m_stream.reset();  // ends the stream's thread
+}
+
+HRESULT GenicamSession::Start(HWND window, UINT message) {
+    std::lock_guard lock(m_mutex);
+    if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+    if (m_stream) return kWrongState;
+    m_frames->SetTarget(window, message);
+    return StartStreamLocked() ? S_OK : E_FAIL;
+}
+
+HRESULT GenicamSession::Stop() {
+    std::lock_guard lock(m_mutex);
+    if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+    StopStreamLocked();
+    return S_OK;
+}
+
+HRESULT GenicamSession::PullImage(void* bits, std::size_t capacity, int bitCount,
+                                  FrameInfo* info) {
+    if (bitCount != 24) return E_INVALIDARG;
+    return m_frames->PullLive(bits, capacity, info);
+}
+
+HRESULT GenicamSession::PullStill(void* bits, std::size_t capacity, int bitCount,
+                                  FrameInfo* info) {
+    if (bitCount != 24) return E_INVALIDARG;
+    return m_frames->PullStill(bits, capacity, info);
+}
+
+HRESULT GenicamSession::Snap(unsigned index) {
+    return Locked([&] {
+        if (!m_stream) return kWrongState;
+        // No still pipeline: the index is a live resolution's, the still the next frame.
+        if (index >= m_caps.sizes.size()) return E_INVALIDARG;
+        m_frames->RequestStill();
+        return S_OK;
+    });
+}
+
+HRESULT GenicamSession::Trigger(unsigned short count) {
+    return Locked([&] {
+        if (!m_stream || !m_triggerMode) return kWrongState;
+        if (count == 0) return E_INVALIDARG;
+        ArvError error;
+        for (unsigned i = 0; i < count && !error.Failed(); ++i) {
+            m_frames->AddTriggers(1);  // before the camera can answer
+            arv_camera_software_trigger(m_camera.get(), error.Out());
+        }
+        return error.Failed() ? E_FAIL : S_OK;
+    });
+}
+
+HRESULT GenicamSession::OnePushWhiteBalance(void* callback, void* context) {
+    (void)context;
+    if (callback) return E_NOTIMPL;  // the result comes as event 2 only
+    const HRESULT hr = Locked([&] {
+        if (!m_caps.balanceAuto) return E_NOTIMPL;
+        if (!m_stream) return kWrongState;
+        ArvError error;
+        arv_camera_set_string(m_camera.get(), "BalanceWhiteAuto", "Once", error.Out());
+        return error.Failed() ? E_FAIL : S_OK;
+    });
+    if (hr >= 0) m_frames->PostEvent(NIMBREL_EVENT_TEMPTINT);
+    return hr;
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,71 @@
+// GenICam cameras found through Aravis, one source of cameras. Aravis' device
+// lists are process-wide and have no hot-plug events: the lists of the enabled
+// interfaces are read again every kPollMs of program time on a thread of this
+// source, and a change is broadcast as a device change. Only the interfaces
+// asked for are enabled, before Aravis looks for any device: the GigE Vision
+// interface's discovery broadcasts on the machine's networks.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "nimbrel/camera_source.h"
+#include "nimbrel/delayed_actions.h"
+
+namespace nimbrel {
+
+class GenicamSession;
+
+class GenicamSource : public CameraSource {
+public:
+    static constexpr std::uint32_t kPollMs = 2000;
+
+    GenicamSource();
+    ~GenicamSource() override;
+    GenicamSource(const GenicamSource&) = delete;
+    GenicamSource& operator=(const GenicamSource&) = delete;
+
+    // Enables exactly these interfaces (network: GigE Vision and USB3 Vision; fake:
+    // Aravis' in-process Fake), reads their devices and polls them while any is on.
+    void Enable(bool network, bool fake);
+
+    void List(std::vector<ListedCamera>& out) override;
+    bool Knows(std::u16string_view id) override;
+    std::shared_ptr<OpenCamera> Open(std::u16string_view id, HNimbrel handle) override;
+    HRESULT Replug(std::u16string_view id) override;
+
+private:
+    struct Found {
+        std::string deviceId;  // Aravis' id
+        std::u16string id;
+        std::u16string name;
+        bool operator==(const Found&) const = default;
+    };
+
+    void StopPolling();
+    void Poll();
+    // Reads the device lists again; broadcasts a change and loses the open cameras
+    // that left. m_arvMutex held.
+    void RefreshLocked();
+    const Found* FindLocked(std::u16string_view id) const;
+    std::shared_ptr<GenicamSession> OpenSessionLocked(std::u16string_view id);
+
+    std::mutex m_arvMutex;  // serialises every use of Aravis' process-wide lists and opens
+    std::thread m_poller;   // guarded by m_arvMutex's users: Enable and the destructor
+    std::atomic<bool> m_stopPolling{false};
+
+    std::mutex m_mutex;  // guards everything below
+    std::vector<Found> m_devices;
+    std::vector<std::pair<std::u16string, std::weak_ptr<GenicamSession>>> m_open;
+    std::set<std::u16string, std::less<>> m_away;  // away for a replug
+
+    DelayedActions m_replugs;  // last: cancelled before the rest goes
+};
+
+}  // namespace nimbrel

@@ -1,0 +1,67 @@
+// One open camera as the C interface sees it, whatever source it came from. Every
+// method may be called from any thread at once. After Shutdown (its handle was
+// closed) every call fails with kInvalidHandle; after Lose (the camera failed or
+// left) with kDeviceLost. No lock is held while an event is posted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "nimbrel/nimbrel.h"
+
+namespace nimbrel {
+
+class OpenCamera {
+public:
+    virtual ~OpenCamera() = default;
+
+    // Ends the session for good: stops its stream and waits for its threads.
+    virtual void Shutdown() = 0;
+    // True once Shutdown has run (its handle is stale).
+    virtual bool Ended() const = 0;
+    // The camera failed or left: posts code once; only Close works from then on.
+    virtual void Lose(WPARAM code) = 0;
+
+    virtual HRESULT Start(HWND window, UINT message) = 0;
+    virtual HRESULT Stop() = 0;
+    // Pulls into `bits` of `capacity` bytes; a frame or still larger than that is
+    // refused (NIMBREL_E_BUFFER_TOO_SMALL) and nothing is written. The library's
+    // older pulls trust their buffer.
+    static constexpr std::size_t kUncheckedCapacity = SIZE_MAX;
+    virtual HRESULT PullImage(void* bits, std::size_t capacity, int bitCount, FrameInfo* info) = 0;
+    virtual HRESULT PullStill(void* bits, std::size_t capacity, int bitCount, FrameInfo* info) = 0;
+    virtual HRESULT Snap(unsigned index) = 0;
+    virtual HRESULT Trigger(unsigned short count) = 0;
+    virtual HRESULT OnePushWhiteBalance(void* callback, void* context) = 0;
+
+    virtual HRESULT ResolutionCount() const = 0;
+    virtual HRESULT StillResolutionCount() const = 0;
+    virtual HRESULT GetResolution(unsigned index, int* width, int* height) const = 0;
+    virtual HRESULT GetStillResolution(unsigned index, int* width, int* height) const = 0;
+    virtual HRESULT GetLiveIndex(unsigned* index) const = 0;
+    virtual HRESULT PutLiveIndex(unsigned index) = 0;
+    virtual HRESULT GetSize(int* width, int* height) const = 0;
+    virtual HRESULT PutRoi(unsigned x, unsigned y, unsigned width, unsigned height) = 0;
+    virtual HRESULT GetRoi(unsigned* x, unsigned* y, unsigned* width, unsigned* height) const = 0;
+    virtual HRESULT GetAutoExposure(int* enabled) const = 0;
+    virtual HRESULT PutAutoExposure(int enabled) = 0;
+    virtual HRESULT GetAutoExposureTarget(unsigned short* target) const = 0;
+    virtual HRESULT PutAutoExposureTarget(unsigned short target) = 0;
+    virtual HRESULT GetExposureTime(unsigned* us) const = 0;
+    virtual HRESULT PutExposureTime(unsigned us) = 0;
+    virtual HRESULT GetExposureTimeRange(unsigned* minimum, unsigned* maximum,
+                                         unsigned* def) const = 0;
+    virtual HRESULT GetGain(unsigned short* gain) const = 0;
+    virtual HRESULT PutGain(unsigned short gain) = 0;
+    virtual HRESULT GetGainRange(unsigned short* minimum, unsigned short* maximum,
+                                 unsigned short* def) const = 0;
+    virtual HRESULT GetTempTint(int* temperature, int* tint) const = 0;
+    virtual HRESULT PutTempTint(int temperature, int tint) = 0;
+    virtual HRESULT GetMode(int* skip) const = 0;
+    virtual HRESULT PutMode(int skip) = 0;
+    virtual HRESULT MaxBitDepth() const = 0;
+    virtual HRESULT GetOption(unsigned option, int* value) const = 0;
+    virtual HRESULT PutOption(unsigned option, int value) = 0;
+};
+
+}  // namespace nimbrel

@@ -1,0 +1,43 @@
+// Turns a camera's raw image into the library's frame layout: 24-bit blue, green,
+// red pixels in bottom-up rows padded to 4 bytes, the padding zero. Grey images
+// become grey pixels, 16-bit containers keep their top 8 significant bits, colour
+// filter (Bayer) images are demosaiced.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace nimbrel {
+
+enum class PixelLayout {
+    Mono8,
+    Mono16,  // 10 to 16 significant bits in 16-bit little-endian containers
+    Rgb8,
+    Bgr8,
+    BayerRG8,  // the colours of the first row's first two pixels
+    BayerGR8,
+    BayerGB8,
+    BayerBG8,
+    BayerRG16,
+    BayerGR16,
+    BayerGB16,
+    BayerBG16,
+};
+
+struct RawImage {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;  // bytes at data
+    unsigned width = 0;
+    unsigned height = 0;
+    PixelLayout layout = PixelLayout::Mono8;
+    unsigned significantBits = 8;  // of a 16-bit container: 9 to 16
+};
+
+// Bytes a raw image of this size and layout takes, rows unpadded.
+std::size_t RawImageBytes(unsigned width, unsigned height, PixelLayout layout);
+
+// Writes the image into bits (DibStride(width) x height bytes); false, writing
+// nothing, when the raw data is shorter than its size says or its size is zero.
+bool ConvertToDib(const RawImage& raw, std::uint8_t* bits);
+
+}  // namespace nimbrel

@@ -1,0 +1,216 @@
+// The real main dialog, its Settings pages and the open/close test run against
+// Aravis' fake camera, unchanged: the proof that nothing above the library had to
+// change for GenICam cameras.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "app/quorvane_dlg.h"
+#include "app/resource.h"
+#include "camera/camera_globals.h"
+#include "camtests/test_page.h"
+#include "camtests/test_property_sheet.h"
+#include "capture/coordination.h"
+#include "fake_camera.h"
+#include "nimbrel/genicam_control.h"
+#include "platform/clock_testing.h"
+#include "platform/message_box.h"
+#include "platform/testing/ui_driver.h"
+#include "settings/exposure_gain_property_page.h"
+#include "settings/setting_property_sheet.h"
+
+namespace genicam_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExposureGainPage = 1;
+constexpr int kResTab = 2;
+constexpr int kOpenCloseTab = 5;
+constexpr int kTriggerTab = 6;
+
+class FakeCameraDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The fake camera keeps its own 25 frames a second of real time, and a
+        // 2048 x 2048 frame takes a while under the sanitizers: a milder speed-up
+        // than the simulated cameras' leaves the test pages' handshakes room.
+        SetProgramClockSpeedup(5);
+        ResetCoordinationState();
+        nimbrel::UseCameraSources(FakeOnly());
+        ui::Pump(10);  // the device change of the choice reaches no dialog yet
+        dlg = std::make_unique<CQuorvaneDlg>();
+        dlg->Create();
+        SetMessageBoxHookForTesting([this](const QString& text) { boxes.push_back(text); });
+    }
+    void TearDown() override {
+        testSheet.reset();
+        settingSheet.reset();
+        dlg.reset();
+        SetMessageBoxHookForTesting({});
+        std::error_code ec;
+        for (const std::string& folder : folders) fs::remove_all(folder, ec);
+        nimbrel::UseCameraSources({});
+        SetProgramClockSpeedup(1);
+    }
+
+    // Opens the listed camera and waits until a frame of the fake camera's ramp
+    // is in the dialog's frame buffer.
+    void OpenAndWaitForPicture() {
+        ASSERT_TRUE(ui::Click(*dlg, IDC_OPEN));
+        ASSERT_TRUE(dlg->IsCameraOpen());
+        ASSERT_TRUE(ui::PumpUntil([&] { return ShowsRamp(); }));
+    }
+
+    // The frame buffer holds a ramp: each pixel one more than its left neighbour
+    // (modulo 255), in grey.
+    bool ShowsRamp() const {
+        const std::uint8_t* bits = dlg->FrameBuffer();
+        const BITMAPINFOHEADER& header = dlg->FrameHeader();
+        if (!bits || header.biWidth < 16) return false;
+        const std::uint8_t* top = bits + (header.biHeight - 1) * DibStride(header.biWidth);
+        for (int x = 1; x < 16; ++x) {
+            const std::uint8_t* p = top + 3 * x;
+            if (p[0] != p[1] || p[1] != p[2] || p[0] != (top[3 * (x - 1)] + 1) % 255) return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<CQuorvaneDlg> dlg;
+    std::unique_ptr<CSettingPropertySheet> settingSheet;
+    std::unique_ptr<CTestPropertySheet> testSheet;
+    // Shows the "Test" sheet on the tab, types the inputs in order, presses Start
+    // and waits for the completion box and the page to be idle; the run's files.
+    std::set<std::string> RunPage(int tab, std::initializer_list<int> inputs) {
+        testSheet = std::make_unique<CTestPropertySheet>(QStringLiteral("Test"), nullptr, 0);
+        testSheet->Create();
+        testSheet->SetActivePage(tab);
+        auto* page = dynamic_cast<CTestPage*>(testSheet->GetPage(tab));
+        EXPECT_NE(page, nullptr);
+        if (!page) return {};
+        std::size_t i = 0;
+        for (int value : inputs) {
+            EXPECT_TRUE(ui::Type(*page, page->Data().inputs.at(i++).editId, QString::number(value)));
+        }
+        EXPECT_TRUE(ui::Click(*page, page->Data().startButtonId));
+        folders.push_back(g_outputDir);
+        EXPECT_TRUE(ui::PumpUntil([&] { return !boxes.empty(); }, 120000));
+        EXPECT_TRUE(ui::PumpUntil([&] { return !page->IsRunning() && !page->HasWorker(); }));
+        std::set<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(g_outputDir, ec)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    std::vector<QString> boxes;
+    std::vector<std::string> folders;
+};
+
+// Capture names: "<number>_<width>x<height>_<date>_<time>_<milliseconds>.jpg".
+bool IsCaptureName(const std::string& name, int number, int width, int height) {
+    return QRegularExpression(QStringLiteral("^%1_%2x%3_\\d{8}_\\d{6}_\\d{3}\\.jpg$")
+                                  .arg(number)
+                                  .arg(width)
+                                  .arg(height))
+        .match(QString::fromStdString(name))
+        .hasMatch();
+}
+
+TEST_F(FakeCameraDialog, ListsTheFakeCameraAndShowsItsLivePicture) {
+    ASSERT_EQ(g_deviceCount, 1);
+    EXPECT_EQ(std::u16string(g_devices[0].displayname), kFakeName);
+    OpenAndWaitForPicture();
+    EXPECT_EQ(dlg->CameraId(), kFakeId);
+    EXPECT_EQ(dlg->GetWindowText(), "Aravis Fake [2048 x 2048]");
+    EXPECT_EQ(dlg->FrameHeader().biWidth, 2048);
+    EXPECT_TRUE(dlg->IsDlgItemEnabled(IDC_SETTINGS));
+    ASSERT_TRUE(ui::Click(*dlg, IDC_OPEN));
+    EXPECT_FALSE(dlg->IsCameraOpen());
+}
+
+TEST_F(FakeCameraDialog, ExposureAndGainSlidersReachTheCamera) {
+    OpenAndWaitForPicture();
+    settingSheet = std::make_unique<CSettingPropertySheet>(QStringLiteral("Settings"), nullptr,
+                                                           kExposureGainPage);
+    settingSheet->Create();
+    settingSheet->SetActivePage(kExposureGainPage);
+    auto& page = *static_cast<CExposureGainPropertyPage*>(settingSheet->GetPage(kExposureGainPage));
+    // No auto exposure on this camera: the manual sliders are the ones enabled.
+    EXPECT_EQ(page.IsDlgButtonChecked(IDC_AUTO_EXPOSURE), BST_UNCHECKED);
+    EXPECT_TRUE(page.IsDlgItemEnabled(IDC_EXPOSURE_SLIDER));
+    EXPECT_EQ(page.SliderGetRangeMax(IDC_GAIN_SLIDER), 1000);
+
+    ASSERT_TRUE(ui::DragSlider(page, IDC_EXPOSURE_SLIDER, 20000));
+    ASSERT_TRUE(ui::ReleaseSlider(page, IDC_EXPOSURE_SLIDER));
+    ASSERT_TRUE(ui::DragSlider(page, IDC_GAIN_SLIDER, 200));
+    ASSERT_TRUE(ui::ReleaseSlider(page, IDC_GAIN_SLIDER));
+    unsigned us = 0;
+    unsigned short gain = 0;
+    ASSERT_GE(Nimbrel_get_ExpoTime(CurrentCamera(), &us), 0);
+    ASSERT_GE(Nimbrel_get_ExpoAGain(CurrentCamera(), &gain), 0);
+    EXPECT_EQ(us, 20000u);
+    EXPECT_EQ(gain, 200);
+    EXPECT_EQ(page.GetDlgItemText(IDC_GAIN_LABEL), "200");
+}
+
+TEST_F(FakeCameraDialog, OpenCloseTestRunsToCompletionAndSavesEachCycle) {
+    OpenAndWaitForPicture();
+    const std::set<std::string> names = RunPage(kOpenCloseTab, {2});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Open/close test completed.");
+    EXPECT_TRUE(dlg->IsCameraOpen());
+    ASSERT_EQ(names.size(), 2u);
+    auto name = names.begin();
+    EXPECT_TRUE(IsCaptureName(*name++, 0, 2048, 2048)) << *names.begin();
+    EXPECT_TRUE(IsCaptureName(*name, 1, 2048, 2048)) << *name;
+}
+
+TEST_F(FakeCameraDialog, ResolutionTestSavesAFrameAtEveryListedSize) {
+    OpenAndWaitForPicture();
+    const std::set<std::string> names = RunPage(kResTab, {1});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Resolution test completed.");
+    ASSERT_EQ(names.size(), 3u);
+    for (int side : {2048, 1024, 512}) {
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [&](const std::string& n) { return IsCaptureName(n, 0, side, side); }),
+                  1)
+            << side;
+    }
+}
+
+TEST_F(FakeCameraDialog, TriggerTestSavesOneFramePerTrigger) {
+    OpenAndWaitForPicture();
+    // At 512 x 512 and a second of program time between triggers, each trigger's
+    // frame is saved before the next, also under the sanitizers: the fake camera
+    // takes tens of milliseconds of real time for a frame of its whole sensor.
+    dlg->OnReqResolution(2, 0);
+    ASSERT_TRUE(ui::PumpUntil([&] { return dlg->FrameHeader().biWidth == 512 && ShowsRamp(); }));
+    const std::set<std::string> names = RunPage(kTriggerTab, {3, 1000});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Trigger test completed.");
+    EXPECT_EQ(names.size(), 3u);
+    int trigger = -1;
+    ASSERT_GE(Nimbrel_get_Option(CurrentCamera(), NIMBREL_OPTION_TRIGGER, &trigger), 0);
+    EXPECT_EQ(trigger, 0) << "free running again after the box";
+}
+
+TEST_F(FakeCameraDialog, LostCameraIsClosedAndWithAutoReplugOpenedAgain) {
+    dlg->CheckDlgButton(IDC_AUTO_REPLUG, BST_CHECKED);
+    OpenAndWaitForPicture();
+    const HNimbrel lost = CurrentCamera();
+    ASSERT_TRUE(nimbrel::genicam::RaiseControlLost(lost));
+    ASSERT_TRUE(ui::PumpUntil([&] { return CurrentCamera() != lost && dlg->IsCameraOpen(); }));
+    EXPECT_EQ(dlg->CameraId(), kFakeId);
+    ASSERT_TRUE(ui::PumpUntil([&] { return ShowsRamp(); }));
+}
+
+}  // namespace
+}  // namespace genicam_test

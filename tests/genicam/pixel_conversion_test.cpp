@@ -1,0 +1,139 @@
+// Conversion of raw camera images into the frame layout: grey, 16-bit, colour
+// order, the four colour filter patterns at even and odd heights, padding.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "nimbrel/pixel_conversion.h"
+#include "platform/wintypes.h"
+
+namespace genicam_test {
+namespace {
+
+using nimbrel::ConvertToDib;
+using nimbrel::PixelLayout;
+using nimbrel::RawImage;
+
+constexpr std::uint8_t kUnwritten = 0xAA;
+
+struct Dib {
+    unsigned width, height;
+    std::vector<std::uint8_t> bits;
+    // Blue, green, red of the pixel at x, y counted from the top.
+    const std::uint8_t* At(unsigned x, unsigned y) const {
+        return bits.data() + (height - 1 - y) * DibStride(width) + 3 * x;
+    }
+};
+
+Dib Convert(const std::vector<std::uint8_t>& data, unsigned width, unsigned height,
+            PixelLayout layout, unsigned bits = 8) {
+    Dib dib{width, height, std::vector<std::uint8_t>(DibStride(width) * height, kUnwritten)};
+    RawImage raw{data.data(), data.size(), width, height, layout, bits};
+    EXPECT_TRUE(ConvertToDib(raw, dib.bits.data()));
+    return dib;
+}
+
+void ExpectPixel(const Dib& dib, unsigned x, unsigned y, std::uint8_t b, std::uint8_t g,
+                 std::uint8_t r) {
+    const std::uint8_t* p = dib.At(x, y);
+    EXPECT_EQ(p[0], b) << x << "," << y;
+    EXPECT_EQ(p[1], g) << x << "," << y;
+    EXPECT_EQ(p[2], r) << x << "," << y;
+}
+
+TEST(PixelConversion, Mono8IsGreyInBottomUpRowsWithZeroPadding) {
+    const Dib dib = Convert({10, 20, 30, 40, 50, 60}, 3, 2, PixelLayout::Mono8);
+    ExpectPixel(dib, 0, 0, 10, 10, 10);
+    ExpectPixel(dib, 2, 0, 30, 30, 30);
+    ExpectPixel(dib, 1, 1, 50, 50, 50);
+    // The first row in memory is the bottom one; 9 bytes of pixels, 3 of padding.
+    EXPECT_EQ(dib.bits[0], 40);
+    for (unsigned row = 0; row < 2; ++row) {
+        for (unsigned b = 9; b < 12; ++b) EXPECT_EQ(dib.bits[row * 12 + b], 0) << row;
+    }
+}
+
+TEST(PixelConversion, Mono16KeepsTheTopEightSignificantBits) {
+    // 12 significant bits: 0xABC is 0xAB; 0xFFF is 0xFF. Little-endian containers.
+    const Dib dib = Convert({0xBC, 0x0A, 0xFF, 0x0F}, 2, 1, PixelLayout::Mono16, 12);
+    ExpectPixel(dib, 0, 0, 0xAB, 0xAB, 0xAB);
+    ExpectPixel(dib, 1, 0, 0xFF, 0xFF, 0xFF);
+    const Dib full = Convert({0x34, 0x12}, 1, 1, PixelLayout::Mono16, 16);
+    ExpectPixel(full, 0, 0, 0x12, 0x12, 0x12);
+}
+
+TEST(PixelConversion, RgbIsSwappedAndBgrKept) {
+    const std::vector<std::uint8_t> data{1, 2, 3, 4, 5, 6};
+    const Dib rgb = Convert(data, 1, 2, PixelLayout::Rgb8);
+    ExpectPixel(rgb, 0, 0, 3, 2, 1);
+    ExpectPixel(rgb, 0, 1, 6, 5, 4);
+    const Dib bgr = Convert(data, 1, 2, PixelLayout::Bgr8);
+    ExpectPixel(bgr, 0, 0, 1, 2, 3);
+    ExpectPixel(bgr, 0, 1, 4, 5, 6);
+    EXPECT_EQ(bgr.bits[3], 0) << "padding";
+}
+
+TEST(PixelConversion, ShortDataWritesNothing) {
+    std::vector<std::uint8_t> bits(DibStride(4) * 4, kUnwritten);
+    const std::vector<std::uint8_t> data(15);
+    RawImage raw{data.data(), data.size(), 4, 4, PixelLayout::Mono8, 8};
+    EXPECT_FALSE(ConvertToDib(raw, bits.data()));
+    for (std::uint8_t b : bits) ASSERT_EQ(b, kUnwritten);
+}
+
+struct BayerCase {
+    const char* name;
+    PixelLayout layout;
+    const char* cell;  // colours of the 2 x 2 cell: first row, then second
+    unsigned height;
+    bool wide;
+};
+
+class BayerConversion : public ::testing::TestWithParam<BayerCase> {};
+
+// A plain colour (red 200, green 100, blue 50) seen through the pattern comes out
+// as that colour everywhere but the border.
+TEST_P(BayerConversion, PlainColourComesOutWhole) {
+    const BayerCase& c = GetParam();
+    constexpr unsigned width = 8;
+    auto colourAt = [&](unsigned x, unsigned y) {
+        const char colour = c.cell[(y % 2) * 2 + x % 2];
+        return colour == 'R' ? 200u : colour == 'G' ? 100u : 50u;
+    };
+    std::vector<std::uint8_t> data;
+    for (unsigned y = 0; y < c.height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            const unsigned value = colourAt(x, y);
+            if (c.wide) {
+                const unsigned sample = value << 4;  // 12 significant bits
+                data.push_back(static_cast<std::uint8_t>(sample & 0xFF));
+                data.push_back(static_cast<std::uint8_t>(sample >> 8));
+            } else {
+                data.push_back(static_cast<std::uint8_t>(value));
+            }
+        }
+    }
+    const Dib dib = Convert(data, width, c.height, c.layout, c.wide ? 12 : 8);
+    for (unsigned y = 1; y + 1 < c.height; ++y) {
+        for (unsigned x = 1; x + 1 < width; ++x) ExpectPixel(dib, x, y, 50, 100, 200);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, BayerConversion,
+    ::testing::Values(BayerCase{"RG8_EvenHeight", PixelLayout::BayerRG8, "RGGB", 6, false},
+                      BayerCase{"RG8_OddHeight", PixelLayout::BayerRG8, "RGGB", 7, false},
+                      BayerCase{"GR8_EvenHeight", PixelLayout::BayerGR8, "GRBG", 6, false},
+                      BayerCase{"GR8_OddHeight", PixelLayout::BayerGR8, "GRBG", 7, false},
+                      BayerCase{"GB8_EvenHeight", PixelLayout::BayerGB8, "GBRG", 6, false},
+                      BayerCase{"GB8_OddHeight", PixelLayout::BayerGB8, "GBRG", 7, false},
+                      BayerCase{"BG8_EvenHeight", PixelLayout::BayerBG8, "BGGR", 6, false},
+                      BayerCase{"BG8_OddHeight", PixelLayout::BayerBG8, "BGGR", 7, false},
+                      BayerCase{"RG12_EvenHeight", PixelLayout::BayerRG16, "RGGB", 6, true},
+                      BayerCase{"BG12_OddHeight", PixelLayout::BayerBG16, "BGGR", 7, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace genicam_test
