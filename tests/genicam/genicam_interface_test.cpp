@@ -3,7 +3,9 @@
 // stills, stale handles and a lost camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "fake_camera.h"
 #include "nimbrel/genicam_control.h"
@@ -259,6 +261,37 @@ TEST_F(FakeCamera, SnapDeliversTheNextLiveFrameAsOneStill) {
     FrameInfo info{};
     EXPECT_EQ(Nimbrel_PullStillImageV2(h, nullptr, 24, &info), E_FAIL) << "one still only";
     EXPECT_EQ(window.Count(NIMBREL_EVENT_STILLIMAGE), 1);
+}
+
+// A buffer too small for the 512 x 512 frame or still is refused and left
+// untouched; the refused frame or still is gone and the next one comes.
+TEST_F(FakeCamera, CapacityPullsRefuseABufferTooSmallAndWriteNothing) {
+    OpenAndStart(2);
+    const auto ready = [&] {
+        FrameInfo info{};
+        return Nimbrel_PullImageV2(h, nullptr, 24, &info) >= 0;
+    };
+    const std::size_t needed = DibStride(512) * 512;
+    std::vector<std::uint8_t> small(needed - 1, 0xAB);
+    const auto untouched = [&] {
+        return std::all_of(small.begin(), small.end(), [](std::uint8_t b) { return b == 0xAB; });
+    };
+    ASSERT_TRUE(WaitUntil(ready));
+    EXPECT_EQ(Nimbrel_PullImageWithCapacity(h, small.data(), small.size(), 24, nullptr),
+              NIMBREL_E_BUFFER_TOO_SMALL);
+    EXPECT_TRUE(untouched());
+    ASSERT_TRUE(WaitUntil(ready)) << "no frame after the refused one";
+    std::vector<std::uint8_t> fits(needed);
+    FrameInfo info{};
+    EXPECT_GE(Nimbrel_PullImageWithCapacity(h, fits.data(), fits.size(), 24, &info), 0);
+    EXPECT_EQ(info.width, 512u);
+
+    ASSERT_GE(Nimbrel_Snap(h, 0), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Nimbrel_PullStillImageV2(h, nullptr, 24, &info) >= 0; }));
+    EXPECT_EQ(Nimbrel_PullStillImageWithCapacity(h, small.data(), small.size(), 24, nullptr),
+              NIMBREL_E_BUFFER_TOO_SMALL);
+    EXPECT_TRUE(untouched());
+    EXPECT_EQ(Nimbrel_PullStillImageV2(h, nullptr, 24, &info), E_FAIL) << "the refused still is gone";
 }
 
 TEST_F(FakeCamera, ClosedAndMadeUpHandlesFailWithoutEffect) {
