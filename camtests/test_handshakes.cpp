@@ -71,9 +71,15 @@ WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon) {
     g_stillDone.store(false, std::memory_order_release);
     Nimbrel_Snap(CurrentCamera(), stillIndex);
     if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
-    for (int pause = 1; pause <= kStillPauses; ++pause) {
+    // At real speed the 61 pauses outlast the floor; a sped-up clock in tests
+    // pauses on until the floor has passed too.
+    const auto realStart = std::chrono::steady_clock::now();
+    for (int pause = 1;; ++pause) {
         if (!SleepUnlessAbandoned(kHandshakePollMs, abandon)) return WaitResult::kAbandoned;
-        if (pause == kStillPauses) break;  // the last pause is not followed by a test
+        if (pause >= kStillPauses &&
+            std::chrono::steady_clock::now() - realStart >= kHandshakeLimitRealFloor) {
+            break;  // the last pause is not followed by a test
+        }
         if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
     }
     return WaitResult::kTimedOut;

@@ -43,5 +43,6 @@ WaitResult RequestCapture(int index, const std::atomic<bool>& abandon);
 WaitResult RequestRoiCapture(const std::atomic<bool>& abandon);
 
 // Snaps a still at `stillIndex` of the camera open now and waits for the
-// main dialog to save it; kTimedOut after kStillPauses pauses without it.
+// main dialog to save it; kTimedOut after kStillPauses pauses without it
+// (and never before 3 s of real time, as the other waits).
 WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon);
