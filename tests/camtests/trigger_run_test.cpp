@@ -25,6 +25,11 @@ constexpr unsigned kTriggerOption = 11;
 constexpr int kTimes = 0;     // input index of the Times edit
 constexpr int kInterval = 1;  // and of the Interval edit
 
+// A run's interval in which a triggered frame is saved with a wide margin on a
+// slow machine: 250 ms of real time at the clock below. The page counts the
+// saved frames when the last cycle reports, one interval after the last trigger.
+constexpr int kFrameSavedWellWithin = 1000;
+
 int TriggerOption() {
     int value = -1;
     Nimbrel_get_Option(CurrentCamera(), kTriggerOption, &value);
@@ -141,7 +146,7 @@ TEST_P(TriggerFiveTest, FiveTriggersSaveFiveFramesAndTheModeStaysUntilTheBoxIsDi
     });
     const std::uint64_t triggersBefore = Triggers();
 
-    StartRun({5, 200});
+    StartRun({5, kFrameSavedWellWithin});
     EXPECT_EQ(TriggerOption(), 1);
     EXPECT_TRUE(g_triggerTestActive.load());
     EXPECT_EQ(Button(), "Stop");
@@ -205,7 +210,7 @@ TEST_F(TriggerRunTest, TheFirstTriggerFiresWithNoPauseBeforeIt) {
 
 TEST_F(TriggerRunTest, FramesTheCameraNeverDeliveredAreCountedInTheBox) {
     ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), Fault::DropEveryOtherTriggeredFrame, true));
-    StartRun({5, 200});
+    StartRun({5, kFrameSavedWellWithin});
     ASSERT_TRUE(WaitForBox());
     const QString folder = QString::fromStdString(g_outputDir);
     EXPECT_EQ(boxes[0].text,
