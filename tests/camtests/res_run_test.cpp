@@ -34,9 +34,14 @@ unsigned LiveIndex() {
 }
 
 // Five-megapixel frames keep the user-interface thread busy (and far more so
-// under a sanitizer): the clock runs only twice as fast here, so that requests
-// are answered well within their limit and a pause is long enough to act in.
+// under a sanitizer): the clock runs only twice as fast here, and at real
+// speed in a sanitizer build, so that requests are answered well within their
+// limit and a pause is long enough to act in.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr unsigned kFiveMegapixelSpeedup = 1;
+#else
 constexpr unsigned kFiveMegapixelSpeedup = 2;
+#endif
 
 class ResTestRun : public TestSheetTest {
 protected:

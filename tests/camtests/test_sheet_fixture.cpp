@@ -132,12 +132,16 @@ void TestSheetTest::StartRun(const std::vector<int>& inputs) {
     if (page->Data().folderName) RemoveAfterwards(g_outputDir);
 }
 
+// Whole runs of five-megapixel work under a sanitizer on a slow machine take
+// minutes; the limit only stops a run that would never end.
+constexpr int kRunLimitMs = 180000;
+
 bool TestSheetTest::WaitForBox(std::size_t count) {
-    return ui::PumpUntil([&] { return boxes.size() >= count; });
+    return ui::PumpUntil([&] { return boxes.size() >= count; }, kRunLimitMs);
 }
 
 bool TestSheetTest::WaitUntilIdle() {
-    return ui::PumpUntil([&] { return !page->IsRunning() && !page->HasWorker(); });
+    return ui::PumpUntil([&] { return !page->IsRunning() && !page->HasWorker(); }, kRunLimitMs);
 }
 
 }  // namespace camtests_test
