@@ -10,9 +10,16 @@
 
 namespace {
 
-// Never less real time than this: a sped-up clock in tests must not turn the
-// limit into a fraction of a second that a slow (instrumented) build misses.
-constexpr auto kHandshakeLimitRealFloor = std::chrono::seconds(3);
+// No wait ends before this much real time: a sped-up clock in tests must not
+// turn a limit into a fraction of a second that a slow (instrumented) build misses.
+class RealFloor {
+public:
+    bool Passed() const { return std::chrono::steady_clock::now() - m_start >= kFloor; }
+
+private:
+    static constexpr auto kFloor = std::chrono::seconds(3);
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
 
 // Tests the flag first, then pauses between tests. Program time bounds the
 // wait, so a sped-up clock shortens it in tests.
@@ -21,12 +28,11 @@ WaitResult WaitForFlag(const std::atomic<bool>& flag, bool wanted,
                        const std::atomic<bool>& abandon,
                        const std::atomic<bool>* active = nullptr) {
     const std::uint64_t start = ProgramClockMs();
-    const auto realStart = std::chrono::steady_clock::now();
+    const RealFloor floor;
     for (;;) {
         if (flag.load(std::memory_order_acquire) == wanted) return WaitResult::kDone;
         if (active && !active->load(std::memory_order_acquire)) return WaitResult::kStopped;
-        if (ProgramClockMs() - start >= kHandshakeLimitMs &&
-            std::chrono::steady_clock::now() - realStart >= kHandshakeLimitRealFloor) {
+        if (ProgramClockMs() - start >= kHandshakeLimitMs && floor.Passed()) {
             return WaitResult::kTimedOut;
         }
         if (!SleepUnlessAbandoned(kHandshakePollMs, abandon)) return WaitResult::kAbandoned;
@@ -73,11 +79,10 @@ WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon) {
     if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
     // At real speed the 61 pauses outlast the floor; a sped-up clock in tests
     // pauses on until the floor has passed too.
-    const auto realStart = std::chrono::steady_clock::now();
+    const RealFloor floor;
     for (int pause = 1;; ++pause) {
         if (!SleepUnlessAbandoned(kHandshakePollMs, abandon)) return WaitResult::kAbandoned;
-        if (pause >= kStillPauses &&
-            std::chrono::steady_clock::now() - realStart >= kHandshakeLimitRealFloor) {
+        if (pause >= kStillPauses && floor.Passed()) {
             break;  // the last pause is not followed by a test
         }
         if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;

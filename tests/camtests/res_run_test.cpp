@@ -10,6 +10,7 @@
 #include "capture/coordination.h"
 #include "platform/clock_testing.h"
 #include "platform/testing/ui_driver.h"
+#include "tests/support/sanitized_build.h"
 #include "test_sheet_fixture.h"
 #include "../capture/image_decoders.h"
 
@@ -37,11 +38,7 @@ unsigned LiveIndex() {
 // under a sanitizer): the clock runs only twice as fast here, and at real
 // speed in a sanitizer build, so that requests are answered well within their
 // limit and a pause is long enough to act in.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr unsigned kFiveMegapixelSpeedup = 1;
-#else
-constexpr unsigned kFiveMegapixelSpeedup = 2;
-#endif
+constexpr unsigned kFiveMegapixelSpeedup = kSanitizedBuild ? 1 : 2;
 
 class ResTestRun : public TestSheetTest {
 protected:

@@ -7,19 +7,17 @@
 #include <QJsonDocument>
 #include <csignal>
 
+#include "tests/support/sanitized_build.h"
+
 namespace cli_test {
 
 namespace {
 
-constexpr int kRunLimitMs = 300000;
+constexpr int kRunLimitMs = 300000;  // a hung run fails the test instead of the whole suite
 
 // A sanitizer build runs several times slower: its clock runs slower too, so
 // that the pages' 10 s waits still last long enough in real time.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr const char* kClockSpeedup = "4";
-#else
-constexpr const char* kClockSpeedup = "20";
-#endif  // a hung run fails the test instead of the whole suite
+constexpr const char* kClockSpeedup = kSanitizedBuild ? "4" : "20";
 
 QTemporaryDir MakeRunDir() {
     QDir().mkpath(QStringLiteral(QUORVANE_CLI_WORK_DIR));
