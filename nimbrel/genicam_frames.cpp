@@ -5,6 +5,7 @@
 
 #include "nimbrel/genicam_formats.h"
 #include "nimbrel/status.h"
+#include "nimbrel/unseen_handover.h"
 
 namespace nimbrel {
 
@@ -23,6 +24,15 @@ bool Convert(const void* data, std::size_t size, unsigned width, unsigned height
     raw.layout = info->layout;
     raw.significantBits = info->bits;
     return ConvertToDib(raw, static_cast<std::uint8_t*>(bits));
+}
+
+// A signal's link to the frames, read on whichever thread Aravis emits the signal.
+std::shared_ptr<GenicamFrames> Follow(gpointer data) {
+    auto* link = static_cast<std::shared_ptr<GenicamFrames>*>(data);
+    MarkReceived(link);
+    std::shared_ptr<GenicamFrames> frames = *link;
+    MarkHandedOver(link);  // read: it may now be freed on another thread
+    return frames;
 }
 
 bool Fits(unsigned width, unsigned height, std::size_t capacity) {
@@ -221,19 +231,22 @@ HRESULT GenicamFrames::PullStill(void* bits, std::size_t capacity, FrameInfo* in
 }
 
 void GenicamFrames::OnNewBuffer(ArvStream* stream, gpointer data) {
-    const std::shared_ptr<GenicamFrames> frames = *static_cast<std::shared_ptr<GenicamFrames>*>(data);
+    const std::shared_ptr<GenicamFrames> frames = Follow(data);
     while (ArvBuffer* buffer = arv_stream_try_pop_buffer(stream)) frames->TakeBuffer(stream, buffer);
 }
 
 void GenicamFrames::OnControlLost(ArvDevice*, gpointer data) {
-    (*static_cast<std::shared_ptr<GenicamFrames>*>(data))->Lose(NIMBREL_EVENT_DISCONNECTED);
+    Follow(data)->Lose(NIMBREL_EVENT_DISCONNECTED);
 }
 
 gpointer GenicamFrames::NewLink(const std::shared_ptr<GenicamFrames>& frames) {
-    return new std::shared_ptr<GenicamFrames>(frames);
+    auto* link = new std::shared_ptr<GenicamFrames>(frames);
+    MarkHandedOver(link);
+    return link;
 }
 
 void GenicamFrames::FreeLink(gpointer data, GClosure*) {
+    MarkReceived(data);  // after the last signal that read it
     delete static_cast<std::shared_ptr<GenicamFrames>*>(data);
 }
 

@@ -319,10 +319,6 @@ INSTANTIATE_TEST_SUITE_P(Cli, CameraChoice,
 // --cameras applies to a run as to the main window: with GenICam's in-process
 // fake camera alone (no network), the run lists and uses that camera.
 TEST_F(CliTest, RunsOnTheCamerasOfTheChosenSource) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "GLib's locks, through which Aravis hands its buffers over, are invisible "
-                    "to ThreadSanitizer";
-#endif
     const Finished run = RunWithReport(
         {"--cameras", "genicam-fake", "--run", "open-close", "--times", "1"});
     ASSERT_TRUE(ExitedWith(run, kPassed));
