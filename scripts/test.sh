@@ -10,8 +10,10 @@ cd "$root"
 "$root/scripts/setup.sh"
 
 jobs=$(nproc)
-# The compiler cache is shared by every checkout and build directory.
+# The compiler cache is shared by every checkout and build directory; it caches
+# the compiles that use a precompiled header only when told to trust it.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
 
 stage() {  # stage <title> <command...>: runs the command and says how long it took
   local title=$1 start=$SECONDS
