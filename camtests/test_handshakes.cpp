@@ -21,22 +21,29 @@ private:
     const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
-// Tests the flag first, then pauses between tests. Program time bounds the
-// wait, so a sped-up clock shortens it in tests.
+// Tests the condition first, then pauses between tests. Program time bounds
+// the wait, so a sped-up clock shortens it in tests.
 // A wait may also end when `active` (if given) is cleared.
-WaitResult WaitForFlag(const std::atomic<bool>& flag, bool wanted,
-                       const std::atomic<bool>& abandon,
-                       const std::atomic<bool>* active = nullptr) {
+template <typename Condition>
+WaitResult WaitUntil(Condition done, const std::atomic<bool>& abandon,
+                     const std::atomic<bool>* active = nullptr) {
     const std::uint64_t start = ProgramClockMs();
     const RealFloor floor;
     for (;;) {
-        if (flag.load(std::memory_order_acquire) == wanted) return WaitResult::kDone;
+        if (done()) return WaitResult::kDone;
         if (active && !active->load(std::memory_order_acquire)) return WaitResult::kStopped;
         if (ProgramClockMs() - start >= kHandshakeLimitMs && floor.Passed()) {
             return WaitResult::kTimedOut;
         }
         if (!SleepUnlessAbandoned(kHandshakePollMs, abandon)) return WaitResult::kAbandoned;
     }
+}
+
+WaitResult WaitForFlag(const std::atomic<bool>& flag, bool wanted,
+                       const std::atomic<bool>& abandon,
+                       const std::atomic<bool>* active = nullptr) {
+    return WaitUntil([&] { return flag.load(std::memory_order_acquire) == wanted; }, abandon,
+                     active);
 }
 
 WaitResult PostAndWait(HWND mainDialog, UINT message, WPARAM wParam, std::atomic<bool>& done,
@@ -88,4 +95,9 @@ WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon) {
         if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
     }
     return WaitResult::kTimedOut;
+}
+
+WaitResult AwaitTriggerFrames(int fired, const std::atomic<bool>& abandon) {
+    return WaitUntil([&] { return g_triggerFramesSaved.load(std::memory_order_acquire) >= fired; },
+                     abandon, &g_triggerTestActive);
 }

@@ -46,3 +46,8 @@ WaitResult RequestRoiCapture(const std::atomic<bool>& abandon);
 // main dialog to save it; kTimedOut after kStillPauses pauses without it
 // (and never before 3 s of real time, as the other waits).
 WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon);
+
+// Waits until the frames answering `fired` triggers have all been saved: a
+// camera answers a trigger only at its next frame, which may come after the
+// run's last interval. Also ends (kStopped) as soon as g_triggerTestActive is cleared.
+WaitResult AwaitTriggerFrames(int fired, const std::atomic<bool>& abandon);

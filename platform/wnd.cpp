@@ -328,8 +328,18 @@ int CWnd::SliderGetRangeMax(int id) const {
     return s ? s->maximum() : 0;
 }
 
+namespace {
+// The range as set, which an empty range does not leave in the bar.
+constexpr const char* kRangeUpper = "quorvaneRangeUpper";
+}  // namespace
+
 void CWnd::ProgressSetRange32(int id, int lower, int upper) {
-    if (auto* p = As<QProgressBar>(GetDlgItem(id))) p->setRange(lower, upper);
+    auto* p = As<QProgressBar>(GetDlgItem(id));
+    if (!p) return;
+    // An empty range shows an empty bar, as a progress control does; Qt would
+    // animate a busy indicator for it instead.
+    p->setRange(lower, upper > lower ? upper : lower + 1);
+    p->setProperty(kRangeUpper, upper);
 }
 
 void CWnd::ProgressSetPos(int id, int position) {
@@ -348,7 +358,9 @@ int CWnd::ProgressGetRangeMin(int id) const {
 
 int CWnd::ProgressGetRangeMax(int id) const {
     auto* p = As<QProgressBar>(GetDlgItem(id));
-    return p ? p->maximum() : 0;
+    if (!p) return 0;
+    const QVariant upper = p->property(kRangeUpper);
+    return upper.isValid() ? upper.toInt() : p->maximum();
 }
 
 void CWnd::StretchDIBitsToControl(int id, const void* bits, const BITMAPINFOHEADER& header) {

@@ -2,6 +2,7 @@
 // the interval rule, the grid of sizes and their files, the bar, Stop, a size
 // that never comes, a failed size query and the page closed mid-run.
 #include <QFile>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <atomic>
 #include <chrono>
@@ -210,6 +211,10 @@ TEST_F(RoiRunTest, FailedSizeQueryGivesNoSizesAndTheBoxAtOnce) {
     ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), Fault::SizeQueryFails, true));
     StartRun({400});
     EXPECT_EQ(BarMaximum(), 0);
+    // The bar stays an empty bar: Qt's bar would animate a busy indicator for 0..0.
+    const auto* bar = static_cast<const QProgressBar*>(page->GetDlgItem(IDC_ROI_PROGRESS));
+    EXPECT_LT(bar->minimum(), bar->maximum());
+    EXPECT_EQ(bar->value(), bar->minimum());
     ASSERT_TRUE(WaitForBox());
     EXPECT_EQ(boxes[0].text, "ROI test completed.");
     // No size was set, so the worker never paused: the only region is the full frame after the box.

@@ -26,8 +26,8 @@ constexpr int kTimes = 0;     // input index of the Times edit
 constexpr int kInterval = 1;  // and of the Interval edit
 
 // A run's interval in which a triggered frame is saved with a wide margin on a
-// slow machine: 250 ms of real time at the clock below. The page counts the
-// saved frames when the last cycle reports, one interval after the last trigger.
+// slow machine: 250 ms of real time at the clock below, so that each cycle's
+// frame is saved before the next trigger.
 constexpr int kFrameSavedWellWithin = 1000;
 
 int TriggerOption() {
@@ -215,6 +215,25 @@ TEST_F(TriggerRunTest, FramesTheCameraNeverDeliveredAreCountedInTheBox) {
     const QString folder = QString::fromStdString(g_outputDir);
     EXPECT_EQ(boxes[0].text,
               "Trigger test completed.\nOnly 3 frames were saved for 5 triggers in " + folder + ".");
+    EXPECT_EQ(FilesIn(g_outputDir).size(), 3u);
+}
+
+// A camera slower than the triggers answers each at its next frame, after
+// the run's last interval: the box waits for those frames instead of calling
+// them missing.
+class SlowTriggerRunTest : public TriggerRunTest {
+protected:
+    nimbrel::CameraModel Camera() const override {
+        nimbrel::CameraModel model = BenchCamera();
+        model.live = {{320, 240, 2}};  // a frame every 500 ms
+        return model;
+    }
+};
+
+TEST_F(SlowTriggerRunTest, FramesThatComeAfterTheLastIntervalAreWaitedForBeforeTheBox) {
+    StartRun({3, 100});
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_EQ(boxes[0].text, "Trigger test completed.");
     EXPECT_EQ(FilesIn(g_outputDir).size(), 3u);
 }
 

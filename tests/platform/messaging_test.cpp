@@ -97,6 +97,10 @@ TEST(PostedMessages, ToADestroyedWindowReturnFalseWhileAThreadKeepsPosting) {
     std::thread poster([&] {
         while (!stop.load()) {
             if (!PostMessageW(target, WM_TEST_RECORD, 0, 0)) refused.fetch_add(1);
+            // Lets the UI thread take its turn: under valgrind, which runs one
+            // thread at a time, a poster that never yields floods the queue
+            // with millions of messages the UI thread must then work through.
+            std::this_thread::yield();
         }
     });
     ui::PumpUntil([&] { return dlg->received.size() > 100; });
