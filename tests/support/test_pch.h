@@ -1,23 +1,14 @@
-// Headers nearly every test file parses: GoogleTest, Qt Widgets and the standard
-// library. Compiled once per build and shared by every test executable.
+// Headers nearly every test file parses: the windowing code's shared headers,
+// GoogleTest and a few more. Compiled once per build and shared by every test
+// executable.
 #pragma once
+
+#include "pch/widgets_pch.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDialog>
 #include <QRegularExpression>
-#include <QString>
-#include <QStringList>
-#include <QWidget>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <memory>
-#include <string>
 #include <thread>
-#include <vector>
