@@ -40,8 +40,6 @@ double ThreadCpuMs() {
 }
 
 constexpr int kTriggers = 200;
-constexpr unsigned kTriggerOption = 11;
-
 void PrintRatio(const std::string& name, double value) {
     std::printf("ratio %s %.3f\n", name.c_str(), value);
     std::fflush(stdout);
@@ -91,7 +89,7 @@ double LostPerTrigger(Bench& bench, double intervalMs, const std::string& folder
     QDir().mkpath(QString::fromStdString(folder));
     g_outputDir = folder;
     g_triggerFramesSaved.store(0);
-    Nimbrel_put_Option(CurrentCamera(), kTriggerOption, 1);
+    Nimbrel_put_Option(CurrentCamera(), NIMBREL_OPTION_TRIGGER, 1);
     bench.Dlg().OnImageEvent();  // a free-running frame still waiting is not a trigger's
     g_triggerTestActive.store(true);
 
@@ -113,7 +111,7 @@ double LostPerTrigger(Bench& bench, double intervalMs, const std::string& folder
     worker.join();
 
     g_triggerTestActive.store(false);
-    Nimbrel_put_Option(CurrentCamera(), kTriggerOption, 0);
+    Nimbrel_put_Option(CurrentCamera(), NIMBREL_OPTION_TRIGGER, 0);
     ui::Pump(200);
     return static_cast<double>(kTriggers - saved) / kTriggers;
 }

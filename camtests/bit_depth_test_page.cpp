@@ -28,4 +28,8 @@ const TestPageData kBitDepthTest{
 
 }  // namespace
 
+const TestPageData& CBitDepthTestPropertyPage::PageData() {
+    return kBitDepthTest;
+}
+
 CBitDepthTestPropertyPage::CBitDepthTestPropertyPage() : CTestPage(kBitDepthTest) {}

@@ -7,4 +7,6 @@
 class CBitDepthTestPropertyPage : public CTestPage {
 public:
     CBitDepthTestPropertyPage();
+    // What the page is made of, without making one.
+    static const TestPageData& PageData();
 };

@@ -33,6 +33,11 @@ QString TroubleLine(const RunTrouble& trouble) {
     return QString();
 }
 
+QString CycleTrouble(const CycleOutcome& outcome, const RunTrouble& trouble) {
+    if (outcome.blackFrame) return QStringLiteral("black frame");
+    return outcome.missed == Handshake::kNone ? QString() : TroubleLine(trouble);
+}
+
 QString FailedSavesLine(int failedSaves, const std::string& folder) {
     if (failedSaves <= 0) return QString();
     const QString where = QString::fromStdString(folder);

@@ -12,6 +12,11 @@
 // The request that went unanswered and where; empty when none did.
 QString TroubleLine(const RunTrouble& trouble);
 
+// What went wrong in one counted cycle, in the words the box and the
+// unattended runs' lines and reports share: "black frame", or the line of the
+// request that went unanswered; empty when the cycle went well.
+QString CycleTrouble(const CycleOutcome& outcome, const RunTrouble& trouble);
+
 // `failedSaves` captures could not be written into `folder`; empty for none.
 QString FailedSavesLine(int failedSaves, const std::string& folder);
 

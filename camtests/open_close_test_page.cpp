@@ -24,4 +24,8 @@ const TestPageData kOpenCloseTest{
 
 }  // namespace
 
+const TestPageData& COpenCloseTestPropertyPage::PageData() {
+    return kOpenCloseTest;
+}
+
 COpenCloseTestPropertyPage::COpenCloseTestPropertyPage() : CTestPage(kOpenCloseTest) {}

@@ -7,4 +7,6 @@
 class COpenCloseTestPropertyPage : public CTestPage {
 public:
     COpenCloseTestPropertyPage();
+    // What the page is made of, without making one.
+    static const TestPageData& PageData();
 };

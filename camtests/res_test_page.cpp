@@ -24,4 +24,8 @@ const TestPageData kResTest{
 
 }  // namespace
 
+const TestPageData& CResTestPropertyPage::PageData() {
+    return kResTest;
+}
+
 CResTestPropertyPage::CResTestPropertyPage() : CTestPage(kResTest) {}

@@ -8,4 +8,6 @@
 class CResTestPropertyPage : public CTestPage {
 public:
     CResTestPropertyPage();
+    // What the page is made of, without making one.
+    static const TestPageData& PageData();
 };

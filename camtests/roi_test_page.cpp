@@ -74,6 +74,10 @@ const TestPageData kRoiTest{
 
 }  // namespace
 
+const TestPageData& CROITestPropertyPage::PageData() {
+    return kRoiTest;
+}
+
 CROITestPropertyPage::CROITestPropertyPage()
     : CTestPage(kRoiTest),
       m_roiMessageMap(&PatternMessageMap(),

@@ -8,6 +8,8 @@
 class CROITestPropertyPage : public CTestPage {
 public:
     CROITestPropertyPage();
+    // What the page is made of, without making one.
+    static const TestPageData& PageData();
 
     LRESULT OnRoiTestDone(WPARAM run, LPARAM lParam) { return OnWorkerDone(run, lParam); }
 

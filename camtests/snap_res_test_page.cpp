@@ -27,4 +27,8 @@ const TestPageData kSnapResTest{
 
 }  // namespace
 
+const TestPageData& CSnapResTestPropertyPage::PageData() {
+    return kSnapResTest;
+}
+
 CSnapResTestPropertyPage::CSnapResTestPropertyPage() : CTestPage(kSnapResTest) {}

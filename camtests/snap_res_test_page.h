@@ -8,4 +8,6 @@
 class CSnapResTestPropertyPage : public CTestPage {
 public:
     CSnapResTestPropertyPage();
+    // What the page is made of, without making one.
+    static const TestPageData& PageData();
 };

@@ -27,4 +27,8 @@ const TestPageData kSnapTest{
 
 }  // namespace
 
+const TestPageData& CSnapTestPropertyPage::PageData() {
+    return kSnapTest;
+}
+
 CSnapTestPropertyPage::CSnapTestPropertyPage() : CTestPage(kSnapTest) {}

@@ -7,4 +7,6 @@
 class CSnapTestPropertyPage : public CTestPage {
 public:
     CSnapTestPropertyPage();
+    // What the page is made of, without making one.
+    static const TestPageData& PageData();
 };

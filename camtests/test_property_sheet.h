@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "camtests/test_page.h"
 #include "platform/property_sheet.h"
 
 class CTestPropertySheet : public CPropertySheet {
@@ -14,5 +15,5 @@ public:
     ~CTestPropertySheet() override;
 
 private:
-    std::vector<std::unique_ptr<CPropertyPage>> m_pages;  // in tab order
+    std::vector<std::unique_ptr<CTestPage>> m_pages;  // in tab order
 };

@@ -8,11 +8,9 @@
 
 namespace {
 
-constexpr unsigned kTriggerOption = 11;
-
 void StartTriggerRun(TestRun&) {
     g_triggerFramesSaved.store(0, std::memory_order_release);
-    Nimbrel_put_Option(CurrentCamera(), kTriggerOption, 1);
+    Nimbrel_put_Option(CurrentCamera(), NIMBREL_OPTION_TRIGGER, 1);
     // A free-running frame made before the switch may still wait to be pulled;
     // it is shown as live picture now, so that it is not saved (and counted)
     // as the answer to a trigger. Its event, still queued, then finds nothing.
@@ -24,7 +22,7 @@ void StartTriggerRun(TestRun&) {
 // stays in trigger mode while the box is up.
 void EndTriggerRun(const TestRun&) {
     g_triggerTestActive.store(false, std::memory_order_release);
-    Nimbrel_put_Option(CurrentCamera(), kTriggerOption, 0);
+    Nimbrel_put_Option(CurrentCamera(), NIMBREL_OPTION_TRIGGER, 0);
 }
 
 QStringList MissingFramesLines(const TestRun& run) {
@@ -58,5 +56,9 @@ const TestPageData kTriggerTest{
 };
 
 }  // namespace
+
+const TestPageData& CTriggerTestPropertyPage::PageData() {
+    return kTriggerTest;
+}
 
 CTriggerTestPropertyPage::CTriggerTestPropertyPage() : CTestPage(kTriggerTest) {}

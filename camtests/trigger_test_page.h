@@ -8,4 +8,6 @@
 class CTriggerTestPropertyPage : public CTestPage {
 public:
     CTriggerTestPropertyPage();
+    // What the page is made of, without making one.
+    static const TestPageData& PageData();
 };

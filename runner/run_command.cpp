@@ -73,14 +73,7 @@ void PrintSummary(const RunRecord& record) {
 
 }  // namespace
 
-int RunCommand(int argc, char** argv, const QStringList& arguments) {
-    const CommandLine line = ParseRunCommandLine(arguments);
-    if (line.kind == CommandLine::Kind::kHelp) {
-        std::fputs(RunUsage().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
-    if (line.kind == CommandLine::Kind::kUsageError) return UsageError(line.error);
-
+int RunCommand(int argc, char** argv, const RunOptions& options) {
     ChooseHeadlessWhenNoDisplay();
     QApplication application(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -91,18 +84,18 @@ int RunCommand(int argc, char** argv, const QStringList& arguments) {
 
     QElapsedTimer clock;
     clock.start();
-    RunDriver driver(line.options,
+    RunDriver driver(options,
                      [&clock](const RunRecord& record) { PrintProgress(record, clock.elapsed()); });
     StopSignals stopSignals([&driver](const char* name) { driver.Stop(name); });
     if (!driver.Run()) return UsageError(driver.UsageError());
 
     const RunRecord& record = driver.Record();
     PrintSummary(record);
-    if (!line.options.reportPath.isEmpty()) {
+    if (!options.reportPath.isEmpty()) {
         QString error;
-        if (!WriteRunReport(record, line.options.reportPath, &error)) {
+        if (!WriteRunReport(record, options.reportPath, &error)) {
             PrintError(QString("the report %1 could not be written: %2")
-                           .arg(line.options.reportPath, error));
+                           .arg(options.reportPath, error));
             return 1;
         }
     }

@@ -3,10 +3,10 @@
 // and an exit status (0 passed, 1 failed or stopped, 2 usage error).
 #pragma once
 
-#include <QStringList>
+#include "runner/run_options.h"
 
-// The whole program in that mode: parses, makes the application (on Qt's
-// offscreen platform when there is no display), runs, reports, and returns
-// the exit status. `arguments` are the run's options, the program's name
-// first; argc and argv go to the application as given.
-int RunCommand(int argc, char** argv, const QStringList& arguments);
+// The whole program in that mode, once its command line is read: makes the
+// application (on Qt's offscreen platform when there is no display), runs,
+// reports, and returns the exit status; argc and argv go to the application
+// as given.
+int RunCommand(int argc, char** argv, const RunOptions& options);

@@ -1,9 +1,7 @@
 #include "runner/run_driver.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QLineEdit>
 #include <QTimer>
 #include <memory>
 
@@ -12,52 +10,15 @@
 #include "camera/camera_globals.h"
 #include "camtests/completion_text.h"
 #include "camtests/test_property_sheet.h"
+#include "platform/control_driver.h"
 #include "platform/message_box.h"
 #include "platform/modal_stack.h"
 
 namespace {
 
-// A person's hand on the controls: only what is shown and enabled responds.
-bool Press(CWnd& window, int id) {
-    auto* button = qobject_cast<QAbstractButton*>(window.GetDlgItem(id));
-    if (!button || !button->isVisible() || !button->isEnabled()) return false;
-    button->click();
-    return true;
-}
-
-// Typed text goes through the edit's validator, as keystrokes would.
+// Typed keystroke by keystroke; the page must show exactly the number given.
 bool Enter(CWnd& window, int id, const QString& text) {
-    auto* edit = qobject_cast<QLineEdit*>(window.GetDlgItem(id));
-    if (!edit || !edit->isEnabled() || edit->isReadOnly()) return false;
-    edit->selectAll();
-    edit->insert(text);
-    return edit->text() == text;
-}
-
-void PressCloseBox(CWnd& window) {
-    if (QWidget* widget = window.Widget()) widget->close();
-}
-
-// Runs `step` once the modal loop about to start is running.
-void InNextModalLoop(std::function<void()> step) {
-    QTimer::singleShot(0, qApp, std::move(step));
-}
-
-QString TroubleOf(const CycleOutcome& outcome) {
-    if (outcome.blackFrame) return QStringLiteral("black frame");
-    switch (outcome.missed) {
-        case Handshake::kToggle:
-            return QStringLiteral("the camera was not opened or closed in time");
-        case Handshake::kLiveResolution:
-            return QStringLiteral("the live resolution was not set in time");
-        case Handshake::kCapture:
-            return QStringLiteral("no frame arrived in time");
-        case Handshake::kRoiCapture:
-            return QStringLiteral("no frame of the region's size arrived in time");
-        case Handshake::kNone:
-            break;
-    }
-    return {};
+    return ui::Type(window, id, text) && window.GetDlgItemText(id) == text;
 }
 
 QStringList FilesIn(const QString& folder) {
@@ -81,7 +42,7 @@ bool RunDriver::Run() {
     m_record.started = QDateTime::currentDateTime();
     auto dlg = std::make_unique<CQuorvaneDlg>();
     m_pDlg = dlg.get();
-    InNextModalLoop([this] { OnMainDialogShown(); });
+    ui::RunInNextModalLoop([this](CWnd*) { OnMainDialogShown(); });
     dlg->DoModal();
     m_pDlg = nullptr;
     dlg.reset();
@@ -104,12 +65,12 @@ void RunDriver::OnMainDialogShown() {
         dlg.ComboSetCurSel(IDC_CAMERA_LIST, camera);
         m_record.cameraName = names[camera];
         m_record.cameraId = ids.value(camera);
-        if (!Press(dlg, IDC_OPEN) || !dlg.IsCameraOpen()) {
+        if (!ui::Click(dlg, IDC_OPEN) || !dlg.IsCameraOpen()) {
             m_record.problems
                 << QString("the camera %1 could not be opened").arg(m_record.cameraName);
         } else if (m_record.stoppedBy.isEmpty()) {
-            InNextModalLoop([this] { OnTestSheetShown(); });
-            Press(dlg, IDC_TEST);  // returns when the sheet has closed
+            ui::RunInNextModalLoop([this](CWnd*) { OnTestSheetShown(); });
+            ui::Click(dlg, IDC_TEST);  // returns when the sheet has closed
             const bool unexplained = m_record.problems.isEmpty() && m_record.stoppedBy.isEmpty() &&
                                      m_usageError.isEmpty();
             if (!m_bRunOver && unexplained) {
@@ -117,10 +78,10 @@ void RunDriver::OnMainDialogShown() {
             } else if (!dlg.IsCameraOpen() && unexplained) {
                 m_record.problems << QStringLiteral("the camera was lost during the run");
             }
-            if (dlg.IsCameraOpen()) Press(dlg, IDC_OPEN);  // Close
+            if (dlg.IsCameraOpen()) ui::Click(dlg, IDC_OPEN);  // Close
         }
     }
-    PressCloseBox(dlg);
+    ui::PressCloseBox(dlg);
 }
 
 void RunDriver::OnTestSheetShown() {
@@ -147,7 +108,7 @@ bool RunDriver::StartTest() {
     }
     m_pPage->SetRunObserver(this);
     m_clock.start();
-    if (!Press(*m_pPage, m_pPage->Data().startButtonId)) {
+    if (!ui::Click(*m_pPage, m_pPage->Data().startButtonId)) {
         m_usageError = QStringLiteral("the test's page did not accept the numbers given");
         return false;
     }
@@ -162,10 +123,10 @@ bool RunDriver::StartTest() {
     return true;
 }
 
-void RunDriver::OnCycleCounted(const CTestPage&, const CycleOutcome& outcome) {
+void RunDriver::OnCycleCounted(const CTestPage& page, const CycleOutcome& outcome) {
     const qint64 now = m_clock.elapsed();
-    m_record.cycles.push_back(
-        CycleRecord{m_record.CyclesDone() + 1, now - m_lastCycleMs, TroubleOf(outcome)});
+    m_record.cycles.push_back(CycleRecord{m_record.CyclesDone() + 1, now - m_lastCycleMs,
+                                          CycleTrouble(outcome, page.Run().trouble)});
     m_lastCycleMs = now;
     if (m_onCycle) m_onCycle(m_record);
 }
@@ -186,7 +147,7 @@ void RunDriver::OnRunOver(const CTestPage& page) {
 }
 
 void RunDriver::CloseTestSheet() {
-    if (m_pSheet) PressCloseBox(*m_pSheet);
+    if (m_pSheet) ui::PressCloseBox(*m_pSheet);
     m_pSheet = nullptr;
     m_pPage = nullptr;
 }
@@ -197,6 +158,6 @@ void RunDriver::Stop(const char* signalName) {
     // Stop only while the button reads "Stop": pressed at any other time it would start a run.
     if (m_pPage &&
         m_pPage->GetDlgItemText(m_pPage->Data().startButtonId) == QLatin1String("Stop")) {
-        Press(*m_pPage, m_pPage->Data().startButtonId);
+        ui::Click(*m_pPage, m_pPage->Data().startButtonId);
     }
 }

@@ -1,19 +1,14 @@
 #include "runner/run_options.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-
-#include "camtests/test_page.h"
-#include "camtests/test_property_sheet.h"
+#include <limits>
 
 namespace {
 
-// The Test sheet's tab order.
-const std::vector<RunnableTest> kRunnableTests{
-    {"snap-resolution", 0}, {"roi", 1},        {"resolution", 2}, {"snap", 3},
-    {"bitdepth", 4},        {"open-close", 5}, {"trigger", 6},
-};
+constexpr int kLargestNumber = std::numeric_limits<int>::max();  // what a page's edit holds
 
 QString OptionOf(InputRole role) {
     return role == InputRole::kTimes ? QStringLiteral("--times") : QStringLiteral("--interval");
@@ -24,138 +19,114 @@ QString RuleText(InputRule rule) {
                                             : QStringLiteral("a whole number above 0");
 }
 
-CommandLine UsageError(const QString& error) {
-    return CommandLine{CommandLine::Kind::kUsageError, {}, error};
+bool AllDigits(const QString& text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
 
-const RunnableTest* FindTest(const QString& name) {
-    const auto it =
-        std::find_if(kRunnableTests.begin(), kRunnableTests.end(),
-                     [&](const RunnableTest& t) { return name == QLatin1String(t.name); });
-    return it == kRunnableTests.end() ? nullptr : &*it;
-}
-
-QString TestNames() {
-    QStringList names;
-    for (const RunnableTest& t : kRunnableTests) names << QString::fromLatin1(t.name);
-    return names.join(QStringLiteral(", "));
-}
-
-// Each number the page needs is given and passes the page's rule; none is
-// given that the page has no edit for. Empty when all is well.
-QString CheckNumbers(const RunOptions& options, const QStringList& texts) {
-    const std::vector<TestInput> inputs = InputsOfTest(options.test);
-    const QString test = QString::fromLatin1(options.test.name);
-    for (InputRole role : {InputRole::kTimes, InputRole::kInterval}) {
-        const auto input = std::find_if(inputs.begin(), inputs.end(),
-                                        [role](const TestInput& i) { return i.role == role; });
-        const std::optional<int>& value =
-            role == InputRole::kTimes ? options.times : options.interval;
-        const QString& text = texts[role == InputRole::kTimes ? 0 : 1];
-        if (input == inputs.end()) {
-            if (!text.isNull()) return QString("the %1 test takes no %2").arg(test, OptionOf(role));
-            continue;
-        }
-        if (text.isNull()) return QString("the %1 test needs %2 N").arg(test, OptionOf(role));
-        if (!value || !InputRuleAllows(input->rule, *value)) {
-            return QString("%1 must be %2 for the %3 test, not \"%4\"")
-                .arg(OptionOf(role), RuleText(input->rule), test, text);
-        }
+// The number typed for `role`, checked against the page's rule; sets `error`
+// when it does not pass. Unset when the option was not given.
+std::optional<int> ReadNumber(const RegisteredTest& test, InputRole role, const QString& text,
+                              QString* error) {
+    const QString name = QString::fromLatin1(test.name);
+    const auto& inputs = test.Inputs();
+    const auto input = std::find_if(inputs.begin(), inputs.end(),
+                                    [role](const TestInput& i) { return i.role == role; });
+    if (input == inputs.end()) {
+        if (!text.isNull()) *error = QString("the %1 test takes no %2").arg(name, OptionOf(role));
+        return std::nullopt;
     }
+    if (text.isNull()) {
+        *error = QString("the %1 test needs %2 N").arg(name, OptionOf(role));
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok && AllDigits(text)) {
+        *error = QString("%1 must be at most %2 for the %3 test, not \"%4\"")
+                     .arg(OptionOf(role))
+                     .arg(kLargestNumber)
+                     .arg(name, text);
+        return std::nullopt;
+    }
+    if (!ok || !InputRuleAllows(input->rule, value)) {
+        *error = QString("%1 must be %2 for the %3 test, not \"%4\"")
+                     .arg(OptionOf(role), RuleText(input->rule), name, text);
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The option's one value; null when it was not given, `error` set when it
+// was given twice.
+QString OneValue(const QCommandLineParser& parser, const QCommandLineOption& option,
+                 QString* error) {
+    const QStringList values = parser.values(option);
+    if (values.size() > 1 && error->isEmpty())
+        *error = QString("--%1 is given twice").arg(option.names().first());
+    return values.isEmpty() ? QString() : values.first();
+}
+
+QString ReportPathError(const QString& path) {
+    if (path.isEmpty()) return QStringLiteral("--report needs a value");
+    const QFileInfo report(path);
+    if (!report.absoluteDir().exists())
+        return QString("--report: the folder %1 does not exist").arg(report.absolutePath());
+    if (report.isDir()) return QString("--report: %1 is a folder").arg(path);
     return {};
 }
 
-bool IsHelpOption(const QString& argument) {
-    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
-}
-
-bool IsValueOption(const QString& argument) {
-    static const QStringList options{"--run", "--times", "--interval", "--camera", "--report"};
-    return options.contains(argument);
+// The tests that take `role`, in tab order.
+QString TestsTaking(InputRole role) {
+    QStringList names;
+    for (const RegisteredTest& test : RegisteredTests()) {
+        if (test.Takes(role)) names << QString::fromLatin1(test.name);
+    }
+    return names.join(QStringLiteral(", "));
 }
 
 }  // namespace
 
-const std::vector<RunnableTest>& RunnableTests() {
-    return kRunnableTests;
+bool RunOptionNames::AnyIsSet(const QCommandLineParser& parser) const {
+    return parser.isSet(run) || parser.isSet(times) || parser.isSet(interval) ||
+           parser.isSet(camera) || parser.isSet(report);
 }
 
-std::vector<TestInput> InputsOfTest(const RunnableTest& test) {
-    // The sheet without its window: only its pages' data is read.
-    CTestPropertySheet sheet(QStringLiteral("Test"));
-    const auto* page = dynamic_cast<const CTestPage*>(sheet.GetPage(test.tab));
-    return page ? page->Data().inputs : std::vector<TestInput>{};
+RunOptionNames AddRunOptions(QCommandLineParser& parser) {
+    RunOptionNames names;
+    parser.addOptions({names.run, names.times, names.interval, names.camera, names.report});
+    return names;
 }
 
-bool IsRunCommandLine(const QStringList& arguments) {
-    return std::any_of(arguments.begin() + std::min<qsizetype>(1, arguments.size()),
-                       arguments.end(),
-                       [](const QString& a) { return IsHelpOption(a) || IsValueOption(a); });
-}
+RunCommandLine ReadRunOptions(const QCommandLineParser& parser, const RunOptionNames& names) {
+    RunCommandLine line;
+    QString& error = line.error;
+    const QString testName = OneValue(parser, names.run, &error);
+    const QString times = OneValue(parser, names.times, &error);
+    const QString interval = OneValue(parser, names.interval, &error);
+    line.options.camera = OneValue(parser, names.camera, &error);
+    line.options.reportPath = OneValue(parser, names.report, &error);
+    if (!error.isEmpty()) return line;
 
-CommandLine ParseRunCommandLine(const QStringList& arguments) {
-    CommandLine line{CommandLine::Kind::kRun, {}, {}};
-    RunOptions& options = line.options;
-    QString testName;
-    QStringList numberTexts{QString(), QString()};  // --times, --interval as typed
-    bool seenCamera = false;
-    bool seenReport = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& option = arguments[i];
-        if (IsHelpOption(option)) return CommandLine{CommandLine::Kind::kHelp, {}, {}};
-        if (!IsValueOption(option)) return UsageError(QString("unknown argument \"%1\"").arg(option));
-        if (i + 1 >= arguments.size()) return UsageError(QString("%1 needs a value").arg(option));
-        const QString value = arguments[++i];
-        QString* slot = nullptr;
-        bool* seen = nullptr;
-        if (option == QLatin1String("--run")) {
-            slot = &testName;
-        } else if (option == QLatin1String("--times")) {
-            slot = &numberTexts[0];
-        } else if (option == QLatin1String("--interval")) {
-            slot = &numberTexts[1];
-        } else if (option == QLatin1String("--camera")) {
-            slot = &options.camera;
-            seen = &seenCamera;
-        } else {
-            slot = &options.reportPath;
-            seen = &seenReport;
-        }
-        if (!slot->isNull() || (seen && *seen))
-            return UsageError(QString("%1 is given twice").arg(option));
-        if (seen) *seen = true;
-        *slot = value;
+    if (testName.isNull()) {
+        error = QStringLiteral("--run TEST is missing");
+        return line;
     }
-    if (testName.isNull()) return UsageError(QStringLiteral("--run TEST is missing"));
-    const RunnableTest* test = FindTest(testName);
+    const RegisteredTest* test = FindRegisteredTest(testName);
     if (!test) {
-        return UsageError(
-            QString("unknown test \"%1\" (the tests: %2)").arg(testName, TestNames()));
+        error = QString("unknown test \"%1\" (the tests: %2)")
+                    .arg(testName, RegisteredTestNames().join(QStringLiteral(", ")));
+        return line;
     }
-    options.test = *test;
-    bool ok = false;
-    if (!numberTexts[0].isNull()) {
-        const int times = numberTexts[0].toInt(&ok);
-        if (ok) options.times = times;
-    }
-    if (!numberTexts[1].isNull()) {
-        const int interval = numberTexts[1].toInt(&ok);
-        if (ok) options.interval = interval;
-    }
-    if (const QString error = CheckNumbers(options, numberTexts); !error.isEmpty())
-        return UsageError(error);
-    if (seenCamera && options.camera.isEmpty())
-        return UsageError(QStringLiteral("--camera needs a value"));
-    if (seenReport) {
-        if (options.reportPath.isEmpty())
-            return UsageError(QStringLiteral("--report needs a value"));
-        const QFileInfo report(options.reportPath);
-        if (!report.absoluteDir().exists()) {
-            return UsageError(
-                QString("--report: the folder %1 does not exist").arg(report.absolutePath()));
-        }
-        if (report.isDir())
-            return UsageError(QString("--report: %1 is a folder").arg(options.reportPath));
+    line.options.test = *test;
+    line.options.times = ReadNumber(*test, InputRole::kTimes, times, &error);
+    if (error.isEmpty())
+        line.options.interval = ReadNumber(*test, InputRole::kInterval, interval, &error);
+    if (!error.isEmpty()) return line;
+    if (parser.isSet(names.camera) && line.options.camera.isEmpty()) {
+        error = QStringLiteral("--camera needs a value");
+    } else if (parser.isSet(names.report)) {
+        error = ReportPathError(line.options.reportPath);
     }
     return line;
 }
@@ -171,24 +142,32 @@ int ChooseCamera(const QString& wanted, const QStringList& names, const QStringL
 }
 
 QString RunUsage() {
+    const QString tests = RegisteredTestNames().join(QStringLiteral(", "));
     return QStringLiteral(
-        "Usage: quorvane [--cameras SOURCES] --run TEST [--times N] [--interval N]\n"
-        "                [--camera CAMERA] [--report FILE]\n"
-        "       quorvane [--cameras SOURCES]\n"
-        "       quorvane --help\n"
-        "Runs one test of the Test sheet on a camera, unattended, and exits.\n"
-        "  TEST             open-close, resolution, snap, snap-resolution, roi, trigger or "
-        "bitdepth\n"
-        "  --times N        cycles to run (every test but roi)\n"
-        "  --interval N     roi: the step of the sizes in pixels, even; trigger: ms between "
-        "triggers\n"
-        "  --camera CAMERA  display name, id or position in the camera list from 0 (default: 0)\n"
-        "  --report FILE    write a report: JUnit XML when FILE ends in .xml, JSON otherwise\n"
-        "  --cameras SOURCES  where cameras come from, in either mode: a comma-separated list\n"
-        "                   of sim (the simulated bench), genicam (GenICam cameras on GigE\n"
-        "                   Vision and USB3 Vision) and genicam-fake (the GenICam library's\n"
-        "                   in-process fake camera; no network); default sim\n"
-        "Exit status: 0 every cycle ran and the test reported nothing wrong; 1 the run failed,\n"
-        "was stopped (SIGINT, SIGTERM) or the camera could not be used; 2 a usage error.\n"
-        "Without --run the program shows its main window.\n");
+               "Usage: quorvane [--cameras SOURCES] --run TEST [--times N] [--interval N]\n"
+               "                [--camera CAMERA] [--report FILE]\n"
+               "       quorvane [--cameras SOURCES]\n"
+               "       quorvane --help | --version\n"
+               "Runs one test of the Test sheet on a camera, unattended, and exits.\n"
+               "  TEST             one of: %1\n"
+               "  --times N        cycles to run (%2)\n"
+               "  --interval N     roi: the step of the sizes in pixels, even; trigger: ms "
+               "between triggers\n"
+               "  --camera CAMERA  display name, id or position in the camera list from 0 "
+               "(default: 0)\n"
+               "  --report FILE    write a report: JUnit XML when FILE ends in .xml, JSON "
+               "otherwise\n"
+               "  --cameras SOURCES  where cameras come from, in either mode: a comma-separated "
+               "list\n"
+               "                   of sim (the simulated bench), genicam (GenICam cameras on "
+               "GigE\n"
+               "                   Vision and USB3 Vision) and genicam-fake (the GenICam "
+               "library's\n"
+               "                   in-process fake camera; no network); default sim\n"
+               "  --version        print the program's version\n"
+               "Exit status: 0 every cycle ran and the test reported nothing wrong; 1 the run "
+               "failed,\n"
+               "was stopped (SIGINT, SIGTERM) or the camera could not be used; 2 a usage error.\n"
+               "Without --run the program shows its main window.\n")
+        .arg(tests, TestsTaking(InputRole::kTimes));
 }

@@ -1,48 +1,49 @@
-// The command line of an unattended run: which test, its numbers, the camera
-// and the report. Read and checked before any window or camera is opened.
+// The options of an unattended run: which test, its numbers, the camera and
+// the report. Checked before any window or camera is opened.
 #pragma once
 
+#include <QCommandLineOption>
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <vector>
 
-#include "camtests/test_page.h"
+#include "camtests/test_registry.h"
 
-// A test that can be run from the command line, and its tab in the Test sheet.
-struct RunnableTest {
-    const char* name;  // as typed after --run
-    int tab;
-};
-const std::vector<RunnableTest>& RunnableTests();
+class QCommandLineParser;
 
 struct RunOptions {
-    RunnableTest test{};
+    RegisteredTest test{};
     std::optional<int> times;
     std::optional<int> interval;
     QString camera;      // name, id or list position; empty: the first camera listed
     QString reportPath;  // empty: no report
 };
 
-struct CommandLine {
-    enum class Kind { kRun, kHelp, kUsageError };
-    Kind kind = Kind::kUsageError;
-    RunOptions options;
-    QString error;  // one line, for kUsageError
+// The run's options as the program's parser knows them.
+struct RunOptionNames {
+    QCommandLineOption run{QStringLiteral("run"), QString(), QStringLiteral("TEST")};
+    QCommandLineOption times{QStringLiteral("times"), QString(), QStringLiteral("N")};
+    QCommandLineOption interval{QStringLiteral("interval"), QString(), QStringLiteral("N")};
+    QCommandLineOption camera{QStringLiteral("camera"), QString(), QStringLiteral("CAMERA")};
+    QCommandLineOption report{QStringLiteral("report"), QString(), QStringLiteral("FILE")};
+
+    // Any of them given: the program runs unattended and never shows its main window.
+    bool AnyIsSet(const QCommandLineParser& parser) const;
 };
 
-// True when any argument is one of the options below: the program then runs
-// unattended (or prints the usage, or names the mistake) and never shows its
-// main window.
-bool IsRunCommandLine(const QStringList& arguments);
+// Adds the run's options to the program's parser.
+RunOptionNames AddRunOptions(QCommandLineParser& parser);
 
-// Reads the arguments (the program's name first, as Qt gives them). Numbers
-// are checked against the rules of the test page's own inputs, so the command
-// line accepts exactly what the page would accept.
-CommandLine ParseRunCommandLine(const QStringList& arguments);
+struct RunCommandLine {
+    RunOptions options;
+    QString error;  // one line naming the mistake; empty when all is well
+};
 
-// The page's inputs the options are typed into, with their rules.
-std::vector<TestInput> InputsOfTest(const RunnableTest& test);
+// Reads the run's options from a parser that has parsed the arguments.
+// Numbers are checked against the rules of the test page's own inputs, so the
+// command line accepts exactly what the page would accept.
+RunCommandLine ReadRunOptions(const QCommandLineParser& parser, const RunOptionNames& names);
 
 // The position in the camera list that `wanted` names: an exact display
 // name, an exact id, or a position counted from 0; empty wants the first.

@@ -10,7 +10,8 @@ QStringList RunRecord::Failures() const {
     }
     failures << problems;
     for (const CycleRecord& cycle : cycles) {
-        if (!cycle.trouble.isEmpty())
+        // An unanswered request is told by the box's own line, among the extra lines.
+        if (!cycle.trouble.isEmpty() && !extraLines.contains(cycle.trouble))
             failures << QString("cycle %1: %2").arg(cycle.number).arg(cycle.trouble);
     }
     if (stoppedBy.isEmpty() && problems.isEmpty() && CyclesDone() < cyclesAsked) {

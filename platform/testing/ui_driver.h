@@ -1,21 +1,16 @@
-// Drives windows the way a person at the bench would: presses buttons, types
-// into edits, picks list items and drags sliders by control id. For tests.
+// For tests: the hand on the controls (platform/control_driver.h), the Escape
+// key, and the pumps that wait for what a test expects to happen.
 #pragma once
 
 #include <QString>
 #include <functional>
 
+#include "platform/control_driver.h"
+
 class CWnd;
 
 namespace ui {
 
-// Each returns false (and does nothing) when the control is missing, hidden or disabled.
-bool Click(CWnd& window, int id);
-bool Type(CWnd& window, int id, const QString& text);  // replaces the text, keystroke by keystroke
-bool Select(CWnd& window, int id, int index);           // a drop-down list choice
-bool DragSlider(CWnd& window, int id, int position);    // thumb held down and moved
-bool ReleaseSlider(CWnd& window, int id);
-bool PressCloseBox(CWnd& window);                       // the title bar's close box
 bool PressEscape(CWnd& window);
 
 // Handles queued messages until `done` holds or `timeoutMs` of real time pass.
@@ -30,9 +25,5 @@ void Pump(int ms);
 void HandlePosted();
 // Handles queued messages for `ms` of program time, then what was posted by then.
 void PumpProgramTime(unsigned ms);
-
-// Runs `inside` once the next modal loop (dialog, sheet or message box) is
-// running, with that loop's window (null for a message box).
-void RunInNextModalLoop(std::function<void(CWnd* modal)> inside);
 
 }  // namespace ui

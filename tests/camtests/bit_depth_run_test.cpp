@@ -13,8 +13,6 @@
 namespace camtests_test {
 namespace {
 
-constexpr unsigned kBitDepth = 6;
-
 struct BitDepthCase {
     const char* name;
     bool highBitDepthCamera;
@@ -32,13 +30,13 @@ protected:
                                              : nimbrel::FullHdModel();
     }
     unsigned Speedup() const override { return 4; }  // large frames: a user-interface thread that keeps up
-    std::vector<int> Writes() const { return nimbrel::sim::OptionWrites(CameraId(), kBitDepth); }
+    std::vector<int> Writes() const { return nimbrel::sim::OptionWrites(CameraId(), NIMBREL_OPTION_BITDEPTH); }
 };
 
 TEST_P(BitDepthRun, SwitchesAndComesBackEveryCycle) {
     const BitDepthCase& c = GetParam();
     if (c.startValue) {
-        ASSERT_EQ(Nimbrel_put_Option(CurrentCamera(), kBitDepth, 1), S_OK);
+        ASSERT_EQ(Nimbrel_put_Option(CurrentCamera(), NIMBREL_OPTION_BITDEPTH, 1), S_OK);
     }
     const std::size_t before = Writes().size();
     g_outputDir = "/previous/ResTest_20240131140509";
@@ -67,7 +65,7 @@ TEST_P(BitDepthRun, SwitchesAndComesBackEveryCycle) {
     const std::vector<int> all = Writes();
     EXPECT_EQ(std::vector<int>(all.begin() + static_cast<long>(before), all.end()), c.writes);
     int value = -1;
-    Nimbrel_get_Option(CurrentCamera(), kBitDepth, &value);
+    Nimbrel_get_Option(CurrentCamera(), NIMBREL_OPTION_BITDEPTH, &value);
     EXPECT_EQ(value, c.endValue);
     EXPECT_EQ(g_outputDir, "/previous/ResTest_20240131140509");
     EXPECT_EQ(foldersOfThisSecond(), 0u) << "a folder was made";
@@ -98,12 +96,12 @@ TEST_F(BitDepthStop, MidCycleStillReturnsTheOptionToItsStartingValue) {
     ShowPage(kBitDepthTab);
     StartRun(4);
     ASSERT_TRUE(ui::PumpUntil(
-        [&] { return !nimbrel::sim::OptionWrites(CameraId(), kBitDepth).empty(); }));
+        [&] { return !nimbrel::sim::OptionWrites(CameraId(), NIMBREL_OPTION_BITDEPTH).empty(); }));
     ASSERT_TRUE(ui::Click(*page, StartId()));
     EXPECT_EQ(Button(), "Start");
     EXPECT_EQ(Label(), "0/4");
     ASSERT_TRUE(ui::PumpUntil([&] { return !page->HasWorker(); }));
-    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), kBitDepth), (std::vector<int>{1, 0}));
+    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), NIMBREL_OPTION_BITDEPTH), (std::vector<int>{1, 0}));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(Label(), "0/4");
 }

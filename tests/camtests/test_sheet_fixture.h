@@ -17,6 +17,7 @@
 #include "camtests/open_close_test_page.h"
 #include "camtests/test_page.h"
 #include "camtests/test_property_sheet.h"
+#include "camtests/test_registry.h"
 #include "nimbrel/simulation.h"
 #include "platform/wintypes.h"
 
@@ -32,14 +33,14 @@ namespace camtests_test {
 // a busy machine to answer.
 constexpr unsigned kSpeedup = 20;
 
-// The sheet's tabs.
-constexpr int kSnapResTab = 0;
-constexpr int kRoiTab = 1;
-constexpr int kResTab = 2;
-constexpr int kSnapTab = 3;
-constexpr int kBitDepthTab = 4;
-constexpr int kOpenCloseTab = 5;
-constexpr int kTriggerTab = 6;
+// The sheet's tabs, as the list of tests orders them.
+inline const int kSnapResTab = TabOfTest("snap-resolution");
+inline const int kRoiTab = TabOfTest("roi");
+inline const int kResTab = TabOfTest("resolution");
+inline const int kSnapTab = TabOfTest("snap");
+inline const int kBitDepthTab = TabOfTest("bitdepth");
+inline const int kOpenCloseTab = TabOfTest("open-close");
+inline const int kTriggerTab = TabOfTest("trigger");
 constexpr int kTimesEdit = 1040;
 constexpr int kStartButton = 1041;
 constexpr int kProgressLabel = 1042;

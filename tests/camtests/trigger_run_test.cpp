@@ -21,7 +21,6 @@ namespace {
 
 using nimbrel::sim::Fault;
 
-constexpr unsigned kTriggerOption = 11;
 constexpr int kTimes = 0;     // input index of the Times edit
 constexpr int kInterval = 1;  // and of the Interval edit
 
@@ -32,7 +31,7 @@ constexpr int kFrameSavedWellWithin = 1000;
 
 int TriggerOption() {
     int value = -1;
-    Nimbrel_get_Option(CurrentCamera(), kTriggerOption, &value);
+    Nimbrel_get_Option(CurrentCamera(), NIMBREL_OPTION_TRIGGER, &value);
     return value;
 }
 
@@ -172,7 +171,7 @@ TEST_P(TriggerFiveTest, FiveTriggersSaveFiveFramesAndTheModeStaysUntilTheBoxIsDi
     EXPECT_EQ(Button(), "Start");
     EXPECT_EQ(TriggerOption(), 0);
     EXPECT_FALSE(g_triggerTestActive.load());
-    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), kTriggerOption), (std::vector<int>{1, 0}));
+    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), NIMBREL_OPTION_TRIGGER), (std::vector<int>{1, 0}));
 
     EXPECT_TRUE(QRegularExpression("/TriggerTest_\\d{14}$")
                     .match(QString::fromStdString(g_outputDir))
@@ -246,7 +245,7 @@ TEST_F(TriggerRunTest, StopEndsTriggerModeAtOnceAndNothingIsSavedAfterIt) {
     EXPECT_EQ(Button(), "Start");
     EXPECT_EQ(Label(), "0/10");
     EXPECT_TRUE(sheet->IsCloseItemEnabled());
-    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), kTriggerOption), (std::vector<int>{1, 0}));
+    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), NIMBREL_OPTION_TRIGGER), (std::vector<int>{1, 0}));
     const std::size_t filesAtStop = FilesIn(g_outputDir).size();
 
     ASSERT_TRUE(WaitUntilIdle());

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <csignal>
 #include <ostream>
@@ -279,6 +280,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownOption",
                   {"--run", "snap", "--times", "1", "--fast"},
                   "unknown argument \"--fast\""},
+        UsageCase{"MisspeltRun", {"--rnu", "open-close"}, "unknown argument \"--rnu\""},
+        UsageCase{"StrayArgument",
+                  {"--run", "snap", "--times", "1", "extra"},
+                  "unknown argument \"extra\""},
+        UsageCase{"TimesTooLarge",
+                  {"--run", "open-close", "--times", "99999999999"},
+                  "--times must be at most 2147483647 for the open-close test, not \"99999999999\""},
+        UsageCase{"TestsListedInTabOrder",
+                  {"--run", "focus"},
+                  "(the tests: snap-resolution, roi, resolution, snap, bitdepth, open-close, trigger)"},
         UsageCase{"UnknownCameraSource",
                   {"--cameras", "usb", "--run", "snap", "--times", "1"},
                   "unknown camera source in --cameras \"usb\""}),
@@ -290,6 +301,21 @@ TEST_F(CliHelp, PrintsTheUsageAndExitsZero) {
     const Finished run = quorvane.Run({"--help"});
     ASSERT_TRUE(ExitedWith(run, kPassed));
     EXPECT_TRUE(run.out.startsWith("Usage: quorvane [--cameras SOURCES] --run TEST")) << run.out.toStdString();
+}
+
+// Without any run option the program would show its main window: a mistake
+// there is still told, with exit 2, instead of opening the window.
+TEST_F(CliHelp, UnknownOptionInWindowModeIsAUsageError) {
+    const Finished run = quorvane.Run({"--bogus"});
+    ASSERT_TRUE(ExitedWith(run, kUsage));
+    EXPECT_TRUE(run.err.startsWith("quorvane: unknown argument \"--bogus\"")) << run.err.toStdString();
+}
+
+TEST_F(CliHelp, VersionPrintsTheProgramsVersionAndExitsZero) {
+    const Finished run = quorvane.Run({"--version"});
+    ASSERT_TRUE(ExitedWith(run, kPassed));
+    EXPECT_TRUE(QRegularExpression(R"(^quorvane \d+\.\d+\.\d+\n$)").match(run.out).hasMatch())
+        << run.out.toStdString();
 }
 
 struct CameraCase {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/command_line.h"
+#include "program/command_line.h"
 #include "runner/run_options.h"
 #include "fake_camera.h"
 #include "nimbrel/camera_model.h"
@@ -45,7 +45,7 @@ struct ProgramLineCase {
     const char* name;
     QStringList arguments;
     std::optional<CameraSources> cameras;  // unset: a mistake is told
-    QStringList rest;
+    ProgramCommandLine::Kind mode = ProgramCommandLine::Kind::kUsageError;
 };
 
 void PrintTo(const ProgramLineCase& c, std::ostream* os) {
@@ -54,16 +54,14 @@ void PrintTo(const ProgramLineCase& c, std::ostream* os) {
 
 class ProgramLine : public ::testing::TestWithParam<ProgramLineCase> {};
 
-// --cameras is taken out in either form; what it leaves goes to the mode the
-// rest chooses (the main window, or an unattended run).
-TEST_P(ProgramLine, TakesTheCamerasOptionOutOfTheArguments) {
+// --cameras is read in either form and in either mode (the main window, or
+// an unattended run), which the rest of the arguments choose.
+TEST_P(ProgramLine, ReadsTheCamerasOptionInEitherMode) {
     const ProgramLineCase& c = GetParam();
     const ProgramCommandLine line = ParseProgramCommandLine(c.arguments);
     EXPECT_EQ(line.cameras, c.cameras);
     EXPECT_EQ(line.error.isEmpty(), c.cameras.has_value()) << line.error.toStdString();
-    if (c.cameras) {
-        EXPECT_EQ(line.rest, c.rest);
-    }
+    EXPECT_EQ(line.kind, c.mode);
 }
 
 const CameraSources kSim{true, false, false};
@@ -72,18 +70,18 @@ const CameraSources kSimAndFake{true, false, true};
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ProgramLine,
     ::testing::Values(
-        ProgramLineCase{"DefaultIsTheSimulatedBench", {"quorvane"}, kSim, {"quorvane"}},
+        ProgramLineCase{"DefaultIsTheSimulatedBench", {"quorvane"}, kSim, ProgramCommandLine::Kind::kWindow},
         ProgramLineCase{"Separate",
                         {"quorvane", "--cameras", "sim,genicam-fake"},
                         kSimAndFake,
-                        {"quorvane"}},
+                        ProgramCommandLine::Kind::kWindow},
         ProgramLineCase{"Joined",
                         {"quorvane", "--run", "roi", "--cameras=sim,genicam-fake", "--interval", "8"},
                         kSimAndFake,
-                        {"quorvane", "--run", "roi", "--interval", "8"}},
-        ProgramLineCase{"UnknownSource", {"quorvane", "--cameras=usb"}, std::nullopt, {}},
-        ProgramLineCase{"NoValue", {"quorvane", "--cameras"}, std::nullopt, {}},
-        ProgramLineCase{"Twice", {"quorvane", "--cameras", "sim", "--cameras", "sim"}, std::nullopt, {}}),
+                        ProgramCommandLine::Kind::kRun},
+        ProgramLineCase{"UnknownSource", {"quorvane", "--cameras=usb"}, std::nullopt},
+        ProgramLineCase{"NoValue", {"quorvane", "--cameras"}, std::nullopt},
+        ProgramLineCase{"Twice", {"quorvane", "--cameras", "sim", "--cameras", "sim"}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgramUsage, DescribesTheCamerasOption) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "camtests/test_registry.h"
 #include "app/quorvane_dlg.h"
 #include "app/resource.h"
 #include "camera/camera_globals.h"
@@ -30,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kExposureGainPage = 1;
-constexpr int kResTab = 2;
+const int kResTab = TabOfTest("resolution");
 constexpr int kOpenCloseTab = 5;
 constexpr int kTriggerTab = 6;
 

@@ -1,0 +1,72 @@
+#include "program/command_line.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+ProgramCommandLine Mistake(const QString& error) {
+    ProgramCommandLine line;
+    line.error = error;
+    return line;
+}
+
+// How an option the parser does not know was typed.
+QString AsTyped(const QString& name) {
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// The parser's own wording, as one of our lines: "missing value after '--times'".
+QString InOurWords(QString error) {
+    if (error.endsWith(QLatin1Char('.'))) error.chop(1);
+    if (!error.isEmpty()) error[0] = error[0].toLower();
+    return error;
+}
+
+}  // namespace
+
+ProgramCommandLine ParseProgramCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption cameras(QStringLiteral("cameras"), QString(), QStringLiteral("SOURCES"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOptions({cameras, help, version});
+    const RunOptionNames runOptions = AddRunOptions(parser);
+
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            return Mistake(QString("unknown argument \"%1\"").arg(AsTyped(unknown.first())));
+        return Mistake(InOurWords(parser.errorText()));
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return Mistake(
+            QString("unknown argument \"%1\"").arg(parser.positionalArguments().first()));
+    }
+    if (parser.isSet(help)) return ProgramCommandLine{ProgramCommandLine::Kind::kHelp, {}, {}, {}};
+    if (parser.isSet(version))
+        return ProgramCommandLine{ProgramCommandLine::Kind::kVersion, {}, {}, {}};
+
+    if (parser.values(cameras).size() > 1) return Mistake(QStringLiteral("--cameras is given twice"));
+    const QString sources = parser.isSet(cameras) ? parser.value(cameras) : QStringLiteral("sim");
+    ProgramCommandLine line;
+    line.cameras = nimbrel::ParseCameraSources(sources.toStdString());
+    if (!line.cameras) {
+        return Mistake(QString("unknown camera source in --cameras \"%1\" (the sources: sim, "
+                               "genicam, genicam-fake, separated by commas)")
+                           .arg(sources));
+    }
+    if (!runOptions.AnyIsSet(parser)) {
+        line.kind = ProgramCommandLine::Kind::kWindow;
+        return line;
+    }
+    const RunCommandLine run = ReadRunOptions(parser, runOptions);
+    if (!run.error.isEmpty()) return Mistake(run.error);
+    line.kind = ProgramCommandLine::Kind::kRun;
+    line.run = run.options;
+    return line;
+}
+
+QString ProgramVersionLine() {
+    return QStringLiteral("quorvane " QUORVANE_VERSION);
+}

@@ -1,0 +1,27 @@
+// The program's one command line: where the cameras come from, and whether it
+// shows its main window or runs one test unattended (runner/). Read before
+// anything else, so that a mistake, --help and --version need no display.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "nimbrel/camera_sources.h"
+#include "runner/run_options.h"
+
+struct ProgramCommandLine {
+    enum class Kind { kWindow, kRun, kHelp, kVersion, kUsageError };
+    Kind kind = Kind::kUsageError;
+    // The sources to list cameras from (default: the simulated bench).
+    std::optional<nimbrel::CameraSources> cameras;
+    RunOptions run;  // kRun
+    QString error;   // kUsageError: one line naming the mistake
+};
+
+// Reads the arguments, the program's name first. An unknown option or a
+// stray argument is a mistake in either mode.
+ProgramCommandLine ParseProgramCommandLine(const QStringList& arguments);
+
+// "quorvane <version>", for --version.
+QString ProgramVersionLine();

@@ -1,0 +1,45 @@
+#include <QApplication>
+#include <cstdio>
+
+#include "app/quorvane_app.h"
+#include "program/command_line.h"
+#include "runner/run_command.h"
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+void Print(std::FILE* to, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), to);
+    std::fflush(to);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Read before the application starts, so that --help needs no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const ProgramCommandLine line = ParseProgramCommandLine(arguments);
+    switch (line.kind) {
+        case ProgramCommandLine::Kind::kUsageError:
+            Print(stderr, QStringLiteral("quorvane: ") + line.error + QLatin1Char('\n') + RunUsage());
+            return kUsageStatus;
+        case ProgramCommandLine::Kind::kHelp:
+            Print(stdout, RunUsage());
+            return 0;
+        case ProgramCommandLine::Kind::kVersion:
+            Print(stdout, ProgramVersionLine() + QLatin1Char('\n'));
+            return 0;
+        case ProgramCommandLine::Kind::kRun:
+            nimbrel::UseCameraSources(*line.cameras);
+            return RunCommand(argc, argv, line.run);
+        case ProgramCommandLine::Kind::kWindow:
+            break;
+    }
+    nimbrel::UseCameraSources(*line.cameras);
+    QApplication application(argc, argv);
+    CQuorvaneApp theApp;
+    theApp.InitInstance();
+    return 0;
+}
