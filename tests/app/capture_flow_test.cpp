@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <unistd.h>
 
-#include "../capture/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "capture/failed_captures.h"
 #include "main_dialog_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "../capture/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "app/dialog_resources.h"
 #include "capture/failed_captures.h"
 #include "main_dialog_fixture.h"

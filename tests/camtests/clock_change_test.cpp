@@ -12,7 +12,7 @@
 #include "nimbrel/simulation.h"
 #include "platform/clock.h"
 #include "platform/clock_testing.h"
-#include "tests/nimbrel/camera_window.h"
+#include "tests/support/camera_window.h"
 
 namespace camtests_test {
 namespace {

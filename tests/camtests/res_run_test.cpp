@@ -12,7 +12,7 @@
 #include "platform/testing/ui_driver.h"
 #include "tests/support/sanitized_build.h"
 #include "test_sheet_fixture.h"
-#include "../capture/image_decoders.h"
+#include "tests/support/image_decoders.h"
 
 namespace camtests_test {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/clock_testing.h"
 #include "platform/testing/ui_driver.h"
 #include "test_sheet_fixture.h"
-#include "tests/capture/image_decoders.h"
+#include "tests/support/image_decoders.h"
 
 namespace camtests_test {
 namespace {
@@ -266,20 +266,6 @@ TEST_F(RoiRunTest, ASizeTheCameraNeverDeliversEndsTheRunAndIsNamed) {
     EXPECT_EQ(recorder.Calls(),
               (std::vector<Roi>{{0, 0, 1280, 960}, {0, 0, 1280, 560}, kFullFrame}));
     EXPECT_EQ(CaptureNumbers(g_outputDir), (std::multiset<int>{0}));
-}
-
-TEST_F(RoiRunTest, ClosingTheSheetDuringARunEndsTheWorkerAtOnce) {
-    ChangeSpeedup(1);  // the wait below would last 10 s
-    ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), Fault::NoDelivery, true));
-    StartRun({400});
-    ASSERT_TRUE(ui::PumpUntil([&] { return g_roiCaptureRequest.load(); }));
-    const auto before = std::chrono::steady_clock::now();
-    sheet.reset();
-    page = nullptr;
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
-    EXPECT_FALSE(g_roiTestActive.load());
-    EXPECT_FALSE(g_roiCaptureRequest.load());
-    EXPECT_EQ(recorder.Calls().back(), kFullFrame);
 }
 
 // A large frame and a small interval: the bar's range holds a count far past 16 bits.

@@ -1,8 +1,12 @@
 // The "Test" sheet: its pages, how the main dialog opens it, and closing it
 // while a stopped worker still waits.
+#include <array>
+#include <optional>
 #include <typeinfo>
+#include <vector>
 
 #include "camera/camera_globals.h"
+#include "nimbrel/simulation.h"
 #include "camtests/bit_depth_test_page.h"
 #include "camtests/res_test_page.h"
 #include "camtests/roi_test_page.h"
@@ -91,48 +95,94 @@ TEST_F(TestSheetTest, ClosingAfterStopEndsTheWaitingWorkerAtOnce) {
 namespace camtests_test {
 namespace {
 
-// Closing the sheet while a run is in its pause: the page's destruction ends
-// the worker at once instead of waiting out the pause.
+// Closing the sheet while a run waits or pauses: destroying the page ends the
+// worker at once instead of sitting out its wait or pause, and leaves the
+// camera as the run found it.
 struct ClosingCase {
     const char* name;
     int tab;
-    bool (*pausing)(const std::u16string& camera);  // the worker is in a pause now or soon
+    std::vector<int> inputs;
+    std::optional<nimbrel::sim::Fault> fault;           // keeps the worker waiting
+    bool (*waiting)(const std::u16string& camera);      // the worker waits or pauses now or soon
+    void (*checkAfter)(const std::u16string& camera);  // what the close must have put back
 };
 
 void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+
+std::uint64_t StillsDropped(const std::u16string& camera) {
+    return nimbrel::sim::ReadCounters(camera)->stillsDropped;
+}
 
 class ClosingDuringARun : public TestSheetTest, public ::testing::WithParamInterface<ClosingCase> {
 protected:
     nimbrel::CameraModel Camera() const override {
         nimbrel::CameraModel model = BenchCamera();
         model.maxBitDepth = 12;
+        model.still = {{320, 240}};
         return model;
     }
     unsigned Speedup() const override { return 1; }  // a pause is then a second of real time
 };
 
 TEST_P(ClosingDuringARun, EndsTheWorkerAtOnce) {
-    ShowPage(GetParam().tab);
-    StartRun(5);
+    const ClosingCase& c = GetParam();
     const std::u16string camera = CameraId();
-    ASSERT_TRUE(ui::PumpUntil([&] { return GetParam().pausing(camera); }));
+    if (c.fault) {
+        ASSERT_TRUE(nimbrel::sim::SetFault(camera, *c.fault, true));
+    }
+    unsigned x = 0, y = 0, width = 0, height = 0;
+    Nimbrel_get_Roi(CurrentCamera(), &x, &y, &width, &height);
+    ShowPage(c.tab);
+    StartRun(c.inputs);
+    ASSERT_TRUE(ui::PumpUntil([&] { return c.waiting(camera); }));
     const std::uint64_t closing = ProgramClockMs();
     page = nullptr;
     sheet.reset();
-    EXPECT_LT(ProgramClockMs() - closing, 900u) << "the worker waited out its pause";
+    EXPECT_LT(ProgramClockMs() - closing, 900u) << "the worker sat out its wait or pause";
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(dlg->IsCameraOpen());
+    EXPECT_FALSE(g_captureRequest.load());
+    EXPECT_FALSE(g_stillForTest.load());
+    EXPECT_FALSE(g_roiTestActive.load());
+    EXPECT_FALSE(g_roiCaptureRequest.load());
+    EXPECT_FALSE(g_triggerTestActive.load());
+    int trigger = -1;
+    Nimbrel_get_Option(CurrentCamera(), NIMBREL_OPTION_TRIGGER, &trigger);
+    EXPECT_EQ(trigger, 0);
+    unsigned xAfter = 1, yAfter = 1, widthAfter = 0, heightAfter = 0;
+    Nimbrel_get_Roi(CurrentCamera(), &xAfter, &yAfter, &widthAfter, &heightAfter);
+    EXPECT_EQ((std::array{xAfter, yAfter, widthAfter, heightAfter}), (std::array{x, y, width, height}))
+        << "the region of interest was not put back";
+    if (c.checkAfter) c.checkAfter(camera);
+}
+
+bool StillAwaited(const std::u16string& camera) { return StillsDropped(camera) >= 1; }
+
+void NoStillSnappedAfterTheClose(const std::u16string& camera) {
+    EXPECT_EQ(StillsDropped(camera), 1u) << "the worker snapped on after the page went away";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tests, ClosingDuringARun,
     ::testing::Values(
-        ClosingCase{"Resolution", kResTab,
-                    [](const std::u16string&) { return !FilesIn(g_outputDir).empty(); }},
-        ClosingCase{"Bitdepth", kBitDepthTab,
+        ClosingCase{"Resolution", kResTab, {5}, std::nullopt,
+                    [](const std::u16string&) { return !FilesIn(g_outputDir).empty(); }, nullptr},
+        ClosingCase{"Bitdepth", kBitDepthTab, {5}, std::nullopt,
                     [](const std::u16string& camera) {
-                        return !nimbrel::sim::OptionWrites(camera, 6).empty();
-                    }}),
+                        return !nimbrel::sim::OptionWrites(camera, NIMBREL_OPTION_BITDEPTH).empty();
+                    },
+                    nullptr},
+        ClosingCase{"StillSnap", kSnapTab, {1}, nimbrel::sim::Fault::DropStills, &StillAwaited,
+                    &NoStillSnappedAfterTheClose},
+        ClosingCase{"StillSnapAndResolution", kSnapResTab, {1}, nimbrel::sim::Fault::DropStills,
+                    &StillAwaited, &NoStillSnappedAfterTheClose},
+        ClosingCase{"Roi", kRoiTab, {100}, nimbrel::sim::Fault::NoDelivery,
+                    [](const std::u16string&) { return g_roiCaptureRequest.load(); }, nullptr},
+        ClosingCase{"Trigger", kTriggerTab, {3, 100000}, std::nullopt,
+                    [](const std::u16string& camera) {
+                        return nimbrel::sim::ReadCounters(camera)->triggers > 0;
+                    },
+                    nullptr}),
     [](const ::testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

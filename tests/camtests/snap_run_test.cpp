@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "../capture/image_decoders.h"
+#include "tests/support/image_decoders.h"
 #include "camera/camera_globals.h"
 #include "camtests/test_handshakes.h"
 #include "capture/coordination.h"
@@ -392,23 +392,6 @@ TEST_P(StillPageTest, TimesEmptyOrZeroLeavesStartDisabled) {
     ASSERT_TRUE(ui::Type(*page, InputId(), "2"));
     EXPECT_EQ(Label(), "0/2");
     EXPECT_TRUE(page->IsDlgItemEnabled(StartId()));
-}
-
-// The sheet goes away while a still is awaited: the worker gives up its wait
-// at once instead of sitting out the rest of its 61 pauses.
-TEST_P(StillPageTest, ClosingTheSheetDuringAStillWaitEndsTheWorkerAtOnce) {
-    ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), nimbrel::sim::Fault::DropStills, true));
-    ShowPage(GetParam().tab);
-    StartRun(1);
-    ASSERT_TRUE(ui::PumpUntil([&] { return StillsDropped() >= 1; }));  // the worker waits for it
-    const auto dropped = StillsDropped();
-    const std::uint64_t closing = ProgramClockMs();
-    sheet.reset();  // destroys the pages, joining the worker
-    page = nullptr;
-    EXPECT_LT(ProgramClockMs() - closing, std::uint64_t{kStillPauses} * kHandshakePollMs)
-        << "the worker sat out its still wait";
-    EXPECT_FALSE(g_stillForTest.load());
-    EXPECT_EQ(StillsDropped(), dropped) << "the worker snapped on after the page went away";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, StillPageTest, ::testing::ValuesIn(kStillPages), PageName);

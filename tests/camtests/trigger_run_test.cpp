@@ -256,18 +256,5 @@ TEST_F(TriggerRunTest, StopEndsTriggerModeAtOnceAndNothingIsSavedAfterIt) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(TriggerRunTest, ClosingTheSheetDuringARunEndsTheWorkerAtOnce) {
-    ChangeSpeedup(1);
-    const std::uint64_t before = Triggers();
-    StartRun({3, 100000});
-    ASSERT_TRUE(ui::PumpUntil([&] { return Triggers() > before; }));
-    const auto start = std::chrono::steady_clock::now();
-    sheet.reset();
-    page = nullptr;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(TriggerOption(), 0);
-    EXPECT_FALSE(g_triggerTestActive.load());
-}
-
 }  // namespace
 }  // namespace camtests_test

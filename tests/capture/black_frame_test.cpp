@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "tests/capture/frame_buffer.h"
+#include "tests/support/frame_buffer.h"
 
 namespace black_rows {
 // Names the implementation in test output.

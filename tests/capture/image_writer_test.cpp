@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "tests/capture/frame_buffer.h"
-#include "tests/capture/image_decoders.h"
-#include "tests/capture/temp_dir.h"
+#include "tests/support/frame_buffer.h"
+#include "tests/support/image_decoders.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "camera_window.h"
+#include "tests/support/camera_window.h"
 #include "nimbrel/camera_sources.h"
 #include "nimbrel/nimbrel.h"
 

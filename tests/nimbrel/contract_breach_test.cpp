@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "camera_window.h"
+#include "tests/support/camera_window.h"
 #include "nimbrel/simulation.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // failing opens, Stop and get_eSize, dropping stills and stopping delivery.
 #include <gtest/gtest.h>
 
-#include "camera_window.h"
+#include "tests/support/camera_window.h"
 #include "nimbrel/simulation.h"
 #include "tests/support/case_names.h"
 

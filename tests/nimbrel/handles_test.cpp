@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "camera_window.h"
+#include "tests/support/camera_window.h"
 #include "nimbrel/simulation.h"
 #include "nimbrel/status.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "camera_window.h"
+#include "tests/support/camera_window.h"
 #include "nimbrel/simulation.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "camera_window.h"
+#include "tests/support/camera_window.h"
 #include "nimbrel/simulation.h"
 
 namespace {

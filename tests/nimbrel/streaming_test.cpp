@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "camera_window.h"
+#include "tests/support/camera_window.h"
 #include "nimbrel/simulation.h"
 
 namespace {

@@ -50,15 +50,21 @@ TEST_F(ProgramClockTest, AbandonedPauseEndsAtOnce) {
     EXPECT_FALSE(pause.get());
 }
 
+// A pause that began at real speed ends as soon as the new speed says its
+// program time has passed, not an hour later.
 TEST_F(ProgramClockTest, PausesUnderWayTakeANewSpeed) {
     std::atomic<bool> started{false};
+    const std::uint64_t before = ProgramClockMs();
     auto pause = std::async(std::launch::async, [&] {
-        started.store(true);
+        started.store(true, std::memory_order_release);
         Sleep(kHourMs);
+        return ProgramClockMs();
     });
-    while (!started.load()) std::this_thread::yield();
+    while (!started.load(std::memory_order_acquire)) std::this_thread::yield();
     SetProgramClockSpeedup(100'000'000);  // the hour is then 36 ms of real time
-    pause.get();
+    ASSERT_EQ(pause.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the pause kept the speed it began with";
+    EXPECT_GE(pause.get() - before, kHourMs);
 }
 
 }  // namespace

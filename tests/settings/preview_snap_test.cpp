@@ -4,7 +4,7 @@
 #include <QImageReader>
 #include <filesystem>
 
-#include "../capture/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "capture/coordination.h"
 #include "settings_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "camera_window.h"
+#include "tests/support/camera_window.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tests/capture/image_decoders.h"
+#include "tests/support/image_decoders.h"
 
 #include <png.h>
 #include <turbojpeg.h>
