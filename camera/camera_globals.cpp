@@ -1,6 +1,12 @@
 #include "camera/camera_globals.h"
 
+#include "app/quorvane_dlg.h"
+
 std::atomic<HNimbrel> g_hCamera{nullptr};
 CameraEntry g_devices[NIMBREL_MAX] = {};
 int g_deviceCount = 0;
 CQuorvaneDlg* g_pMainDlg = nullptr;
+
+HWND MainDialogWindow() {
+    return g_pMainDlg ? g_pMainDlg->GetSafeHwnd() : nullptr;
+}

@@ -14,5 +14,9 @@ extern CameraEntry g_devices[NIMBREL_MAX];  // filled by the last enumeration
 extern int g_deviceCount;                   // valid entries in g_devices (0 to 16)
 extern CQuorvaneDlg* g_pMainDlg;            // set once by the main dialog's constructor
 
+// The main dialog's window, for pages that only post to it; null while
+// there is no main dialog.
+HWND MainDialogWindow();
+
 // The current open camera, as seen by any thread.
 inline HNimbrel CurrentCamera() { return g_hCamera.load(std::memory_order_acquire); }

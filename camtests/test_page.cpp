@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "app/dialog_resources.h"
-#include "app/quorvane_dlg.h"
 #include "app/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/completion_text.h"
@@ -36,10 +35,6 @@ MessageMap BuildMessageMap(const TestPageData& data) {
     entries.push_back(OnMessage(DoneMessage(data),
                                 &CTestPage::OnWorkerDone));
     return MessageMap(nullptr, std::move(entries));
-}
-
-HWND MainDialogWindow() {
-    return g_pMainDlg ? g_pMainDlg->GetSafeHwnd() : nullptr;
 }
 
 // Text that is no signed 32-bit number (an empty edit included) reads as 0.

@@ -1,7 +1,6 @@
 #include "settings/preview_snap_property_page.h"
 
 #include "app/dialog_resources.h"
-#include "app/quorvane_dlg.h"
 #include "app/resource.h"
 #include "camera/camera_globals.h"
 #include "platform/messaging.h"
@@ -73,9 +72,9 @@ void CPreviewSnapPropertyPage::FillSnapList() {
 
 void CPreviewSnapPropertyPage::OnCbnSelchangePreview() {
     // Posted, not sent: the main dialog switches the stream after this handler.
-    if (HasDlgItem(IDC_PREVIEW_LIST) && g_pMainDlg) {
+    if (HasDlgItem(IDC_PREVIEW_LIST) && MainDialogWindow()) {
         const int index = ComboGetCurSel(IDC_PREVIEW_LIST);
-        PostMessageW(g_pMainDlg->GetSafeHwnd(), WM_REQ_RESOLUTION, static_cast<WPARAM>(index), 0);
+        PostMessageW(MainDialogWindow(), WM_REQ_RESOLUTION, static_cast<WPARAM>(index), 0);
     }
     FillSnapList();
 }
