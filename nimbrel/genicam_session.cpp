@@ -25,7 +25,7 @@ bool HasFeature(ArvCamera* camera, const char* name) {
 // late frames look like a broken stream.
 std::chrono::milliseconds SilencePeriod(ArvCamera* camera) {
     constexpr double kFrameTimes = 3;
-    constexpr std::chrono::milliseconds kShortest{500};
+    constexpr std::chrono::milliseconds kShortest{250};
     ArvError error;
     const double rate = arv_camera_get_frame_rate(camera, error.Out());
     if (error.Failed() || rate <= 0) return kShortest;

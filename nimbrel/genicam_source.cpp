@@ -50,9 +50,12 @@ GObjectPtr<ArvCamera> OpenListedCamera(const std::string& deviceId) {
 
 // Opens the GigE Vision camera at this address directly, without Aravis'
 // discovery, and takes control of it: a camera closed a moment ago may still
-// keep its last controller for a little while.
-GObjectPtr<ArvCamera> OpenGigeCamera(const std::string& interfaceAddress,
+// keep its last controller for a little while. It is asked first whether it is
+// still the camera listed: Aravis takes many seconds to give up on one that left.
+GObjectPtr<ArvCamera> OpenGigeCamera(const std::string& id, const std::string& interfaceAddress,
                                      const std::string& deviceAddress) {
+    const std::optional<GigeIdentity> there = QueryGigeCamera(deviceAddress);
+    if (!there || there->Id() != id) return nullptr;
     GObjectPtr<GInetAddress> local(g_inet_address_new_from_string(interfaceAddress.c_str()));
     GObjectPtr<GInetAddress> remote(g_inet_address_new_from_string(deviceAddress.c_str()));
     if (!local || !remote) return nullptr;
@@ -214,7 +217,8 @@ std::shared_ptr<OpenCamera> GenicamSource::Open(std::u16string_view id, HNimbrel
     }
     GObjectPtr<ArvCamera> device = camera.deviceAddress.empty()
                                        ? OpenListedCamera(camera.deviceId)
-                                       : OpenGigeCamera(camera.interfaceAddress, camera.deviceAddress);
+                                       : OpenGigeCamera(camera.deviceId, camera.interfaceAddress,
+                                                        camera.deviceAddress);
     if (!device) return nullptr;
     std::shared_ptr<GenicamSession> session = GenicamSession::Open(std::move(device), handle);
     if (!session) return nullptr;
