@@ -36,7 +36,7 @@ ProgramCommandLine ParseProgramCommandLine(const QStringList& arguments) {
     line.cameras = nimbrel::ParseCameraSources(seen ? value.toStdString() : "sim");
     if (!line.cameras) {
         return Mistake(QString("unknown camera source in --cameras \"%1\" (the sources: sim, "
-                               "genicam, genicam-fake, separated by commas)")
+                               "genicam, genicam-fake, gige:ADDRESS, separated by commas)")
                            .arg(value));
     }
     return line;

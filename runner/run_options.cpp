@@ -186,8 +186,10 @@ QString RunUsage() {
         "  --report FILE    write a report: JUnit XML when FILE ends in .xml, JSON otherwise\n"
         "  --cameras SOURCES  where cameras come from, in either mode: a comma-separated list\n"
         "                   of sim (the simulated bench), genicam (GenICam cameras on GigE\n"
-        "                   Vision and USB3 Vision) and genicam-fake (the GenICam library's\n"
-        "                   in-process fake camera; no network); default sim\n"
+        "                   Vision and USB3 Vision), genicam-fake (the GenICam library's\n"
+        "                   in-process fake camera; no network) and gige:ADDRESS (the GigE\n"
+        "                   Vision camera at this host name or IPv4 address, no broadcast;\n"
+        "                   one gige: a camera); default sim\n"
         "Exit status: 0 every cycle ran and the test reported nothing wrong; 1 the run failed,\n"
         "was stopped (SIGINT, SIGTERM) or the camera could not be used; 2 a usage error.\n"
         "Without --run the program shows its main window.\n");
