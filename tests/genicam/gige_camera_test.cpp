@@ -12,6 +12,7 @@
 #include "app/resource.h"
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
+#include "dialog_checks.h"
 #include "fake_camera.h"
 #include "nimbrel/status.h"
 #include "platform/clock_testing.h"
@@ -142,18 +143,7 @@ protected:
         nimbrel::UseCameraSources({});
         SetProgramClockSpeedup(1);
     }
-    // The dialog's frame buffer holds a grey ramp along its top row.
-    bool ShowsRamp() const {
-        const std::uint8_t* bits = dlg->FrameBuffer();
-        const BITMAPINFOHEADER& header = dlg->FrameHeader();
-        if (!bits || header.biWidth < 16) return false;
-        const std::uint8_t* top = bits + (header.biHeight - 1) * DibStride(header.biWidth);
-        for (int x = 1; x < 16; ++x) {
-            const std::uint8_t* p = top + 3 * x;
-            if (p[0] != p[1] || p[1] != p[2] || p[0] != (top[3 * (x - 1)] + 1) % 255) return false;
-        }
-        return true;
-    }
+    bool ShowsRamp() const { return genicam_test::ShowsRamp(*dlg); }
     void OpenAndWaitForPicture() {
         ASSERT_TRUE(ui::Click(*dlg, IDC_OPEN));
         ASSERT_TRUE(dlg->IsCameraOpen());
@@ -177,17 +167,8 @@ TEST_F(GigeDialog, ListsTheCameraShowsItsPictureAndTheSlidersReachIt) {
     settingSheet->Create();
     settingSheet->SetActivePage(kExposureGainPage);
     auto& page = *static_cast<CExposureGainPropertyPage*>(settingSheet->GetPage(kExposureGainPage));
-    ASSERT_TRUE(ui::DragSlider(page, IDC_EXPOSURE_SLIDER, 20000));
-    ASSERT_TRUE(ui::ReleaseSlider(page, IDC_EXPOSURE_SLIDER));
-    ASSERT_TRUE(ui::DragSlider(page, IDC_GAIN_SLIDER, 200));
-    ASSERT_TRUE(ui::ReleaseSlider(page, IDC_GAIN_SLIDER));
     // Read back from the camera's registers over the control channel.
-    unsigned us = 0;
-    unsigned short gain = 0;
-    ASSERT_GE(Nimbrel_get_ExpoTime(CurrentCamera(), &us), 0);
-    ASSERT_GE(Nimbrel_get_ExpoAGain(CurrentCamera(), &gain), 0);
-    EXPECT_EQ(us, 20000u);
-    EXPECT_EQ(gain, 200);
+    ASSERT_TRUE(SlidersReachTheCamera(page));
 }
 
 // The camera's process ends: the camera is closed; with Auto Replug it is
