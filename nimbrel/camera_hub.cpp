@@ -5,6 +5,7 @@
 #include "nimbrel/camera_bus.h"
 #include "nimbrel/event_sink.h"
 #include "nimbrel/genicam_source.h"
+#include "nimbrel/gige_query.h"
 #include "nimbrel/status.h"
 
 namespace nimbrel {
@@ -12,10 +13,15 @@ namespace nimbrel {
 namespace {
 
 constexpr std::uintptr_t kHandleStep = 0x10;
+constexpr std::string_view kGigePrefix = "gige:";
 
 void CopyText(const std::u16string& text, char16_t (&field)[64], bool terminated) {
     std::fill(std::begin(field), std::end(field), terminated ? u'\0' : u'~');
     std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 63), field);
+}
+
+bool UsesGenicam(const CameraSources& sources) {
+    return sources.genicam || sources.genicamFake || !sources.gigeAddresses.empty();
 }
 
 }  // namespace
@@ -58,16 +64,16 @@ void CameraHub::Use(const CameraSources& sources) {
     {
         std::lock_guard lock(m_mutex);
         m_choice = sources;
-        if ((sources.genicam || sources.genicamFake) && !m_genicam) {
+        if (UsesGenicam(sources) && !m_genicam) {
             m_genicam = std::make_unique<GenicamSource>();
         }
         genicam = m_genicam.get();
         m_sources.clear();
         if (sources.simulated) m_sources.push_back(&CameraBus::Instance());
-        if (sources.genicam || sources.genicamFake) m_sources.push_back(genicam);
+        if (UsesGenicam(sources)) m_sources.push_back(genicam);
     }
     // Outside the lock: the first device list of a network may take a while.
-    if (genicam) genicam->Enable(sources.genicam, sources.genicamFake);
+    if (genicam) genicam->Enable(sources.genicam, sources.genicamFake, sources.gigeAddresses);
     EventSink::Instance().BroadcastDevicesChanged();
 }
 
@@ -155,6 +161,12 @@ std::optional<CameraSources> ParseCameraSources(std::string_view text) {
             sources.genicam = true;
         } else if (word == "genicam-fake") {
             sources.genicamFake = true;
+        } else if (word.starts_with(kGigePrefix) && IsCameraHost(word.substr(kGigePrefix.size()))) {
+            const std::string address(word.substr(kGigePrefix.size()));
+            if (std::find(sources.gigeAddresses.begin(), sources.gigeAddresses.end(), address) ==
+                sources.gigeAddresses.end()) {
+                sources.gigeAddresses.push_back(address);
+            }
         } else {
             return std::nullopt;
         }

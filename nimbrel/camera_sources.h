@@ -4,7 +4,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace nimbrel {
 
@@ -12,11 +14,15 @@ struct CameraSources {
     bool simulated = true;     // "sim"
     bool genicam = false;      // "genicam": Aravis' GigE Vision and USB3 Vision interfaces
     bool genicamFake = false;  // "genicam-fake": Aravis' Fake interface only (no network)
+    // "gige:ADDRESS": GigE Vision cameras reached by host name or IPv4 address only,
+    // with no broadcast discovery.
+    std::vector<std::string> gigeAddresses = {};
     bool operator==(const CameraSources&) const = default;
 };
 
-// Reads a comma-separated list of "sim", "genicam" and "genicam-fake"; nullopt when
-// the list is empty or holds anything else.
+// Reads a comma-separated list of "sim", "genicam", "genicam-fake" and
+// "gige:ADDRESS"; nullopt when the list is empty or holds anything else (an
+// address is a host name or IPv4 address: letters, digits, dots and hyphens).
 std::optional<CameraSources> ParseCameraSources(std::string_view text);
 
 // Lists cameras from these sources from now on, the simulated ones first. Every open

@@ -40,9 +40,10 @@ bool Fits(unsigned width, unsigned height, std::size_t capacity) {
 }
 
 void FillInfo(FrameInfo* info, unsigned width, unsigned height, std::uint64_t seq,
-              std::uint64_t timestampUs) {
+              std::uint64_t timestampUs, bool incomplete) {
     if (info) {
-        *info = FrameInfo{width, height, 0, static_cast<std::uint32_t>(seq), timestampUs};
+        *info = FrameInfo{width, height, incomplete ? NIMBREL_FRAME_INCOMPLETE : 0u,
+                          static_cast<std::uint32_t>(seq), timestampUs};
     }
 }
 
@@ -53,9 +54,23 @@ unsigned Height(ArvBuffer* b) {
     return static_cast<unsigned>(std::max(0, arv_buffer_get_image_height(b)));
 }
 
+bool Incomplete(ArvBuffer* b) {
+    return arv_buffer_get_status(b) != ARV_BUFFER_STATUS_SUCCESS;
+}
+
+// An image to pass on: whole, or with packets missing but its size known (its
+// leader arrived).
+bool Deliverable(ArvBuffer* b) {
+    if (arv_buffer_get_payload_type(b) != ARV_BUFFER_PAYLOAD_TYPE_IMAGE) return false;
+    const ArvBufferStatus status = arv_buffer_get_status(b);
+    if (status == ARV_BUFFER_STATUS_SUCCESS) return true;
+    return status == ARV_BUFFER_STATUS_MISSING_PACKETS && Width(b) > 0 && Height(b) > 0;
+}
+
 }  // namespace
 
 GenicamFrames::~GenicamFrames() {
+    StopWatchdog();
     if (m_newest) g_object_unref(m_newest);
 }
 
@@ -91,11 +106,14 @@ bool GenicamFrames::Lose(WPARAM code) {
     return true;
 }
 
-void GenicamFrames::Attach(ArvStream* stream) {
+void GenicamFrames::Attach(ArvStream* stream, std::chrono::milliseconds silence) {
+    StopWatchdog();
     std::lock_guard lock(m_mutex);
     m_stream = stream;
     ++m_generation;
     m_failedInRow = 0;
+    m_heard = false;
+    m_watchdog = std::thread(&GenicamFrames::WatchSilence, this, m_generation, silence);
 }
 
 void GenicamFrames::Detach() {
@@ -108,12 +126,58 @@ void GenicamFrames::Detach() {
         m_eventPending = false;
         m_stillsWanted = 0;
     }
+    m_detached.notify_all();
+    StopWatchdog();
     if (newest) g_object_unref(newest);
+}
+
+void GenicamFrames::StopWatchdog() {
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_generation;
+    }
+    m_detached.notify_all();
+    if (m_watchdog.joinable()) m_watchdog.join();
+}
+
+void GenicamFrames::WatchSilence(std::uint64_t generation, std::chrono::milliseconds silence) {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        if (m_detached.wait_for(lock, silence, [&] { return m_generation != generation; })) return;
+        const bool silent = !std::exchange(m_heard, false);
+        // In trigger mode a quiet camera is waiting for its triggers.
+        if (!silent || m_triggerMode || m_closed || m_lost) continue;
+        if (++m_failedInRow >= kFailedBuffersForLoss) break;
+    }
+    lock.unlock();
+    Lose(NIMBREL_EVENT_ERROR);
 }
 
 void GenicamFrames::RequestStill() {
     std::lock_guard lock(m_mutex);
     ++m_stillsWanted;
+}
+
+GenicamFrames::Still GenicamFrames::StillOf(ArvBuffer* buffer) {
+    std::size_t size = 0;
+    const auto* data = static_cast<const std::uint8_t*>(arv_buffer_get_image_data(buffer, &size));
+    return Still{std::vector<std::uint8_t>(data, data + size),
+                 Width(buffer),
+                 Height(buffer),
+                 arv_buffer_get_image_pixel_format(buffer),
+                 static_cast<std::uint32_t>(arv_buffer_get_frame_id(buffer)),
+                 arv_buffer_get_timestamp(buffer) / 1000,
+                 Incomplete(buffer)};
+}
+
+void GenicamFrames::AddStill(ArvBuffer* buffer) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed || m_lost) return;
+        if (m_stills.size() == kMaxWaitingStills) m_stills.pop_front();
+        m_stills.push_back(StillOf(buffer));
+    }
+    m_events.Post({NIMBREL_EVENT_STILLIMAGE});
 }
 
 void GenicamFrames::SetTriggerMode(bool on) {
@@ -144,11 +208,11 @@ void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
             g_object_unref(buffer);  // its stream is being taken down
             return;
         }
-        const bool complete = arv_buffer_get_status(buffer) == ARV_BUFFER_STATUS_SUCCESS &&
-                              arv_buffer_get_payload_type(buffer) == ARV_BUFFER_PAYLOAD_TYPE_IMAGE;
-        const bool unasked = complete && m_triggerMode && m_triggersPending == 0;
-        if (!complete || unasked || m_closed || m_lost) {
-            if (!complete && !m_closed && !m_lost) {
+        m_heard = true;
+        const bool deliverable = Deliverable(buffer);
+        const bool unasked = deliverable && m_triggerMode && m_triggersPending == 0;
+        if (!deliverable || unasked || m_closed || m_lost) {
+            if (!deliverable && !m_closed && !m_lost) {
                 broken = ++m_failedInRow >= kFailedBuffersForLoss;
             }
             arv_stream_push_buffer(stream, buffer);
@@ -157,13 +221,8 @@ void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
             if (m_triggerMode) --m_triggersPending;
             if (m_stillsWanted > 0) {
                 --m_stillsWanted;
-                std::size_t size = 0;
-                const auto* data = static_cast<const std::uint8_t*>(arv_buffer_get_image_data(buffer, &size));
                 if (m_stills.size() == kMaxWaitingStills) m_stills.pop_front();
-                m_stills.push_back(Still{std::vector<std::uint8_t>(data, data + size), Width(buffer),
-                                         Height(buffer), arv_buffer_get_image_pixel_format(buffer),
-                                         static_cast<std::uint32_t>(arv_buffer_get_frame_id(buffer)),
-                                         arv_buffer_get_timestamp(buffer) / 1000});
+                m_stills.push_back(StillOf(buffer));
                 events.push_back(NIMBREL_EVENT_STILLIMAGE);
             }
             // The newest frame replaces one not yet pulled; one undelivered event at most.
@@ -188,7 +247,7 @@ HRESULT GenicamFrames::PullLive(void* bits, std::size_t capacity, FrameInfo* inf
         if (m_lost) return kDeviceLost;
         if (!m_newest) return E_FAIL;
         FillInfo(info, Width(m_newest), Height(m_newest), arv_buffer_get_frame_id(m_newest),
-                 arv_buffer_get_timestamp(m_newest) / 1000);
+                 arv_buffer_get_timestamp(m_newest) / 1000, Incomplete(m_newest));
         if (!bits) return S_OK;
         buffer = std::exchange(m_newest, nullptr);
         m_eventPending = false;
@@ -217,7 +276,7 @@ HRESULT GenicamFrames::PullStill(void* bits, std::size_t capacity, FrameInfo* in
         if (m_lost) return kDeviceLost;
         if (m_stills.empty()) return E_FAIL;
         const Still& front = m_stills.front();
-        FillInfo(info, front.width, front.height, front.seq, front.timestampUs);
+        FillInfo(info, front.width, front.height, front.seq, front.timestampUs, front.incomplete);
         if (!bits) return S_OK;
         const bool fits = Fits(front.width, front.height, capacity);
         still = std::move(m_stills.front());

@@ -3,14 +3,19 @@
 // stream thread hands in buffers through OnNewBuffer and its heartbeat thread
 // reports a lost camera through OnControlLost; both hold a reference of their own,
 // so this outlives the session if a signal is still running when it ends.
+// A frame that arrived with parts missing (a network camera's lost packets) is
+// passed on marked incomplete (NIMBREL_FRAME_INCOMPLETE), never as a whole one.
 #pragma once
 
 #include <arv.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "nimbrel/event_target.h"
@@ -21,7 +26,9 @@ namespace nimbrel {
 class GenicamFrames {
 public:
     static constexpr std::size_t kMaxWaitingStills = 8;
-    // Failed buffers in a row after which the stream counts as broken.
+    // Failed buffers in a row after which the stream counts as broken. A stream
+    // that stays silent (no buffer at all, as when every packet goes astray)
+    // fails one buffer for each silence period that passes while it streams freely.
     static constexpr unsigned kFailedBuffersForLoss = 16;
 
     explicit GenicamFrames(HNimbrel handle) : m_events(handle) {}
@@ -35,11 +42,14 @@ public:
     bool Lose(WPARAM code);
 
     void SetTarget(HWND window, UINT message) { m_events.Set(window, message); }
-    // Frames come from this stream from now on.
-    void Attach(ArvStream* stream);
+    // Frames come from this stream from now on; silence is how long a stream may
+    // stay silent before it fails a buffer.
+    void Attach(ArvStream* stream, std::chrono::milliseconds silence);
     // Frames stop coming: forgets the stream and drops the frame and stills asked for.
     void Detach();
     void RequestStill();
+    // A still taken outside the stream: kept for PullStill and announced (event 5).
+    void AddStill(ArvBuffer* buffer);
     // In trigger mode only a frame that answers a trigger is taken: Aravis' fake
     // camera streams at its trigger rate whatever the triggers, and a camera fed
     // other triggers than the software one would too. Changing the mode forgets
@@ -66,9 +76,14 @@ private:
         ArvPixelFormat format;
         std::uint32_t seq;
         std::uint64_t timestampUs;
+        bool incomplete;
     };
+    static Still StillOf(ArvBuffer* buffer);
 
     void TakeBuffer(ArvStream* stream, ArvBuffer* buffer);
+    // Runs on m_watchdog while the stream of this generation is attached.
+    void WatchSilence(std::uint64_t generation, std::chrono::milliseconds silence);
+    void StopWatchdog();
     // Gives a buffer back to the stream it came from, or frees it when that stream is gone.
     void ReturnLocked(ArvBuffer* buffer, std::uint64_t generation);
 
@@ -81,6 +96,9 @@ private:
     ArvBuffer* m_newest = nullptr;   // owned here, not yet pulled
     bool m_eventPending = false;
     unsigned m_failedInRow = 0;
+    bool m_heard = false;  // a buffer came in the current silence period
+    std::condition_variable m_detached;
+    std::thread m_watchdog;  // started by Attach, joined by Detach (without the lock)
     bool m_triggerMode = false;
     unsigned m_triggersPending = 0;
     unsigned m_stillsWanted = 0;

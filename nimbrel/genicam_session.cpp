@@ -1,6 +1,8 @@
 #include "nimbrel/genicam_session.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "nimbrel/status.h"
@@ -18,13 +20,23 @@ bool HasFeature(ArvCamera* camera, const char* name) {
     return arv_camera_is_feature_available(camera, name, error.Out()) && !error.Failed();
 }
 
+// How long a freely streaming camera may send nothing before that counts as a
+// failed buffer: a few frame times, and never so short that a busy machine's
+// late frames look like a broken stream.
+std::chrono::milliseconds SilencePeriod(ArvCamera* camera) {
+    constexpr double kFrameTimes = 3;
+    constexpr std::chrono::milliseconds kShortest{250};
+    ArvError error;
+    const double rate = arv_camera_get_frame_rate(camera, error.Out());
+    if (error.Failed() || rate <= 0) return kShortest;
+    return std::max(kShortest, std::chrono::milliseconds(std::lround(1000 * kFrameTimes / rate)));
+}
+
 }  // namespace
 
-std::shared_ptr<GenicamSession> GenicamSession::Open(const std::string& deviceId,
+std::shared_ptr<GenicamSession> GenicamSession::Open(GObjectPtr<ArvCamera> camera,
                                                      HNimbrel handle) {
-    ArvError error;
-    GObjectPtr<ArvCamera> camera(arv_camera_new(deviceId.c_str(), error.Out()));
-    if (!camera || error.Failed()) return nullptr;
+    if (!camera) return nullptr;
     std::shared_ptr<GenicamSession> session(new GenicamSession(handle, std::move(camera)));
     if (!session->ReadCapabilities()) return nullptr;  // the destructor lets go of the camera
     return session;
@@ -137,11 +149,15 @@ bool GenicamSession::ReadCapabilities() {
 }
 
 void GenicamSession::ApplyGeometryLocked(ArvError& error) {
-    const LiveSize& size = m_caps.sizes[m_liveIndex];
+    ApplySizeLocked(m_liveIndex, m_roi, error);
+}
+
+void GenicamSession::ApplySizeLocked(unsigned index, const Region& region, ArvError& error) {
+    const LiveSize& size = m_caps.sizes[index];
     if (m_caps.binning) arv_camera_set_binning(m_camera.get(), size.binning, size.binning, error.Out());
-    if (m_roi.width) {
-        arv_camera_set_region(m_camera.get(), gint(m_roi.x), gint(m_roi.y), gint(m_roi.width),
-                              gint(m_roi.height), error.Out());
+    if (region.width) {
+        arv_camera_set_region(m_camera.get(), gint(region.x), gint(region.y), gint(region.width),
+                              gint(region.height), error.Out());
     } else {
         arv_camera_set_region(m_camera.get(), 0, 0, gint(size.width), gint(size.height),
                               error.Out());
@@ -213,7 +229,7 @@ bool GenicamSession::StartStreamLocked() {
                           GenicamFrames::NewLink(m_frames), GenicamFrames::FreeLink,
                           GConnectFlags(0));
     arv_stream_set_emit_signals(m_stream.get(), TRUE);
-    m_frames->Attach(m_stream.get());
+    m_frames->Attach(m_stream.get(), SilencePeriod(camera));
     arv_camera_start_acquisition(camera, error.Out());
     if (error.Failed()) {
         StopStreamLocked();
@@ -261,11 +277,49 @@ HRESULT GenicamSession::PullStill(void* bits, std::size_t capacity, int bitCount
 HRESULT GenicamSession::Snap(unsigned index) {
     return Locked([&] {
         if (!m_stream) return kWrongState;
-        // No still pipeline: the index is a live resolution's, the still the next frame.
+        // The still sizes are the live sizes; at the live size the still is the next frame.
         if (index >= m_caps.sizes.size()) return E_INVALIDARG;
+        if (index != m_liveIndex) return SnapAtOtherSizeLocked(index);
         m_frames->RequestStill();
         return S_OK;
     });
+}
+
+HRESULT GenicamSession::SnapAtOtherSizeLocked(unsigned index) {
+    ArvCamera* camera = m_camera.get();
+    StopStreamLocked();
+    ArvError error;
+    ApplySizeLocked(index, Region{}, error);
+    if (m_triggerMode) arv_camera_clear_triggers(camera, error.Out());
+    GObjectPtr<ArvBuffer> still = error.Failed() ? nullptr : AcquireOneLocked();
+
+    // Back to the live settings whatever happened.
+    ArvError restoreError;
+    ApplyGeometryLocked(restoreError);
+    if (m_triggerMode) arv_camera_set_trigger(camera, "Software", restoreError.Out());
+    arv_camera_set_acquisition_mode(camera, ARV_ACQUISITION_MODE_CONTINUOUS, restoreError.Out());
+    const bool restarted = !restoreError.Failed() && StartStreamLocked();
+    if (still) m_frames->AddStill(still.get());  // after the stream runs again
+    return still && restarted ? S_OK : E_FAIL;
+}
+
+GObjectPtr<ArvBuffer> GenicamSession::AcquireOneLocked() {
+    constexpr int kTries = 3;
+    constexpr guint64 kTimeoutUs = 5'000'000;
+    GObjectPtr<ArvBuffer> best;
+    for (int i = 0; i < kTries; ++i) {
+        ArvError error;
+        GObjectPtr<ArvBuffer> frame(arv_camera_acquisition(m_camera.get(), kTimeoutUs, error.Out()));
+        if (!frame || error.Failed() ||
+            arv_buffer_get_payload_type(frame.get()) != ARV_BUFFER_PAYLOAD_TYPE_IMAGE ||
+            arv_buffer_get_image_width(frame.get()) <= 0) {
+            continue;
+        }
+        const ArvBufferStatus status = arv_buffer_get_status(frame.get());
+        if (status == ARV_BUFFER_STATUS_SUCCESS) return frame;
+        if (status == ARV_BUFFER_STATUS_MISSING_PACKETS && !best) best = std::move(frame);
+    }
+    return best;
 }
 
 HRESULT GenicamSession::Trigger(unsigned short count) {

@@ -30,9 +30,9 @@ public:
     // Buffers a stream has to fill; a frame waiting to be pulled holds one.
     static constexpr unsigned kBufferPool = 4;
 
-    // Opens the device (Aravis' device id); null when it cannot be opened or offers
-    // no pixel format the library converts.
-    static std::shared_ptr<GenicamSession> Open(const std::string& deviceId, HNimbrel handle);
+    // Takes over the opened camera; null when it offers no pixel format the library
+    // converts or cannot be set up.
+    static std::shared_ptr<GenicamSession> Open(GObjectPtr<ArvCamera> camera, HNimbrel handle);
     ~GenicamSession() override;
     GenicamSession(const GenicamSession&) = delete;
     GenicamSession& operator=(const GenicamSession&) = delete;
@@ -117,10 +117,17 @@ private:
     HRESULT UsableLocked() const { return m_frames->Usable(); }
     bool StartStreamLocked();
     void StopStreamLocked();
+    // A still at a size other than the live one: the stream stops, the camera
+    // takes that size for one frame, goes back to the live size and streams again.
+    HRESULT SnapAtOtherSizeLocked(unsigned index);
+    // One frame at the camera's current settings, outside any stream; the best of
+    // a few tries (a whole frame, else one with packets missing), or null.
+    GObjectPtr<ArvBuffer> AcquireOneLocked();
     // Runs change with acquisition stopped, restarting it after when it ran.
     template <typename F>
     HRESULT ReconfigureLocked(F&& change);
     void ApplyGeometryLocked(ArvError& error);
+    void ApplySizeLocked(unsigned index, const Region& region, ArvError& error);
     void ApplyBalanceLocked(ArvError& error);
     template <typename F>
     HRESULT Locked(F&& f) const;

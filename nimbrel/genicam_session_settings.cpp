@@ -35,7 +35,7 @@ HRESULT GenicamSession::ResolutionCount() const {
 }
 
 HRESULT GenicamSession::StillResolutionCount() const {
-    return Locked([] { return HRESULT(0); });
+    return ResolutionCount();  // a still is taken at one of the live sizes
 }
 
 HRESULT GenicamSession::GetResolution(unsigned index, int* width, int* height) const {
@@ -48,9 +48,8 @@ HRESULT GenicamSession::GetResolution(unsigned index, int* width, int* height) c
     });
 }
 
-HRESULT GenicamSession::GetStillResolution(unsigned, int* width, int* height) const {
-    if (!width || !height) return E_POINTER;
-    return Locked([] { return E_INVALIDARG; });
+HRESULT GenicamSession::GetStillResolution(unsigned index, int* width, int* height) const {
+    return GetResolution(index, width, height);
 }
 
 HRESULT GenicamSession::GetLiveIndex(unsigned* index) const {

@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "nimbrel/event_sink.h"
+#include "nimbrel/arv_ptr.h"
 #include "nimbrel/genicam_session.h"
+#include "nimbrel/gige_query.h"
 #include "nimbrel/simulation.h"
 #include "platform/clock.h"
 
@@ -17,6 +19,8 @@ namespace {
 
 constexpr const char* kFakeInterface = "Fake";
 constexpr const char* kNetworkInterfaces[] = {"GigEVision", "USB3Vision"};
+constexpr gint64 kControlWaitUs = 5'000'000;
+constexpr gulong kControlRetryUs = 50'000;
 
 std::u16string Utf16(const char* text) {
     return text ? QString::fromUtf8(text).toStdU16String() : std::u16string();
@@ -35,6 +39,39 @@ void EnableInterface(const char* wanted) {
     for (unsigned i = 0; i < arv_get_n_interfaces(); ++i) {
         if (std::strcmp(arv_get_interface_id(i), wanted) == 0) arv_enable_interface(wanted);
     }
+}
+
+GObjectPtr<ArvCamera> OpenListedCamera(const std::string& deviceId) {
+    ArvError error;
+    GObjectPtr<ArvCamera> camera(arv_camera_new(deviceId.c_str(), error.Out()));
+    if (error.Failed()) camera.reset();
+    return camera;
+}
+
+// Opens the GigE Vision camera at this address directly, without Aravis'
+// discovery, and takes control of it: a camera closed a moment ago may still
+// keep its last controller for a little while. It is asked first whether it is
+// still the camera listed: Aravis takes many seconds to give up on one that left.
+GObjectPtr<ArvCamera> OpenGigeCamera(const std::string& id, const std::string& interfaceAddress,
+                                     const std::string& deviceAddress) {
+    const std::optional<GigeIdentity> there = QueryGigeCamera(deviceAddress);
+    if (!there || there->Id() != id) return nullptr;
+    GObjectPtr<GInetAddress> local(g_inet_address_new_from_string(interfaceAddress.c_str()));
+    GObjectPtr<GInetAddress> remote(g_inet_address_new_from_string(deviceAddress.c_str()));
+    if (!local || !remote) return nullptr;
+    ArvError error;
+    GObjectPtr<ArvDevice> device(arv_gv_device_new(local.get(), remote.get(), error.Out()));
+    if (!device || error.Failed()) return nullptr;
+    auto* gige = ARV_GV_DEVICE(device.get());
+    const gint64 giveUp = g_get_monotonic_time() + kControlWaitUs;
+    while (!arv_gv_device_is_controller(gige)) {
+        if (g_get_monotonic_time() > giveUp) return nullptr;
+        g_usleep(kControlRetryUs);
+        arv_gv_device_take_control(gige, error.Out());
+    }
+    GObjectPtr<ArvCamera> camera(arv_camera_new_with_device(device.get(), error.Out()));
+    if (error.Failed()) camera.reset();
+    return camera;
 }
 
 }  // namespace
@@ -62,8 +99,11 @@ void GenicamSource::StopPolling() {
     m_stopPolling.store(false, std::memory_order_release);
 }
 
-void GenicamSource::Enable(bool network, bool fake) {
+void GenicamSource::Enable(bool network, bool fake,
+                           const std::vector<std::string>& gigeAddresses) {
     StopPolling();
+    m_addresses = gigeAddresses;
+    std::vector<Found> addressed = QueryAddresses();
     m_replugs.CancelAll();  // a new choice starts with every camera listed
     {
         std::lock_guard lock(m_mutex);
@@ -79,26 +119,50 @@ void GenicamSource::Enable(bool network, bool fake) {
         if (network) {
             for (const char* name : kNetworkInterfaces) EnableInterface(name);
         }
-        RefreshLocked();
+        m_listsAravis = network || fake;
+        RefreshLocked(std::move(addressed));
     }
-    if (network || fake) m_poller = std::thread(&GenicamSource::Poll, this);
+    if (network || fake || !m_addresses.empty()) m_poller = std::thread(&GenicamSource::Poll, this);
 }
 
 void GenicamSource::Poll() {
     while (SleepUnlessAbandoned(kPollMs, m_stopPolling)) {
+        std::vector<Found> addressed = QueryAddresses();
         std::lock_guard arv(m_arvMutex);
-        RefreshLocked();
+        RefreshLocked(std::move(addressed));
     }
 }
 
-void GenicamSource::RefreshLocked() {
-    arv_update_device_list();
+std::vector<GenicamSource::Found> GenicamSource::QueryAddresses() const {
     std::vector<Found> found;
-    for (unsigned i = 0; i < arv_get_n_devices(); ++i) {
-        const char* deviceId = arv_get_device_id(i);
-        if (!deviceId) continue;
-        found.push_back({deviceId, Utf16(deviceId),
-                         DisplayName(arv_get_device_vendor(i), arv_get_device_model(i), deviceId)});
+    for (const std::string& address : m_addresses) {
+        const std::optional<GigeIdentity> camera = QueryGigeCamera(address);
+        if (!camera) continue;
+        const std::string id = camera->Id();
+        found.push_back({id, Utf16(id.c_str()),
+                         DisplayName(camera->vendor.c_str(), camera->model.c_str(), id.c_str()),
+                         camera->deviceAddress, camera->interfaceAddress});
+    }
+    return found;
+}
+
+void GenicamSource::RefreshLocked(std::vector<Found> addressed) {
+    std::vector<Found> found;
+    if (m_listsAravis) {
+        arv_update_device_list();
+        for (unsigned i = 0; i < arv_get_n_devices(); ++i) {
+            const char* deviceId = arv_get_device_id(i);
+            if (!deviceId) continue;
+            found.push_back({deviceId, Utf16(deviceId),
+                             DisplayName(arv_get_device_vendor(i), arv_get_device_model(i), deviceId),
+                             {}, {}});
+        }
+    }
+    // A camera both discovered and named by address (or named twice) is listed once.
+    for (Found& camera : addressed) {
+        const bool listed = std::any_of(found.begin(), found.end(),
+                                        [&](const Found& f) { return f.id == camera.id; });
+        if (!listed) found.push_back(std::move(camera));
     }
     std::vector<std::shared_ptr<GenicamSession>> left;
     bool changed;
@@ -140,7 +204,7 @@ bool GenicamSource::Knows(std::u16string_view id) {
 
 std::shared_ptr<OpenCamera> GenicamSource::Open(std::u16string_view id, HNimbrel handle) {
     std::lock_guard arv(m_arvMutex);
-    std::string deviceId;
+    Found camera;
     {
         std::lock_guard lock(m_mutex);
         const Found* found = FindLocked(id);
@@ -149,9 +213,14 @@ std::shared_ptr<OpenCamera> GenicamSource::Open(std::u16string_view id, HNimbrel
             auto s = session.lock();
             if (openId == id && s && !s->Ended()) return nullptr;  // open already
         }
-        deviceId = found->deviceId;
+        camera = *found;
     }
-    std::shared_ptr<GenicamSession> session = GenicamSession::Open(deviceId, handle);
+    GObjectPtr<ArvCamera> device = camera.deviceAddress.empty()
+                                       ? OpenListedCamera(camera.deviceId)
+                                       : OpenGigeCamera(camera.deviceId, camera.interfaceAddress,
+                                                        camera.deviceAddress);
+    if (!device) return nullptr;
+    std::shared_ptr<GenicamSession> session = GenicamSession::Open(std::move(device), handle);
     if (!session) return nullptr;
     std::lock_guard lock(m_mutex);
     std::erase_if(m_open, [id](const auto& entry) { return entry.first == id; });

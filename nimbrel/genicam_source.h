@@ -3,7 +3,9 @@
 // interfaces are read again every kPollMs of program time on a thread of this
 // source, and a change is broadcast as a device change. Only the interfaces
 // asked for are enabled, before Aravis looks for any device: the GigE Vision
-// interface's discovery broadcasts on the machine's networks.
+// interface's discovery broadcasts on the machine's networks. GigE Vision cameras
+// named by address are asked who they are at that address alone, at each poll,
+// and opened there without Aravis' discovery.
 #pragma once
 
 #include <atomic>
@@ -32,8 +34,9 @@ public:
     GenicamSource& operator=(const GenicamSource&) = delete;
 
     // Enables exactly these interfaces (network: GigE Vision and USB3 Vision; fake:
-    // Aravis' in-process Fake), reads their devices and polls them while any is on.
-    void Enable(bool network, bool fake);
+    // Aravis' in-process Fake) and these GigE Vision cameras' addresses, reads their
+    // devices and polls them while any is on.
+    void Enable(bool network, bool fake, const std::vector<std::string>& gigeAddresses);
 
     void List(std::vector<ListedCamera>& out) override;
     bool Knows(std::u16string_view id) override;
@@ -45,20 +48,26 @@ private:
         std::string deviceId;  // Aravis' id
         std::u16string id;
         std::u16string name;
+        // Reached by address: the camera's and this machine's address towards it.
+        std::string deviceAddress;
+        std::string interfaceAddress;
         bool operator==(const Found&) const = default;
     };
 
     void StopPolling();
     void Poll();
-    // Reads the device lists again; broadcasts a change and loses the open cameras
-    // that left. m_arvMutex held.
-    void RefreshLocked();
+    // Asks each camera named by address who it is; no lock held (it may take a while).
+    std::vector<Found> QueryAddresses() const;
+    // Reads the device lists again, with the cameras found by address; broadcasts
+    // a change and loses the open cameras that left. m_arvMutex held.
+    void RefreshLocked(std::vector<Found> addressed);
     const Found* FindLocked(std::u16string_view id) const;
-    std::shared_ptr<GenicamSession> OpenSessionLocked(std::u16string_view id);
 
     std::mutex m_arvMutex;  // serialises every use of Aravis' process-wide lists and opens
     std::thread m_poller;   // guarded by m_arvMutex's users: Enable and the destructor
     std::atomic<bool> m_stopPolling{false};
+    bool m_listsAravis = false;             // an Aravis interface is on; m_arvMutex
+    std::vector<std::string> m_addresses;  // set while not polling
 
     std::mutex m_mutex;  // guards everything below
     std::vector<Found> m_devices;

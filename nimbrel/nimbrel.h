@@ -48,6 +48,10 @@ typedef struct FrameInfo {
     uint64_t timestamp;
 } FrameInfo;
 
+/* FrameInfo.flag: the frame arrived with parts missing (a network camera's lost
+ * packets); those parts hold whatever the buffer held before. */
+#define NIMBREL_FRAME_INCOMPLETE 0x1u
+
 #ifdef __cplusplus
 static_assert(sizeof(CameraEntry) == 264, "CameraEntry is 264 bytes");
 static_assert(offsetof(CameraEntry, id) == 128, "id at 128");

@@ -53,7 +53,7 @@ ProgramCommandLine ParseProgramCommandLine(const QStringList& arguments) {
     line.cameras = nimbrel::ParseCameraSources(sources.toStdString());
     if (!line.cameras) {
         return Mistake(QString("unknown camera source in --cameras \"%1\" (the sources: sim, "
-                               "genicam, genicam-fake, separated by commas)")
+                               "genicam, genicam-fake, gige:ADDRESS, separated by commas)")
                            .arg(sources));
     }
     if (!runOptions.AnyIsSet(parser)) {

@@ -10,6 +10,7 @@ packages=(
   libaravis-dev libusb-1.0-0-dev libopencv-imgproc-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra
+  aravis-tools  # the GigE Vision fake camera the tests start
   xvfb xauth x11-utils valgrind
   imagemagick
 )

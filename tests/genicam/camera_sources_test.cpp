@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "program/command_line.h"
 #include "runner/run_options.h"
@@ -14,6 +15,12 @@ namespace genicam_test {
 namespace {
 
 using nimbrel::CameraSources;
+
+CameraSources Gige(bool simulated, std::vector<std::string> addresses) {
+    CameraSources sources{simulated, false, false};
+    sources.gigeAddresses = std::move(addresses);
+    return sources;
+}
 
 struct SourcesCase {
     const char* name;
@@ -34,6 +41,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SourcesCase{"Fake", "genicam-fake", CameraSources{false, false, true}},
                       SourcesCase{"SimAndFake", "sim,genicam-fake", CameraSources{true, false, true}},
                       SourcesCase{"All", "genicam,sim,genicam-fake", CameraSources{true, true, true}},
+                      SourcesCase{"GigeByAddress", "gige:192.168.1.20", Gige(false, {"192.168.1.20"})},
+                      SourcesCase{"GigeByNameWithSim", "gige:cam-1.lab,sim", Gige(true, {"cam-1.lab"})},
+                      SourcesCase{"TwoGigeInOrder", "gige:10.0.0.2,gige:10.0.0.1",
+                                  Gige(false, {"10.0.0.2", "10.0.0.1"})},
+                      SourcesCase{"SameGigeTwice", "gige:10.0.0.2,gige:10.0.0.2", Gige(false, {"10.0.0.2"})},
+                      SourcesCase{"GigeWithoutAddress", "gige:", std::nullopt},
+                      SourcesCase{"GigeAddressLikeAnOption", "gige:-x", std::nullopt},
+                      SourcesCase{"GigeAddressWithPort", "gige:10.0.0.2:3956", std::nullopt},
+                      SourcesCase{"GigeAddressWithSlash", "gige:../etc", std::nullopt},
                       SourcesCase{"Empty", "", std::nullopt},
                       SourcesCase{"EmptyWord", "sim,", std::nullopt},
                       SourcesCase{"Unknown", "gige", std::nullopt},

@@ -17,6 +17,7 @@
 #include "camtests/test_page.h"
 #include "camtests/test_property_sheet.h"
 #include "capture/coordination.h"
+#include "dialog_checks.h"
 #include "fake_camera.h"
 #include "nimbrel/genicam_control.h"
 #include "platform/clock_testing.h"
@@ -68,19 +69,7 @@ protected:
         ASSERT_TRUE(ui::PumpUntil([&] { return ShowsRamp(); }));
     }
 
-    // The frame buffer holds a ramp: each pixel one more than its left neighbour
-    // (modulo 255), in grey.
-    bool ShowsRamp() const {
-        const std::uint8_t* bits = dlg->FrameBuffer();
-        const BITMAPINFOHEADER& header = dlg->FrameHeader();
-        if (!bits || header.biWidth < 16) return false;
-        const std::uint8_t* top = bits + (header.biHeight - 1) * DibStride(header.biWidth);
-        for (int x = 1; x < 16; ++x) {
-            const std::uint8_t* p = top + 3 * x;
-            if (p[0] != p[1] || p[1] != p[2] || p[0] != (top[3 * (x - 1)] + 1) % 255) return false;
-        }
-        return true;
-    }
+    bool ShowsRamp() const { return genicam_test::ShowsRamp(*dlg); }
 
     std::unique_ptr<CQuorvaneDlg> dlg;
     std::unique_ptr<CSettingPropertySheet> settingSheet;
@@ -148,16 +137,7 @@ TEST_F(FakeCameraDialog, ExposureAndGainSlidersReachTheCamera) {
     EXPECT_TRUE(page.IsDlgItemEnabled(IDC_EXPOSURE_SLIDER));
     EXPECT_EQ(page.SliderGetRangeMax(IDC_GAIN_SLIDER), 1000);
 
-    ASSERT_TRUE(ui::DragSlider(page, IDC_EXPOSURE_SLIDER, 20000));
-    ASSERT_TRUE(ui::ReleaseSlider(page, IDC_EXPOSURE_SLIDER));
-    ASSERT_TRUE(ui::DragSlider(page, IDC_GAIN_SLIDER, 200));
-    ASSERT_TRUE(ui::ReleaseSlider(page, IDC_GAIN_SLIDER));
-    unsigned us = 0;
-    unsigned short gain = 0;
-    ASSERT_GE(Nimbrel_get_ExpoTime(CurrentCamera(), &us), 0);
-    ASSERT_GE(Nimbrel_get_ExpoAGain(CurrentCamera(), &gain), 0);
-    EXPECT_EQ(us, 20000u);
-    EXPECT_EQ(gain, 200);
+    ASSERT_TRUE(SlidersReachTheCamera(page));
     EXPECT_EQ(page.GetDlgItemText(IDC_GAIN_LABEL), "200");
 }
 

@@ -62,19 +62,22 @@ INSTANTIATE_TEST_SUITE_P(EveryResolution, LiveSizes, ::testing::Values(0u, 1u, 2
 
 class FakeCamera : public GenicamTest {};
 
-TEST_F(FakeCamera, ListsTheSensorAndItsBinnedSizesAndNoStillSizes) {
+TEST_F(FakeCamera, ListsTheSensorAndItsBinnedSizesAsLiveAndStillSizes) {
     OpenFake();
     ASSERT_EQ(Nimbrel_get_ResolutionNumber(h), 3);
+    ASSERT_EQ(Nimbrel_get_StillResolutionNumber(h), 3);
     for (unsigned i = 0; i < 3; ++i) {
         int width = 0, height = 0;
         ASSERT_GE(Nimbrel_get_Resolution(h, i, &width, &height), 0);
         EXPECT_EQ(unsigned(width), kLiveSizes[i].width);
         EXPECT_EQ(unsigned(height), kLiveSizes[i].height);
+        ASSERT_GE(Nimbrel_get_StillResolution(h, i, &width, &height), 0);
+        EXPECT_EQ(unsigned(width), kLiveSizes[i].width);
+        EXPECT_EQ(unsigned(height), kLiveSizes[i].height);
     }
     int width = 0, height = 0;
     EXPECT_EQ(Nimbrel_get_Resolution(h, 3, &width, &height), E_INVALIDARG);
-    EXPECT_EQ(Nimbrel_get_StillResolutionNumber(h), 0);
-    EXPECT_EQ(Nimbrel_get_StillResolution(h, 0, &width, &height), E_INVALIDARG);
+    EXPECT_EQ(Nimbrel_get_StillResolution(h, 3, &width, &height), E_INVALIDARG);
 }
 
 TEST_F(FakeCamera, ResolutionChangesOnlyWhileStopped) {
@@ -247,21 +250,40 @@ TEST_F(FakeCamera, RegionOfInterestGivesFramesOfItsSize) {
     EXPECT_EQ(whole.info.width, 1024u);
 }
 
-TEST_F(FakeCamera, SnapDeliversTheNextLiveFrameAsOneStill) {
+struct SnapCase {
+    const char* name;
+    unsigned stillIndex;  // the live size is index 2, 512 x 512
+};
+
+class Snap : public GenicamTest, public ::testing::WithParamInterface<SnapCase> {};
+
+// At the live size the still is the next frame; at another the camera takes that
+// size for one frame and streams at the live size again after it.
+TEST_P(Snap, DeliversOneStillOfTheSizeAskedAndStreamsOnAtTheLiveSize) {
+    const unsigned index = GetParam().stillIndex;
     OpenFake();
     EXPECT_EQ(Nimbrel_Snap(h, 0), kWrongState) << "not streaming";
     ASSERT_GE(Nimbrel_put_eSize(h, 2), 0);
     ASSERT_GE(Nimbrel_StartPullModeWithWndMsg(h, window.GetSafeHwnd(), WM_TEST_CAMERA_EVENT), 0);
     EXPECT_EQ(Nimbrel_Snap(h, 3), E_INVALIDARG);
-    ASSERT_GE(Nimbrel_Snap(h, 0), 0);
+    ASSERT_GE(Nimbrel_Snap(h, index), 0);
     const Picture still = NextStill(h, window);
-    EXPECT_EQ(still.info.width, 512u);
-    EXPECT_EQ(still.info.height, 512u);
+    EXPECT_EQ(still.info.width, kLiveSizes[index].width);
+    EXPECT_EQ(still.info.height, kLiveSizes[index].height);
+    EXPECT_EQ(still.info.flag, 0u) << "whole";
     ExpectRamp(still);
     FrameInfo info{};
     EXPECT_EQ(Nimbrel_PullStillImageV2(h, nullptr, 24, &info), E_FAIL) << "one still only";
     EXPECT_EQ(window.Count(NIMBREL_EVENT_STILLIMAGE), 1);
+    const Picture live = NextFrame(h);
+    EXPECT_EQ(live.info.width, 512u);
+    ExpectRamp(live);
 }
+
+INSTANTIATE_TEST_SUITE_P(FakeCamera, Snap,
+                         ::testing::Values(SnapCase{"AtTheLiveSize", 2},
+                                           SnapCase{"AtAnotherSize", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A buffer too small for the 512 x 512 frame or still is refused and left
 // untouched; the refused frame or still is gone and the next one comes.

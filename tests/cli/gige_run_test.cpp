@@ -1,0 +1,168 @@
+// `quorvane --run` on a GigE Vision camera named by address, over the real
+// protocol: Aravis' GigE Vision fake camera as a child process on 127.0.0.1
+// (--cameras gige:127.0.0.1, no discovery broadcast). Every test of the sheet
+// to its end with its files, a camera unplugged in the middle of a run and a
+// stream that loses every packet.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "cli_checks.h"
+#include "tests/support/gige_fake_camera.h"
+
+namespace cli_test {
+namespace {
+
+using cli_test::PrintTo;  // the cases below print by name
+
+using gige_test::GigeFakeCamera;
+
+constexpr const char* kSerial = "QVCLI";
+const QStringList kByAddress = {"--cameras", "gige:127.0.0.1"};
+// A lost camera ends a run within this, sanitizer builds included: the loss is
+// seen within seconds, and the test page gives up on a camera that neither
+// opens nor closes after 10 s of program time.
+constexpr qint64 kLossLimitMs = 90000;
+
+// The size a capture's name gives last ("<n>_<live>_<still>.jpg" names the
+// still's), or an invalid size for a name without one.
+QSize NamedSize(const QString& name) {
+    QSize size;
+    auto it = QRegularExpression(QStringLiteral("(\\d+)x(\\d+)")).globalMatch(name);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return size;
+}
+
+// Every file of the folder is a whole JPEG of the size its name gives, and
+// nothing else is there (no file left half written).
+void ExpectWholeCaptures(const QString& folder, const QStringList& files) {
+    const QDir dir(folder);
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), files);
+    for (const QString& name : files) {
+        QImageReader reader(dir.filePath(name));
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << name.toStdString() << ": " << reader.errorString().toStdString();
+        const QSize named = NamedSize(name);
+        if (named.isValid()) {
+            EXPECT_EQ(image.size(), named) << name.toStdString();
+        }
+    }
+}
+
+struct GigeRunCase {
+    const char* name;
+    QStringList arguments;
+    int cycles;
+    int files;
+    const char* completion;
+};
+
+using EachTestOnGige = CliCaseTest<GigeRunCase>;
+
+// The camera's sizes: 2048 x 2048, 1024 x 1024 and 512 x 512, for stills too.
+TEST_P(EachTestOnGige, ExitsZeroWithItsFiles) {
+    const GigeRunCase& c = GetParam();
+    GigeFakeCamera camera(kSerial);
+    ASSERT_TRUE(camera.Start());
+    const Finished run = RunWithReport(kByAddress + c.arguments);
+    ASSERT_TRUE(ExitedWith(run, kPassed));
+    const QJsonObject json = ReadJsonReport(report);
+    EXPECT_EQ(json["camera"]["name"].toString(), GigeFakeCamera::kName);
+    EXPECT_EQ(json["camera"]["id"].toString(), QString::fromStdString(camera.Id()));
+    EXPECT_EQ(json["cyclesDone"].toInt(), c.cycles);
+    EXPECT_EQ(json["completion"]["text"].toString(), c.completion);
+    const QStringList files = Strings(json["files"]);
+    if (c.name == std::string("Trigger")) {
+        EXPECT_GE(files.size(), c.files);  // a frame on its way as trigger mode begins too
+    } else {
+        EXPECT_EQ(files.size(), c.files);
+    }
+    if (!files.isEmpty()) ExpectWholeCaptures(json["folder"].toString(), files);
+    // The still tests: one still of each still size a cycle.
+    if (QString(c.name).startsWith("Snap")) {
+        QStringList stills;
+        for (const QString& name : files) {
+            const QSize s = NamedSize(name);
+            stills << QString("%1x%2").arg(s.width()).arg(s.height());
+        }
+        for (const char* size : {"2048x2048", "1024x1024", "512x512"}) {
+            EXPECT_EQ(stills.count(size), c.files / 3) << size;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gige, EachTestOnGige,
+    ::testing::Values(
+        GigeRunCase{"OpenClose", {"--run", "open-close", "--times", "2"}, 2, 2,
+                    "Open/close test completed."},
+        GigeRunCase{"Resolution", {"--run", "resolution", "--times", "1"}, 1, 3,
+                    "Resolution test completed."},
+        GigeRunCase{"Snap", {"--run", "snap", "--times", "1"}, 1, 3, "Snap test completed."},
+        GigeRunCase{"SnapResolution", {"--run", "snap-resolution", "--times", "1"}, 1, 9,
+                    "Snap and resolution test completed."},
+        GigeRunCase{"Roi", {"--run", "roi", "--interval", "800"}, 9, 9, "ROI test completed."},
+        GigeRunCase{"Trigger", {"--run", "trigger", "--times", "3", "--interval", "4000"}, 3, 3,
+                    "Trigger test completed."},
+        GigeRunCase{"BitDepth", {"--run", "bitdepth", "--times", "1"}, 1, 0,
+                    "Bitdepth test completed."}),
+    CaseName());
+
+struct LossCase {
+    const char* name;
+    int lostPerThousand;
+};
+
+using LostCamera = CliCaseTest<LossCase>;
+
+// The camera's process ends in the middle of a run (an unplugged camera), or its
+// every stream packet is lost (a broken stream): the run ends with exit 1 in a
+// bounded time, the report names the camera and says it was lost, and the
+// captures saved before are whole.
+TEST_P(LostCamera, EndsTheRunWithExitOne) {
+    const LossCase& c = GetParam();
+    GigeFakeCamera camera(kSerial, c.lostPerThousand);
+    ASSERT_TRUE(camera.Start());
+    const bool unplug = c.lostPerThousand == 0;
+    // A silent stream is broken after 16 silent spells of a few frame times of
+    // real time: the program's clock runs at its own speed, so that the page's
+    // 10 s wait for a frame does not end the run first.
+    if (!unplug) quorvane.SetEnvironment("QUORVANE_TEST_CLOCK_SPEEDUP", "1");
+    report = quorvane.PathIn("report.json");
+    ASSERT_TRUE(quorvane.Start(kByAddress + QStringList{"--run", "open-close", "--times", "1000",
+                                                       "--report", report}));
+    if (unplug) {
+        ASSERT_TRUE(quorvane.WaitForError("cycle 2/1000"));
+        camera.Kill();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const Finished run = quorvane.WaitForEnd();
+    EXPECT_LT(timer.elapsed(), kLossLimitMs);
+    ASSERT_TRUE(ExitedWith(run, kFailed));
+    const QJsonObject json = ReadJsonReport(report);
+    EXPECT_EQ(json["outcome"].toString(), "failed");
+    EXPECT_EQ(json["camera"]["id"].toString(), QString::fromStdString(camera.Id()));
+    EXPECT_TRUE(Strings(json["failures"]).contains("the camera was lost during the run"))
+        << run.err.toStdString();
+    const QStringList files = Strings(json["files"]);
+    if (unplug) {
+        EXPECT_GE(files.size(), 2);
+    }
+    if (!files.isEmpty()) ExpectWholeCaptures(json["folder"].toString(), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gige, LostCamera,
+                         ::testing::Values(LossCase{"Unplugged", 0},
+                                           LossCase{"EveryPacketLost", 1000}),
+                         CaseName());
+
+}  // namespace
+}  // namespace cli_test

@@ -1,0 +1,43 @@
+// Aravis' GigE Vision fake camera (arv-fake-gv-camera-0.8, package aravis-tools)
+// run as a child process on 127.0.0.1: the real protocol over UDP, with no packet
+// to any other address. Its control port is fixed, so only one runs at a time:
+// the tests that start one hold the CTest resource lock "gige_fake_camera".
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace gige_test {
+
+inline constexpr const char* kFakeGigeProgram = "arv-fake-gv-camera-0.8";
+inline constexpr const char* kLoopback = "127.0.0.1";
+
+class GigeFakeCamera {
+public:
+    // serial: the test's own (at most 16 characters); lostPerThousand: stream
+    // packets the camera drops on purpose (its -r option).
+    explicit GigeFakeCamera(std::string serial, int lostPerThousand = 0);
+    ~GigeFakeCamera();  // ends it if it runs
+    GigeFakeCamera(const GigeFakeCamera&) = delete;
+    GigeFakeCamera& operator=(const GigeFakeCamera&) = delete;
+
+    // Starts the process and returns once it answers at 127.0.0.1; false when it
+    // does not (it is ended then).
+    bool Start();
+    // Ends the process by its id at once (SIGKILL: a camera pulled off the
+    // network says nothing first) and reaps it.
+    void Kill();
+    bool Running() const { return m_pid > 0; }
+
+    // The id Aravis' discovery would give it: vendor-model-serial.
+    std::string Id() const { return "Aravis-Fake-" + m_serial; }
+    static constexpr const char* kName = "Aravis Fake";
+
+private:
+    std::string m_serial;
+    int m_lostPerThousand;
+    pid_t m_pid = -1;
+};
+
+}  // namespace gige_test
