@@ -1,7 +1,7 @@
 #include "app/quorvane_dlg.h"
 
-#include "app/dialog_resources.h"
-#include "app/resource.h"
+#include "resources/dialog_resources.h"
+#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/test_property_sheet.h"
 #include "settings/setting_property_sheet.h"

@@ -20,7 +20,7 @@
 #include <time.h>
 
 #include "app/quorvane_dlg.h"
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
 #include "nimbrel/simulation.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/quorvane_dlg.h"
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
 #include "capture/frame_buffer.h"

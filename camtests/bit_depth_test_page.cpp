@@ -1,6 +1,6 @@
 #include "camtests/bit_depth_test_page.h"
 
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "camtests/bit_depth_test_thread.h"
 #include "capture/coordination.h"
 

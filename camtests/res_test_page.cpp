@@ -1,6 +1,6 @@
 #include "camtests/res_test_page.h"
 
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "camtests/black_frame_runs.h"
 #include "camtests/res_test_thread.h"
 

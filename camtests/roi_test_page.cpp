@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/roi_sizes.h"
 #include "camtests/roi_test_thread.h"

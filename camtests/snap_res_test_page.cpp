@@ -1,6 +1,6 @@
 #include "camtests/snap_res_test_page.h"
 
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "camtests/snap_res_test_thread.h"
 #include "camtests/still_runs.h"
 

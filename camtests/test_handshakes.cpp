@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
 #include "platform/clock.h"

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/dialog_resources.h"
-#include "app/resource.h"
+#include "resources/dialog_resources.h"
+#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/completion_text.h"
 #include "camtests/test_folder.h"

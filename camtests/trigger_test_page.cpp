@@ -1,7 +1,7 @@
 #include "camtests/trigger_test_page.h"
 
 #include "app/quorvane_dlg.h"
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/trigger_test_thread.h"
 #include "capture/coordination.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/quorvane_dlg.h"
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/completion_text.h"
 #include "camtests/test_property_sheet.h"

@@ -1,7 +1,7 @@
 #include "settings/bit_depth_property_page.h"
 
-#include "app/dialog_resources.h"
-#include "app/resource.h"
+#include "resources/dialog_resources.h"
+#include "resources/resource.h"
 #include "camera/camera_globals.h"
 
 CBitDepthPropertyPage::CBitDepthPropertyPage() : CPropertyPage(GetDialogTemplate(IDD_BITDEPTH)) {}

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "tests/support/temp_dir.h"
-#include "app/dialog_resources.h"
+#include "resources/dialog_resources.h"
 #include "capture/failed_captures.h"
 #include "main_dialog_fixture.h"
 #include "platform/dialog.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/quorvane_dlg.h"
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "camtests/open_close_test_page.h"
 #include "camtests/test_page.h"
 #include "camtests/test_property_sheet.h"

@@ -1,7 +1,7 @@
 #include "dialog_checks.h"
 
 #include "app/quorvane_dlg.h"
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "platform/testing/ui_driver.h"
 #include "settings/exposure_gain_property_page.h"

@@ -12,7 +12,7 @@
 
 #include "camtests/test_registry.h"
 #include "app/quorvane_dlg.h"
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/test_page.h"
 #include "camtests/test_property_sheet.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/quorvane_dlg.h"
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
 #include "dialog_checks.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/quorvane_dlg.h"
-#include "app/resource.h"
+#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "nimbrel/simulation.h"
 #include "platform/clock_testing.h"

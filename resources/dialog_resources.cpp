@@ -1,9 +1,9 @@
-#include "app/dialog_resources.h"
+#include "resources/dialog_resources.h"
 
 #include <map>
 #include <stdexcept>
 
-#include "app/resource.h"
+#include "resources/resource.h"
 
 namespace {
 
