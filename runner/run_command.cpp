@@ -4,6 +4,7 @@
 #include <QStyleFactory>
 #include <cstdio>
 
+#include "camtests/test_folder.h"
 #include "runner/run_driver.h"
 #include "runner/run_options.h"
 #include "runner/run_report.h"
@@ -88,6 +89,8 @@ int RunCommand(int argc, char** argv, const QStringList& arguments) {
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     if (const QString error = ApplyTestBenchEnvironment(); !error.isEmpty())
         return UsageError(error);
+
+    if (!line.options.outputDir.isEmpty()) SetTestFolderParent(line.options.outputDir.toStdString());
 
     QElapsedTimer clock;
     clock.start();

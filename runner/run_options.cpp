@@ -6,6 +6,7 @@
 
 #include "camtests/test_page.h"
 #include "camtests/test_property_sheet.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ bool IsHelpOption(const QString& argument) {
 }
 
 bool IsValueOption(const QString& argument) {
-    static const QStringList options{"--run", "--times", "--interval", "--camera", "--report"};
+    static const QStringList options{"--run",    "--times",  "--interval",
+                                     "--camera", "--report", "--output"};
     return options.contains(argument);
 }
 
@@ -100,6 +102,7 @@ CommandLine ParseRunCommandLine(const QStringList& arguments) {
     QStringList numberTexts{QString(), QString()};  // --times, --interval as typed
     bool seenCamera = false;
     bool seenReport = false;
+    bool seenOutput = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& option = arguments[i];
         if (IsHelpOption(option)) return CommandLine{CommandLine::Kind::kHelp, {}, {}};
@@ -117,6 +120,9 @@ CommandLine ParseRunCommandLine(const QStringList& arguments) {
         } else if (option == QLatin1String("--camera")) {
             slot = &options.camera;
             seen = &seenCamera;
+        } else if (option == QLatin1String("--output")) {
+            slot = &options.outputDir;
+            seen = &seenOutput;
         } else {
             slot = &options.reportPath;
             seen = &seenReport;
@@ -157,6 +163,15 @@ CommandLine ParseRunCommandLine(const QStringList& arguments) {
         if (report.isDir())
             return UsageError(QString("--report: %1 is a folder").arg(options.reportPath));
     }
+    if (seenOutput) {
+        if (options.outputDir.isEmpty())
+            return UsageError(QStringLiteral("--output needs a value"));
+        options.outputDir = QFileInfo(options.outputDir).absoluteFilePath();
+        if (!QDir().mkpath(options.outputDir) || !IsWritableFolder(options.outputDir.toStdString())) {
+            return UsageError(
+                QString("--output: the folder %1 cannot be written").arg(options.outputDir));
+        }
+    }
     return line;
 }
 
@@ -173,7 +188,7 @@ int ChooseCamera(const QString& wanted, const QStringList& names, const QStringL
 QString RunUsage() {
     return QStringLiteral(
         "Usage: quorvane [--cameras SOURCES] --run TEST [--times N] [--interval N]\n"
-        "                [--camera CAMERA] [--report FILE]\n"
+        "                [--camera CAMERA] [--report FILE] [--output DIR]\n"
         "       quorvane [--cameras SOURCES]\n"
         "       quorvane --help\n"
         "Runs one test of the Test sheet on a camera, unattended, and exits.\n"
@@ -183,7 +198,10 @@ QString RunUsage() {
         "  --interval N     roi: the step of the sizes in pixels, even; trigger: ms between "
         "triggers\n"
         "  --camera CAMERA  display name, id or position in the camera list from 0 (default: 0)\n"
-        "  --report FILE    write a report: JUnit XML when FILE ends in .xml, JSON otherwise\n"
+        "  --report FILE    write a report: JUnit XML when FILE ends in .xml, HTML when it\n"
+        "                   ends in .html, JSON otherwise\n"
+        "  --output DIR     make the run's folder in DIR (made when missing) instead of\n"
+        "                   beside the program\n"
         "  --cameras SOURCES  where cameras come from, in either mode: a comma-separated list\n"
         "                   of sim (the simulated bench), genicam (GenICam cameras on GigE\n"
         "                   Vision and USB3 Vision) and genicam-fake (the GenICam library's\n"

@@ -22,6 +22,7 @@ struct RunOptions {
     std::optional<int> interval;
     QString camera;      // name, id or list position; empty: the first camera listed
     QString reportPath;  // empty: no report
+    QString outputDir;   // where the run's folder is made; empty: as from the window
 };
 
 struct CommandLine {

@@ -74,7 +74,10 @@ QByteArray JUnitReport(const RunRecord& record) {
     const int asked = std::max(record.cyclesAsked, record.CyclesDone());
     int failures = record.extraLines.isEmpty() && record.problems.isEmpty() ? 0 : 1;
     for (const CycleRecord& cycle : record.cycles) failures += cycle.trouble.isEmpty() ? 0 : 1;
-    const int skipped = asked - record.CyclesDone();
+    // The cycles that never ran are one skipped case, however many were asked.
+    const int notRun = asked - record.CyclesDone();
+    const int cases = record.CyclesDone() + (notRun > 0 ? 1 : 0) + 1;
+    const int skipped = notRun > 0 ? 1 : 0;
 
     QByteArray xml;
     QXmlStreamWriter w(&xml);
@@ -82,13 +85,13 @@ QByteArray JUnitReport(const RunRecord& record) {
     w.writeStartDocument();
     w.writeStartElement("testsuites");
     w.writeAttribute("name", "quorvane");
-    w.writeAttribute("tests", QString::number(asked + 1));
+    w.writeAttribute("tests", QString::number(cases));
     w.writeAttribute("failures", QString::number(failures));
     w.writeAttribute("skipped", QString::number(skipped));
     w.writeAttribute("time", QString::number(Seconds(RunMs(record)), 'f', 3));
     w.writeStartElement("testsuite");
     w.writeAttribute("name", suite);
-    w.writeAttribute("tests", QString::number(asked + 1));
+    w.writeAttribute("tests", QString::number(cases));
     w.writeAttribute("failures", QString::number(failures));
     w.writeAttribute("errors", "0");
     w.writeAttribute("skipped", QString::number(skipped));
@@ -113,26 +116,30 @@ QByteArray JUnitReport(const RunRecord& record) {
     property("files", QString::number(record.files.size()));
     w.writeEndElement();
 
-    for (int n = 1; n <= asked; ++n) {
+    for (const CycleRecord& cycle : record.cycles) {
         w.writeStartElement("testcase");
         w.writeAttribute("classname", suite);
-        w.writeAttribute("name", QString("cycle %1").arg(n));
-        if (n <= record.CyclesDone()) {
-            const CycleRecord& cycle = record.cycles[static_cast<std::size_t>(n - 1)];
-            w.writeAttribute("time", QString::number(Seconds(cycle.durationMs), 'f', 3));
-            if (!cycle.trouble.isEmpty()) {
-                w.writeStartElement("failure");
-                w.writeAttribute("message", cycle.trouble);
-                w.writeEndElement();
-            }
-        } else {
-            w.writeAttribute("time", "0");
-            w.writeStartElement("skipped");
-            w.writeAttribute("message", record.stoppedBy.isEmpty()
-                                            ? QStringLiteral("the run ended before this cycle")
-                                            : QString("stopped by %1").arg(record.stoppedBy));
+        w.writeAttribute("name", QString("cycle %1").arg(cycle.number));
+        w.writeAttribute("time", QString::number(Seconds(cycle.durationMs), 'f', 3));
+        if (!cycle.trouble.isEmpty()) {
+            w.writeStartElement("failure");
+            w.writeAttribute("message", cycle.trouble);
             w.writeEndElement();
         }
+        w.writeEndElement();
+    }
+    if (notRun > 0) {
+        const int first = record.CyclesDone() + 1;
+        w.writeStartElement("testcase");
+        w.writeAttribute("classname", suite);
+        w.writeAttribute("name", first == asked ? QString("cycle %1").arg(first)
+                                                : QString("cycles %1 to %2").arg(first).arg(asked));
+        w.writeAttribute("time", "0");
+        w.writeStartElement("skipped");
+        w.writeAttribute("message", record.stoppedBy.isEmpty()
+                                        ? QStringLiteral("the run ended before these cycles")
+                                        : QString("stopped by %1").arg(record.stoppedBy));
+        w.writeEndElement();
         w.writeEndElement();
     }
 

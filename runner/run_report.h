@@ -8,8 +8,9 @@
 #include "runner/run_record.h"
 
 QByteArray JsonReport(const RunRecord& record);
-// One test case per cycle asked ("cycle 1", ...; cycles that never ran are
-// skipped), then "completion" for the box's text, failing on any extra line.
+// One test case per cycle that ran ("cycle 1", ...), one skipped case for
+// all the cycles that never ran ("cycles 3 to 5"), then "completion" for the
+// box's text, failing on any extra line.
 QByteArray JUnitReport(const RunRecord& record);
 
 // JUnit when the path ends in ".xml", JSON otherwise. The file appears under
