@@ -24,6 +24,7 @@ const TestPageData kBitDepthTest{
     .hooks = {.start = &StartBitDepthRun},
     .cycle = &BitDepthTestThread,
     .captures = std::nullopt,  // saves nothing
+    .runName = "bitdepth",
 };
 
 }  // namespace

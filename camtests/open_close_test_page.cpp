@@ -20,6 +20,7 @@ const TestPageData kOpenCloseTest{
     .hooks = {.start = &StartBlackFrameRun},
     .cycle = &OpenCloseTestThread,
     .captures = CapturePurpose::kTestCapture,
+    .runName = "open-close",
 };
 
 }  // namespace

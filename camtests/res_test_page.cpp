@@ -20,6 +20,7 @@ const TestPageData kResTest{
     .hooks = {.start = &StartBlackFrameRun},
     .cycle = &ResTestThread,
     .captures = CapturePurpose::kTestCapture,
+    .runName = "resolution",
 };
 
 }  // namespace

@@ -70,6 +70,7 @@ const TestPageData kRoiTest{
               .extraLines = &StoppedLines},
     .cycle = &ROITestThread,
     .captures = CapturePurpose::kRoiCapture,
+    .runName = "roi",
 };
 
 }  // namespace

@@ -23,6 +23,7 @@ const TestPageData kSnapResTest{
               .extraLines = &MissingStillsLines},
     .cycle = &SnapResTestThread,
     .captures = CapturePurpose::kTestStill,
+    .runName = "snap-resolution",
 };
 
 }  // namespace

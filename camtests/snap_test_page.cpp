@@ -23,6 +23,7 @@ const TestPageData kSnapTest{
               .extraLines = &MissingStillsLines},
     .cycle = &SnapTestThread,
     .captures = CapturePurpose::kTestStill,
+    .runName = "snap",
 };
 
 }  // namespace

@@ -55,6 +55,7 @@ const TestPageData kTriggerTest{
               .extraLines = &MissingFramesLines},
     .cycle = &TriggerTestThread,
     .captures = CapturePurpose::kTriggerFrame,
+    .runName = "trigger",
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "runner/run_command.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QStyleFactory>
 #include <cstdio>
 

@@ -43,23 +43,6 @@ void InNextModalLoop(std::function<void()> step) {
     QTimer::singleShot(0, qApp, std::move(step));
 }
 
-QString TroubleOf(const CycleOutcome& outcome) {
-    if (outcome.blackFrame) return QStringLiteral("black frame");
-    switch (outcome.missed) {
-        case Handshake::kToggle:
-            return QStringLiteral("the camera was not opened or closed in time");
-        case Handshake::kLiveResolution:
-            return QStringLiteral("the live resolution was not set in time");
-        case Handshake::kCapture:
-            return QStringLiteral("no frame arrived in time");
-        case Handshake::kRoiCapture:
-            return QStringLiteral("no frame of the region's size arrived in time");
-        case Handshake::kNone:
-            break;
-    }
-    return {};
-}
-
 QStringList FilesIn(const QString& folder) {
     if (folder.isEmpty()) return {};
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -146,7 +129,6 @@ bool RunDriver::StartTest() {
         }
     }
     m_pPage->SetRunObserver(this);
-    m_clock.start();
     if (!Press(*m_pPage, m_pPage->Data().startButtonId)) {
         m_usageError = QStringLiteral("the test's page did not accept the numbers given");
         return false;
@@ -162,12 +144,19 @@ bool RunDriver::StartTest() {
     return true;
 }
 
-void RunDriver::OnCycleCounted(const CTestPage&, const CycleOutcome& outcome) {
-    const qint64 now = m_clock.elapsed();
-    m_record.cycles.push_back(
-        CycleRecord{m_record.CyclesDone() + 1, now - m_lastCycleMs, TroubleOf(outcome)});
-    m_lastCycleMs = now;
+void RunDriver::OnCycleCounted(const CTestPage& page, const CycleOutcome&) {
+    // The page keeps the run's record; the progress line shows its newest cycle.
+    const RunRecord* record = page.Record();
+    if (!record || record->cycles.empty()) return;
+    m_record.cycles.push_back(record->cycles.back());
     if (m_onCycle) m_onCycle(m_record);
+}
+
+void RunDriver::AmendRecord(const CTestPage&, RunRecord& record) {
+    record.options = m_record.options;
+    record.cameraName = m_record.cameraName;
+    record.cameraId = m_record.cameraId;
+    if (!m_record.stoppedBy.isEmpty()) record.stoppedBy = m_record.stoppedBy;
 }
 
 void RunDriver::OnCompletionBox(const QString& text) {
@@ -179,6 +168,17 @@ void RunDriver::OnCompletionBox(const QString& text) {
 void RunDriver::OnRunOver(const CTestPage& page) {
     if (m_bRunOver) return;
     m_bRunOver = true;
+    if (const RunRecord* record = page.Record()) {
+        const QStringList problems = m_record.problems;
+        const QString box = m_record.completionText;
+        const QStringList extra = m_record.extraLines;
+        m_record = *record;
+        m_record.problems = problems + record->problems;
+        if (m_record.completionText.isEmpty()) {
+            m_record.completionText = box;
+            m_record.extraLines = extra;
+        }
+    }
     m_record.files = FilesIn(m_record.folder);
     if (m_pPage == &page) m_pPage->SetRunObserver(nullptr);
     QTimer::singleShot(0, qApp,

@@ -1,5 +1,6 @@
 #include "runner/run_report.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "capture/replacing_file.h"
+#include "runner/run_html.h"
 
 namespace {
 
@@ -30,14 +32,37 @@ QJsonValue OptionalNumber(const std::optional<int>& value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
+QJsonObject CyclePhases(const CycleTiming& timing) {
+    QJsonObject phases;
+    for (std::size_t p = 0; p < kPhaseCount; ++p) {
+        if (const auto ms = timing.PhaseMs(PhaseAt(p))) phases[PhaseName(PhaseAt(p))] = *ms;
+    }
+    return phases;
+}
+
+QJsonArray PhaseSummaries(const RunRecord& record) {
+    QJsonArray phases;
+    for (const PhaseSummary& p : record.Phases()) {
+        phases.append(QJsonObject{{"phase", PhaseName(p.phase)},
+                                  {"cycles", p.cycles},
+                                  {"medianMs", p.medianMs},
+                                  {"p95Ms", p.p95Ms},
+                                  {"maxMs", p.maxMs}});
+    }
+    return phases;
+}
+
 }  // namespace
 
 QByteArray JsonReport(const RunRecord& record) {
     QJsonArray cycles;
+    const std::uint64_t firstStart = record.cycles.empty() ? 0 : record.cycles.front().timing.startMs;
     for (const CycleRecord& cycle : record.cycles) {
         cycles.append(QJsonObject{
             {"cycle", cycle.number},
             {"durationMs", cycle.durationMs},
+            {"startMs", static_cast<qint64>(cycle.timing.startMs - firstStart)},
+            {"phases", CyclePhases(cycle.timing)},
             {"outcome",
              cycle.trouble.isEmpty() ? QStringLiteral("passed") : QStringLiteral("failed")},
             {"trouble", cycle.trouble},
@@ -50,13 +75,16 @@ QByteArray JsonReport(const RunRecord& record) {
         {"options", QJsonObject{{"times", OptionalNumber(options.times)},
                                 {"interval", OptionalNumber(options.interval)},
                                 {"camera", options.camera},
-                                {"report", options.reportPath}}},
+                                {"report", options.reportPath},
+                                {"output", options.outputDir}}},
         {"started", Timestamp(record.started)},
         {"ended", Timestamp(record.ended)},
         {"durationMs", RunMs(record)},
         {"cyclesAsked", record.cyclesAsked},
         {"cyclesDone", record.CyclesDone()},
         {"outcome", record.Outcome()},
+        {"ending", record.Ending()},
+        {"phases", PhaseSummaries(record)},
         {"exitStatus", record.ExitStatus()},
         {"failures", QJsonArray::fromStringList(record.Failures())},
         {"completion", QJsonObject{{"text", record.completionText},
@@ -165,9 +193,14 @@ QByteArray JUnitReport(const RunRecord& record) {
 }
 
 bool WriteRunReport(const RunRecord& record, const QString& path, QString* error) {
-    const QByteArray bytes = path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)
-                                 ? JUnitReport(record)
-                                 : JsonReport(record);
+    QByteArray bytes;
+    if (path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)) {
+        bytes = JUnitReport(record);
+    } else if (path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)) {
+        bytes = HtmlReport(record, QFileInfo(path).absolutePath());
+    } else {
+        bytes = JsonReport(record);
+    }
     ReplacingFile file(path.toStdString());
     if (file.IsOpen() && file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) &&
         file.Commit()) {
