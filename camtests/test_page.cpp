@@ -300,14 +300,12 @@ void CTestPage::FinishRecord(const QString& boxText) {
     record.captures = m_pCaptureLog->Captures();
     record.sheet = m_pCaptureLog->Sheet();
     m_pCaptureLog.reset();
-    if (!record.folder.isEmpty()) {
-        record.files = QDir(record.folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    record.files = CaptureFilesIn(record.folder);
     if (m_pObserver) m_pObserver->AmendRecord(*this, record);
     if (record.folder.isEmpty()) return;
     const QDir folder(record.folder);
-    for (const char* name : {"run.json", "run.html"}) {
-        WriteRunReport(record, folder.filePath(QString::fromLatin1(name)), nullptr);
+    for (const QString& name : RunRecordFileNames()) {
+        WriteRunReport(record, folder.filePath(name), nullptr);
     }
 }
 

@@ -43,10 +43,6 @@ void InNextModalLoop(std::function<void()> step) {
     QTimer::singleShot(0, qApp, std::move(step));
 }
 
-QStringList FilesIn(const QString& folder) {
-    if (folder.isEmpty()) return {};
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
 
 }  // namespace
 
@@ -179,7 +175,7 @@ void RunDriver::OnRunOver(const CTestPage& page) {
             m_record.extraLines = extra;
         }
     }
-    m_record.files = FilesIn(m_record.folder);
+    m_record.files = CaptureFilesIn(m_record.folder);
     if (m_pPage == &page) m_pPage->SetRunObserver(nullptr);
     QTimer::singleShot(0, qApp,
                        [this] { CloseTestSheet(); });  // once the page is done with its handler

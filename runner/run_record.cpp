@@ -1,5 +1,6 @@
 #include "runner/run_record.h"
 
+#include <QDir>
 #include <algorithm>
 
 QStringList RunRecord::Failures() const {
@@ -29,6 +30,18 @@ QString RunRecord::Outcome() const {
 
 int RunRecord::ExitStatus() const {
     return Outcome() == QLatin1String("passed") ? 0 : 1;
+}
+
+const QStringList& RunRecordFileNames() {
+    static const QStringList names{QStringLiteral("run.html"), QStringLiteral("run.json")};
+    return names;
+}
+
+QStringList CaptureFilesIn(const QString& folder) {
+    if (folder.isEmpty()) return {};
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : RunRecordFileNames()) files.removeAll(name);
+    return files;
 }
 
 QString CycleTrouble(const CycleOutcome& outcome) {

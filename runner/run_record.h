@@ -20,6 +20,11 @@ struct CycleRecord {
     CycleTiming timing;  // its start, end and phases on the program clock
 };
 
+// The names of the run's own records in its folder.
+const QStringList& RunRecordFileNames();
+// The files of a run's folder by name, but for its records; empty for no folder.
+QStringList CaptureFilesIn(const QString& folder);
+
 // What went wrong in a cycle, from its outcome; empty when nothing did.
 QString CycleTrouble(const CycleOutcome& outcome);
 
@@ -43,7 +48,7 @@ struct RunRecord {
     QString completionText;  // the box's first line; empty when no box came
     QStringList extraLines;  // its further lines
     QString folder;          // empty for a test that writes no files
-    QStringList files;       // the folder's files, by name
+    QStringList files;       // the folder's files by name, but for the run's own records
     QString stoppedBy;       // the signal that stopped the run, or empty
     QStringList problems;    // what kept the run from starting or ending well
     std::vector<CaptureRecord> captures;  // in the order saved

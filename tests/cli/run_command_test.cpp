@@ -118,7 +118,12 @@ TEST_P(EachTestRuns, ToExitZeroWithItsFilesAndReport) {
     }
     if (c.hasFolder) {
         EXPECT_EQ(QFileInfo(folder).absolutePath(), quorvane.Folder()) << "beside the program";
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files), files);
+        // The captures, and the run's own records beside them.
+        QStringList inFolder = QDir(folder).entryList(QDir::Files);
+        QStringList expected = files + QStringList{"run.html", "run.json"};
+        inFolder.sort();
+        expected.sort();
+        EXPECT_EQ(inFolder, expected);
         for (const QString& name : files) EXPECT_TRUE(name.endsWith(".jpg")) << name.toStdString();
         EXPECT_TRUE(
             run.err.contains(QString("folder %1 (%2 files)").arg(folder).arg(files.size())));
