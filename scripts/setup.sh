@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth x11-utils valgrind
   imagemagick
+  chromium-headless-shell  # the browser the test of a run's HTML record loads it in
 )
 
 missing=()

@@ -32,7 +32,8 @@ std::set<std::string> FilesIn(const std::string& folder) {
     std::set<std::string> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        names.insert(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        if (name != "run.json" && name != "run.html") names.insert(name);  // the run's record
     }
     return names;
 }

@@ -59,7 +59,7 @@ struct ShownBox {
     int barMaximum = -1;
 };
 
-// The files of a run folder, by name.
+// The captures of a run folder, by name (the run's record beside them left out).
 std::set<std::string> FilesIn(const std::string& folder);
 // The capture numbers at the front of those names ("3_320x240_..." is 3).
 std::multiset<int> CaptureNumbers(const std::string& folder);
