@@ -38,7 +38,7 @@ const char* kStyle =
     "table.grid td,table.grid th{border-bottom:1px solid #ddd;padding:2px 10px}"
     "svg.chart{background:#fafafa;border:1px solid #ddd}"
     ".sheet{display:flex;flex-wrap:wrap;gap:8px}"
-    ".thumb{font-size:11px;text-align:center;width:136px}"
+    ".thumb{font-size:11px;text-align:center;width:136px;overflow-wrap:anywhere}"
     ".thumb img{display:block;margin:0 auto;border:2px solid #ccc}"
     ".thumb.failed img{border-color:#b3261e}.thumb.failed{color:#b3261e}";
 
