@@ -31,8 +31,7 @@ QJsonObject ReadJson(const QString& path) {
 class RunRecordTest : public TestSheetTest {
 protected:
     nimbrel::CameraModel Camera() const override {
-        nimbrel::CameraModel model = BenchCamera();
-        model.live = {{320, 240, 30}};
+        nimbrel::CameraModel model = FastBenchCamera();
         model.openDelayMs = kOpenDelayMs;
         model.firstFrameDelayMs = kFirstFrameDelayMs;
         return model;
@@ -89,11 +88,7 @@ TEST_F(RunRecordTest, OpenCloseTimesEachPhaseOfEveryCycle) {
 // A camera that answers a trigger at its next frame, a few ms later.
 class TriggerRecordTest : public RunRecordTest {
 protected:
-    nimbrel::CameraModel Camera() const override {
-        nimbrel::CameraModel model = BenchCamera();
-        model.live = {{320, 240, 30}};
-        return model;
-    }
+    nimbrel::CameraModel Camera() const override { return FastBenchCamera(); }
 };
 
 // A trigger cycle lasts its whole interval, from its own start to its end,

@@ -24,6 +24,12 @@ nimbrel::CameraModel BenchCamera() {
     return model;
 }
 
+nimbrel::CameraModel FastBenchCamera() {
+    nimbrel::CameraModel model = BenchCamera();
+    model.live = {{320, 240, 30}};
+    return model;
+}
+
 std::u16string BenchCameraId() {
     return BenchCamera().id;
 }

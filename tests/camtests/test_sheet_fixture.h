@@ -48,6 +48,8 @@ constexpr int kProgressLabel = 1042;
 // that the sped-up clock stays light on the machine.
 nimbrel::CameraModel BenchCamera();
 std::u16string BenchCameraId();
+// The same camera at 30 frames a second: a frame takes far less than a test's pauses.
+nimbrel::CameraModel FastBenchCamera();
 
 // What the page showed while its completion box was up.
 struct ShownBox {
