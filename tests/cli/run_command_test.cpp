@@ -372,6 +372,13 @@ TEST_P(StopSignal, StopsTheRunWritesTheReportAndExitsOne) {
                     .startsWith(QString("stopped by %1 after").arg(GetParam().name)));
     EXPECT_GE(Strings(json["files"]).size(), done);
     EXPECT_FALSE(json["ended"].toString().isEmpty());
+
+    // The record in the run's folder says how the run ended, too.
+    const QJsonObject record = ReadJsonReport(QDir(json["folder"].toString()).filePath("run.json"));
+    EXPECT_EQ(record["ending"].toString(), json["ending"].toString());
+    EXPECT_TRUE(record["ending"].toString().startsWith(
+        QString("stopped by %1 after").arg(GetParam().name)));
+    EXPECT_TRUE(QFile::exists(QDir(json["folder"].toString()).filePath("run.html")));
 }
 
 // A run stopped early in a very long one: its JUnit file holds the cycles that
