@@ -11,6 +11,7 @@
 #include "platform/testing/ui_driver.h"
 #include "runner/run_record.h"
 #include "test_sheet_fixture.h"
+#include "tests/support/sanitized_build.h"
 
 namespace camtests_test {
 namespace {
@@ -36,7 +37,8 @@ protected:
         model.firstFrameDelayMs = kFirstFrameDelayMs;
         return model;
     }
-    unsigned Speedup() const override { return 2; }
+    // A sanitizer build's main dialog is slower: real time keeps the margin real.
+    unsigned Speedup() const override { return kSanitizedBuild ? 1 : 2; }
 
     const RunRecord& Record() const { return *page->Record(); }
     QString RecordFile(const char* name) const {
@@ -61,7 +63,8 @@ TEST_F(RunRecordTest, OpenCloseTimesEachPhaseOfEveryCycle) {
                     cycle.timing.PhaseMs(Phase::kClose));
         EXPECT_GE(*open, static_cast<std::int32_t>(kOpenDelayMs));
         EXPECT_LE(*open, static_cast<std::int32_t>(kOpenDelayMs) + kMarginMs);
-        EXPECT_GE(*first, static_cast<std::int32_t>(kFirstFrameDelayMs) - kMarginMs / 10);
+        // Counted from the open's answer, given a little after the stream started.
+        EXPECT_GE(*first, static_cast<std::int32_t>(kFirstFrameDelayMs) - kMarginMs / 2);
         EXPECT_LE(*first, static_cast<std::int32_t>(kFirstFrameDelayMs) + kMarginMs);
         EXPECT_GE(cycle.durationMs, 2 * 500 + kOpenDelayMs);
         EXPECT_FALSE(cycle.timing.PhaseMs(Phase::kTrigger));
