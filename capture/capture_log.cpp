@@ -37,13 +37,17 @@ std::vector<SheetEntry> CaptureLog::Sheet() const {
     for (const auto* list : {&m_first, &m_newest, &m_withProblems}) {
         for (const SheetEntry& e : *list) add(e);
     }
-    // Evenly spaced over what is kept, as many as there is room for.
-    const std::size_t room = kSheetSize - std::min(kSheetSize, chosen.size());
-    if (room > 0 && !m_spaced.empty()) {
-        const std::size_t n = m_spaced.size();
-        const std::size_t take = std::min(room, n);
-        for (std::size_t i = 0; i < take; ++i) add(m_spaced[i * n / take]);
+    // Evenly spaced over the others kept, as many as there is room for.
+    std::vector<const SheetEntry*> others;
+    for (const SheetEntry& e : m_spaced) {
+        if (std::none_of(chosen.begin(), chosen.end(),
+                         [&e](const SheetEntry& c) { return c.capture == e.capture; })) {
+            others.push_back(&e);
+        }
     }
+    const std::size_t room = kSheetSize - std::min(kSheetSize, chosen.size());
+    const std::size_t take = std::min(room, others.size());
+    for (std::size_t i = 0; i < take; ++i) add(*others[i * others.size() / take]);
     std::sort(chosen.begin(), chosen.end(),
               [](const SheetEntry& a, const SheetEntry& b) { return a.capture < b.capture; });
     return chosen;
