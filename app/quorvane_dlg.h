@@ -48,6 +48,9 @@ public:
     const std::uint8_t* FrameBuffer() const { return m_pFrameBuffer.get(); }
     CSettingPropertySheet* SettingSheet() const { return m_pSettingSheet; }
     bool IsCameraOpen() const;  // button 1001 reads "Close"
+    // The camera of the last open, by display name and id.
+    QString OpenCameraName() const { return QString::fromStdU16String(m_strCameraName); }
+    QString OpenCameraId() const { return QString::fromStdU16String(m_strCameraId); }
 
 protected:
     const MessageMap* GetMessageMap() const override;

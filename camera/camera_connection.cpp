@@ -178,6 +178,7 @@ LRESULT CQuorvaneDlg::OnDeviceChange(WPARAM eventType, LPARAM) {
 
 LRESULT CQuorvaneDlg::OnReqToggle(WPARAM, LPARAM) {
     OpenOrClose();
+    StampAnswer();
     g_toggleDone.store(true, std::memory_order_release);
     return 0;
 }
@@ -193,6 +194,7 @@ LRESULT CQuorvaneDlg::OnReqResolution(WPARAM index, LPARAM) {
         StartLiveStream();
         UpdateTitle();
     }
+    StampAnswer();
     g_resolutionDone.store(true, std::memory_order_release);
     return 0;
 }

@@ -10,3 +10,8 @@ CQuorvaneDlg* g_pMainDlg = nullptr;
 HWND MainDialogWindow() {
     return g_pMainDlg ? g_pMainDlg->GetSafeHwnd() : nullptr;
 }
+
+OpenCameraNames NamesOfOpenCamera() {
+    if (!g_pMainDlg) return {};
+    return {g_pMainDlg->OpenCameraName(), g_pMainDlg->OpenCameraId()};
+}

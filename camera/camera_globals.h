@@ -1,6 +1,7 @@
 // The open camera and the camera table, shared by the whole program.
 #pragma once
 
+#include <QString>
 #include <atomic>
 
 #include "nimbrel/nimbrel.h"
@@ -17,6 +18,14 @@ extern CQuorvaneDlg* g_pMainDlg;            // set once by the main dialog's con
 // The main dialog's window, for pages that only post to it; null while
 // there is no main dialog.
 HWND MainDialogWindow();
+
+// The display name and id of the camera the main dialog has open; empty
+// strings while none is open. User-interface thread.
+struct OpenCameraNames {
+    QString name;
+    QString id;
+};
+OpenCameraNames NamesOfOpenCamera();
 
 // The current open camera, as seen by any thread.
 inline HNimbrel CurrentCamera() { return g_hCamera.load(std::memory_order_acquire); }

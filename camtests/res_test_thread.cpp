@@ -2,6 +2,7 @@
 
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
+#include "platform/clock.h"
 
 namespace {
 constexpr DWORD kPauseMs = 1000;
@@ -13,12 +14,16 @@ CycleOutcome ResTestThread(TestCycle& cycle) {
     g_captureIndex.store(cycle.Index(), std::memory_order_release);
     for (int j = 0; j < resolutions; ++j) {
         const auto index = static_cast<unsigned>(j);
+        const std::uint64_t switchAsked = ProgramClockMs();
         if (RequestLiveResolution(cycle.MainDialog(), index, abandon) != WaitResult::kDone) {
             return cycle.Missed(Handshake::kLiveResolution, index);
         }
+        cycle.TimeAnswer(Phase::kSwitch, switchAsked);
+        const std::uint64_t captureAsked = ProgramClockMs();
         if (RequestCapture(cycle.Index(), abandon) != WaitResult::kDone) {
             return cycle.Missed(Handshake::kCapture);
         }
+        cycle.TimeAnswer(Phase::kCapture, captureAsked);
         if (g_blackFrame.load(std::memory_order_acquire)) return CycleOutcome{.blackFrame = true};
         if (!cycle.Pause(kPauseMs)) return {};
     }

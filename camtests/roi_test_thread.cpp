@@ -3,6 +3,7 @@
 #include "camera/camera_globals.h"
 #include "camtests/roi_sizes.h"
 #include "capture/coordination.h"
+#include "platform/clock.h"
 
 namespace {
 constexpr DWORD kPauseMs = 1000;
@@ -12,10 +13,12 @@ CycleOutcome ROITestThread(TestCycle& cycle) {
     const TestRun& run = cycle.Run();
     const RoiSize size = RoiSizeAt(run.frameWidth, run.frameHeight, run.interval, cycle.Index());
     g_roiCaptureDone.store(false, std::memory_order_release);
+    const std::uint64_t regionSet = ProgramClockMs();
     Nimbrel_put_Roi(CurrentCamera(), 0, 0, size.width, size.height);
     if (!cycle.Pause(kPauseMs)) return {};
     switch (RequestRoiCapture(cycle.Abandon())) {
         case WaitResult::kDone:
+            cycle.TimeAnswer(Phase::kRegion, regionSet);
             break;
         case WaitResult::kTimedOut:
             return cycle.Missed(Handshake::kRoiCapture, size.width, size.height);

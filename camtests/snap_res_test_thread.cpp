@@ -3,15 +3,18 @@
 #include "camera/camera_globals.h"
 #include "camtests/still_runs.h"
 #include "capture/coordination.h"
+#include "platform/clock.h"
 
 CycleOutcome SnapResTestThread(TestCycle& cycle) {
     const int resolutions = Nimbrel_get_ResolutionNumber(CurrentCamera());
     g_captureIndex.store(cycle.Index(), std::memory_order_release);
     for (int j = 0; j < resolutions; ++j) {
         const auto index = static_cast<unsigned>(j);
+        const std::uint64_t switchAsked = ProgramClockMs();
         const WaitResult switched = RequestLiveResolution(cycle.MainDialog(), index, cycle.Abandon());
         if (switched == WaitResult::kAbandoned) return {};
         if (switched != WaitResult::kDone) return cycle.Missed(Handshake::kLiveResolution, index);
+        cycle.TimeAnswer(Phase::kSwitch, switchAsked);
         if (!SnapEveryStill(cycle)) return {};
     }
     return {};

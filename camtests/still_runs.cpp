@@ -4,6 +4,7 @@
 
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
+#include "platform/clock.h"
 
 void StartStillRun(TestRun&) {
     g_stillForTest.store(true, std::memory_order_release);
@@ -18,9 +19,12 @@ bool SnapEveryStill(TestCycle& cycle) {
     const int stills = Nimbrel_get_StillResolutionNumber(CurrentCamera());
     for (int k = 0; k < stills; ++k) {
         cycle.Tally().stillsAsked.fetch_add(1, std::memory_order_relaxed);
+        const std::uint64_t asked = ProgramClockMs();
         const WaitResult result = RequestStill(static_cast<unsigned>(k), cycle.Abandon());
         if (result == WaitResult::kAbandoned) return false;
-        if (result != WaitResult::kDone) {
+        if (result == WaitResult::kDone) {
+            cycle.TimeAnswer(Phase::kSnap, asked);
+        } else {
             cycle.Tally().stillsMissing.fetch_add(1, std::memory_order_relaxed);
         }
     }

@@ -9,6 +9,10 @@
 // Throws std::invalid_argument when the time cannot be converted to local time.
 std::string MakeTestFolderPath(const std::string& name);
 
+// Makes later run folders in `folder` instead of the program's (empty: the
+// program's again). For unattended runs told where to leave their files.
+void SetTestFolderParent(const std::string& folder);
+
 // Creates the folder (and missing parents) unless it already exists; an
 // earlier run started within the same second has made it. True when it
 // exists afterwards.

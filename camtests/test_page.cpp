@@ -1,5 +1,6 @@
 #include "camtests/test_page.h"
 
+#include <QDir>
 #include <stdexcept>
 #include <system_error>
 
@@ -8,12 +9,16 @@
 #include "camera/camera_globals.h"
 #include "camtests/completion_text.h"
 #include "camtests/test_folder.h"
+#include "camtests/test_registry.h"
+#include "capture/capture_log.h"
 #include "capture/coordination.h"
 #include "platform/clock.h"
 #include "capture/failed_captures.h"
 #include "platform/message_box.h"
 #include "platform/messaging.h"
 #include "platform/property_sheet.h"
+#include "runner/run_record.h"
+#include "runner/run_report.h"
 
 namespace {
 
@@ -62,6 +67,7 @@ CTestPage::CTestPage(const TestPageData& data)
       m_messageMap(BuildMessageMap(data)) {}
 
 CTestPage::~CTestPage() {
+    if (m_pCaptureLog && g_captureLog == m_pCaptureLog.get()) g_captureLog = nullptr;
     if (IsRunning()) {
         m_bRunning.store(false, std::memory_order_release);
         if (m_data.hooks.stop) m_data.hooks.stop(m_run);
@@ -147,6 +153,7 @@ void CTestPage::StartRun() {
     m_run.mainDialog = MainDialogWindow();
     m_run.folder = folder;
     if (m_data.hooks.start) m_data.hooks.start(m_run);
+    BeginRecord();
     m_bRunning.store(true, std::memory_order_release);
 
     SetDlgItemText(m_data.startButtonId, QStringLiteral("Stop"));
@@ -162,6 +169,9 @@ void CTestPage::StartRun() {
         // No worker, no run: back to idle, and the person at the bench is told.
         m_bRunning.store(false, std::memory_order_release);
         if (m_data.hooks.stop) m_data.hooks.stop(m_run);
+        g_captureLog = nullptr;
+        m_pCaptureLog.reset();
+        m_pRecord.reset();
         EnableCloseItem(true);
         ShowIdle();
         AfxMessageBox(QStringLiteral("The test could not be started: no thread could be created for it."),
@@ -186,6 +196,7 @@ LRESULT CTestPage::OnTestProgress(WPARAM run, LPARAM packed) {
     if (!IsRunning() || run != m_run.number) return 0;  // a stopped run's last cycle
     const CycleOutcome outcome = UnpackOutcome(packed);
     ++m_nDone;
+    RecordCycle(outcome);
     UpdateProgressLabel();
     if (m_pObserver) m_pObserver->OnCycleCounted(*this, outcome);
     // The bar shows what was captured: a size that never came is not a step.
@@ -208,7 +219,10 @@ LRESULT CTestPage::OnWorkerDone(WPARAM run, LPARAM) {
     const bool joined = HasWorker();
     JoinWorker();  // it has returned; this only releases it
     UpdateStartButton();
-    if (joined && !IsRunning() && m_pObserver) m_pObserver->OnRunOver(*this);  // after Stop
+    if (joined && !IsRunning()) {  // after Stop
+        FinishRecord(QString());
+        if (m_pObserver) m_pObserver->OnRunOver(*this);
+    }
     return 0;
 }
 
@@ -218,7 +232,9 @@ void CTestPage::EndRun() {
     if (m_data.hooks.end) m_data.hooks.end(m_run);
     JoinWorker();
     EnableCloseItem(true);
-    AfxMessageBox(CompletionBoxText(), MB_OK);
+    const QString boxText = CompletionBoxText();
+    FinishRecord(boxText);
+    AfxMessageBox(boxText, MB_OK);
     ShowIdle();
     if (m_data.hooks.afterBox) m_data.hooks.afterBox(m_run);
     if (m_pObserver) m_pObserver->OnRunOver(*this);
@@ -233,6 +249,59 @@ QString CTestPage::CompletionBoxText() const {
     }
     lines << PerUserFolderLine(m_run.folder);
     return CompletionText(QString::fromUtf8(m_data.completionText), lines);
+}
+
+void CTestPage::BeginRecord() {
+    m_pRecord = std::make_unique<RunRecord>();
+    RunRecord& record = *m_pRecord;
+    if (const RegisteredTest* test = RegisteredTestOf(m_data)) record.options.test = *test;
+    for (const TestInput& input : m_data.inputs) {
+        if (input.role == InputRole::kTimes) record.options.times = m_run.times;
+        if (input.role == InputRole::kInterval) record.options.interval = m_run.interval;
+    }
+    const OpenCameraNames camera = NamesOfOpenCamera();
+    record.cameraName = camera.name;
+    record.cameraId = camera.id;
+    record.started = QDateTime::currentDateTime();
+    record.cyclesAsked = m_run.count;
+    record.folder = QString::fromStdString(m_run.folder);
+    m_pCaptureLog = std::make_unique<CaptureLog>();
+    g_captureLog = m_pCaptureLog.get();
+}
+
+void CTestPage::RecordCycle(const CycleOutcome& outcome) {
+    if (!m_pRecord) return;
+    const CycleTiming timing = m_run.timings.Take().value_or(CycleTiming{});
+    m_pRecord->cycles.push_back(
+        CycleRecord{m_nDone, static_cast<qint64>(timing.DurationMs()), CycleTrouble(outcome, m_run.trouble), timing});
+    if (m_pCaptureLog) m_pCaptureLog->SetCycle(m_nDone + 1);
+}
+
+// The run is over: the record is completed and, for a test with a folder,
+// written into it. Each file appears only whole.
+void CTestPage::FinishRecord(const QString& boxText) {
+    if (!m_pRecord || !m_pCaptureLog) return;  // finished already, or never begun
+    if (g_captureLog == m_pCaptureLog.get()) g_captureLog = nullptr;
+    RunRecord& record = *m_pRecord;
+    record.ended = QDateTime::currentDateTime();
+    if (!boxText.isEmpty()) {
+        QStringList lines = boxText.split('\n');
+        record.completionText = lines.takeFirst();
+        record.extraLines = lines;
+    }
+    if (m_run.stopped) record.stoppedBy = QStringLiteral("Stop");
+    if (!m_run.stopped && !CurrentCamera())
+        record.problems << QStringLiteral("the camera was lost during the run");
+    record.captures = m_pCaptureLog->Captures();
+    record.sheet = m_pCaptureLog->Sheet();
+    m_pCaptureLog.reset();
+    record.files = CaptureFilesIn(record.folder);
+    if (m_pObserver) m_pObserver->AmendRecord(*this, record);
+    if (record.folder.isEmpty()) return;
+    const QDir folder(record.folder);
+    for (const QString& name : RunRecordFileNames()) {
+        WriteRunReport(record, folder.filePath(name), nullptr);
+    }
 }
 
 void CTestPage::ShowIdle() {
@@ -265,9 +334,12 @@ void CTestPage::RunCycles() {
     for (int i = 0; i < run.count; ++i) {
         if (!IsRunning()) break;
         TestCycle cycle(run, i, m_bAbandon);
+        cycle.Timing().startMs = ProgramClockMs();
         const CycleOutcome outcome = m_data.cycle(cycle);
+        cycle.Timing().endMs = ProgramClockMs();
         if (m_bAbandon.load(std::memory_order_acquire)) return;  // nobody to report to
         if (outcome.interrupted) break;
+        run.timings.Push(cycle.Timing());
         run.cyclesDone.fetch_add(1, std::memory_order_release);
         PostMessageW(run.page, m_data.progressMessage, run.number, PackOutcome(outcome));
         if (outcome.missed != Handshake::kNone) break;

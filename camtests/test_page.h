@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "platform/worker_thread.h"
 
 class CTestPage;
+class CaptureLog;
+struct RunRecord;
 
 enum class InputRole {
     kTimes,     // m_nTimes; typing rewrites the progress label
@@ -66,6 +69,12 @@ class TestRunObserver {
 public:
     virtual void OnCycleCounted(const CTestPage& page, const CycleOutcome& outcome) = 0;
     virtual void OnRunOver(const CTestPage& page) = 0;
+    // The run's record before the page writes it: what only the observer
+    // knows (the options it was given, why it stopped the run).
+    virtual void AmendRecord(const CTestPage& page, RunRecord& record) {
+        (void)page;
+        (void)record;
+    }
 
 protected:
     ~TestRunObserver() = default;
@@ -114,6 +123,10 @@ public:
     // has ended, its tallies.
     const TestRun& Run() const { return m_run; }
     void SetRunObserver(TestRunObserver* observer) { m_pObserver = observer; }
+    // The record of the current or last run (null before the first): its
+    // cycles as counted so far; complete once the run is over, when the page
+    // has also written it into the run's folder as run.json and run.html.
+    const RunRecord* Record() const { return m_pRecord.get(); }
 
 protected:
     const MessageMap* GetMessageMap() const override { return &m_messageMap; }
@@ -133,6 +146,9 @@ private:
     void EnableCloseItem(bool enable);
     void JoinWorker();
     QString CompletionBoxText() const;
+    void BeginRecord();
+    void RecordCycle(const CycleOutcome& outcome);
+    void FinishRecord(const QString& boxText);
 
     std::atomic<bool> m_bRunning{false};
     int m_nTimes = 0;
@@ -146,4 +162,6 @@ private:
     TestRun m_run;
     bool m_bFocusStartWhenEnabled = false;  // a Stop took the focus from Start
     TestRunObserver* m_pObserver = nullptr;
+    std::unique_ptr<RunRecord> m_pRecord;
+    std::unique_ptr<CaptureLog> m_pCaptureLog;  // while the run records its captures
 };

@@ -56,6 +56,13 @@ int TabOfTest(const char* name) {
     return test ? test->tab : -1;
 }
 
+const RegisteredTest* RegisteredTestOf(const TestPageData& data) {
+    const auto& tests = RegisteredTests();
+    const auto it = std::find_if(tests.begin(), tests.end(),
+                                 [&](const RegisteredTest& test) { return &test.data() == &data; });
+    return it == tests.end() ? nullptr : &*it;
+}
+
 QStringList RegisteredTestNames() {
     QStringList names;
     for (const RegisteredTest& test : RegisteredTests()) names << QString::fromLatin1(test.name);

@@ -30,5 +30,8 @@ const RegisteredTest* FindRegisteredTest(const QString& name);
 // The test's tab; -1 for an unknown name.
 int TabOfTest(const char* name);
 
+// The test whose page is made of `data`; null for none.
+const RegisteredTest* RegisteredTestOf(const TestPageData& data);
+
 // Every test's name, in tab order.
 QStringList RegisteredTestNames();

@@ -1,5 +1,7 @@
 #include "camtests/test_run.h"
 
+#include "capture/coordination.h"
+
 namespace {
 constexpr LPARAM kBlackBit = 0x100;
 constexpr LPARAM kInterruptedBit = 0x200;
@@ -22,6 +24,11 @@ void TestRun::ResetTallies() {
     for (auto* tally : {&cyclesDone, &stillsAsked, &stillsMissing, &triggersFired}) {
         tally->store(0, std::memory_order_relaxed);
     }
+    timings.Clear();
+}
+
+void TestCycle::TimeAnswer(Phase phase, std::uint64_t askedMs) {
+    m_timing.Add(phase, askedMs, g_answeredMs.load(std::memory_order_acquire));
 }
 
 CycleOutcome TestCycle::Missed(Handshake what, unsigned a, unsigned b) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "camtests/cycle_timing.h"
 #include "camtests/test_handshakes.h"
 #include "platform/clock.h"
 #include "platform/wintypes.h"
@@ -48,8 +49,9 @@ struct TestRun {
     std::atomic<int> stillsAsked{0};
     std::atomic<int> stillsMissing{0};
     std::atomic<int> triggersFired{0};
+    CycleTimings timings;  // each cycle's, from the worker to the page
 
-    // Clears the tallies of the previous run; no worker may be running.
+    // Clears the tallies and timings of the previous run; no worker may be running.
     void ResetTallies();
 };
 
@@ -72,7 +74,13 @@ public:
     // Records the request that went unanswered; its outcome ends the run.
     CycleOutcome Missed(Handshake what, unsigned a = 0, unsigned b = 0);
 
+    // The cycle's phase timings, kept by its cycle function.
+    CycleTiming& Timing() { return m_timing; }
+    // A phase asked at `askedMs` and answered now: the main dialog's answer time.
+    void TimeAnswer(Phase phase, std::uint64_t askedMs);
+
 private:
+    CycleTiming m_timing;
     TestRun& m_run;
     int m_index;
     const std::atomic<bool>& m_abandon;

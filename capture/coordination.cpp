@@ -1,6 +1,7 @@
 #include "capture/coordination.h"
 
 #include "capture/failed_captures.h"
+#include "platform/clock.h"
 
 std::string g_outputDir;
 
@@ -22,15 +23,26 @@ int g_snapCount = 1;
 
 std::atomic<int> g_triggerFramesSaved{0};
 
+std::atomic<std::uint64_t> g_answeredMs{0};
+std::atomic<bool> g_firstFrameWanted{false};
+std::atomic<std::uint64_t> g_firstFrameMs{0};
+
+void StampAnswer() {
+    g_answeredMs.store(ProgramClockMs(), std::memory_order_release);
+}
+
 void ResetCoordinationState() {
     g_outputDir.clear();
     for (auto* flag : {&g_captureRequest, &g_blackCheck, &g_blackFrame, &g_toggleDone,
                        &g_resolutionDone, &g_stillForTest, &g_stillDone, &g_roiTestActive,
-                       &g_roiCaptureRequest, &g_roiCaptureDone, &g_triggerTestActive}) {
+                       &g_roiCaptureRequest, &g_roiCaptureDone, &g_triggerTestActive,
+                       &g_firstFrameWanted}) {
         flag->store(false, std::memory_order_release);
     }
     g_captureIndex.store(0, std::memory_order_release);
     g_triggerFramesSaved.store(0, std::memory_order_release);
+    g_answeredMs.store(0, std::memory_order_release);
+    g_firstFrameMs.store(0, std::memory_order_release);
     ResetFailedCapturesForTesting();
     g_roiCaptureCount = 0;
     g_snapCount = 1;

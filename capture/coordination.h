@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 extern std::string g_outputDir;  // user-interface thread only
@@ -27,6 +28,18 @@ extern int g_snapCount;        // user-interface thread only; starts at 1
 
 // Trigger frames the main dialog saved since the trigger test's last Start.
 extern std::atomic<int> g_triggerFramesSaved;
+
+// Program time of the main dialog's latest answer to a request (a toggle, a
+// resolution, a capture or still saved, a trigger frame saved), stored before
+// the flag that answers it, so a worker that sees the answer reads its time.
+extern std::atomic<std::uint64_t> g_answeredMs;
+// A worker raises g_firstFrameWanted; the main dialog lowers it at the next
+// live frame it pulls and stores that frame's time in g_firstFrameMs first.
+extern std::atomic<bool> g_firstFrameWanted;
+extern std::atomic<std::uint64_t> g_firstFrameMs;
+
+// Stores the time of an answer about to be given (user-interface thread).
+void StampAnswer();
 
 // Puts every value above, and the failed-capture counts, back to their
 // start-of-program values (for tests).

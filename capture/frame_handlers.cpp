@@ -4,15 +4,18 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/quorvane_dlg.h"
 #include "camera/camera_globals.h"
 #include "capture/black_frame.h"
+#include "capture/capture_log.h"
 #include "capture/capture_names.h"
 #include "capture/coordination.h"
 #include "capture/failed_captures.h"
 #include "capture/frame_buffer.h"
 #include "capture/image_writer.h"
+#include "platform/clock.h"
 #include "platform/localtime.h"
 #include "platform/message_box.h"
 
@@ -53,12 +56,17 @@ std::optional<SYSTEMTIME> CaptureTime() {
 }
 
 // Saves under `path` (none: no name could be made); a capture that is not
-// written counts against its purpose.
+// written counts against its purpose. A test that records its captures gets
+// each one with the problems found in it.
 bool Save(CapturePurpose purpose, const std::optional<std::string>& path, const void* bits,
-          const BITMAPINFOHEADER& header) {
-    if (path && SaveImageFile(*path, bits, header)) return true;
-    CountFailedCapture(purpose);
-    return false;
+          const BITMAPINFOHEADER& header, std::vector<std::string> problems = {}) {
+    const bool saved = path && SaveImageFile(*path, bits, header);
+    if (!saved) {
+        CountFailedCapture(purpose);
+        problems.emplace_back("not saved");
+    }
+    if (g_captureLog) g_captureLog->Note(path.value_or(std::string()), bits, header, std::move(problems));
+    return saved;
 }
 
 // A frame that did not fit the buffer counts against the capture it would
@@ -92,6 +100,10 @@ void CQuorvaneDlg::OnImageEvent() {
     const FrameUse use = CurrentFrameUse();
     if (pulled == NIMBREL_E_BUFFER_TOO_SMALL) CountRefusedFrame(use);
     if (pulled < 0) return;
+    if (g_firstFrameWanted.load(std::memory_order_acquire)) {
+        g_firstFrameMs.store(ProgramClockMs(), std::memory_order_release);
+        g_firstFrameWanted.store(false, std::memory_order_release);
+    }
     m_lastFrame = info;
     const BITMAPINFOHEADER frameHeader = HeaderFor(info.width, info.height);
     const std::uint8_t* bits = m_pFrameBuffer.get();
@@ -110,6 +122,7 @@ void CQuorvaneDlg::OnImageEvent() {
                      : std::nullopt,
                  bits, frameHeader);
             g_roiCaptureRequest.store(false, std::memory_order_release);
+            StampAnswer();
             g_roiCaptureDone.store(true, std::memory_order_release);
             return;
         }
@@ -121,6 +134,7 @@ void CQuorvaneDlg::OnImageEvent() {
                                JoinOutputPath(g_outputDir, FormatTriggerName(*now))))
                          : std::nullopt,
                      bits, frameHeader)) {
+                StampAnswer();
                 g_triggerFramesSaved.fetch_add(1, std::memory_order_acq_rel);
             }
             return;
@@ -131,14 +145,16 @@ void CQuorvaneDlg::OnImageEvent() {
             Nimbrel_get_Size(camera, &width, &height);
             const std::optional<SYSTEMTIME> now = CaptureTime();
             const int index = g_captureIndex.load(std::memory_order_acquire);
+            const bool judged = g_blackCheck.load(std::memory_order_acquire);
+            const bool black = judged && IsBlackFrame(bits, frameHeader);
             Save(CapturePurpose::kTestCapture,
                  now ? std::optional(JoinOutputPath(
                            g_outputDir, FormatCaptureName(index, width, height, *now)))
                      : std::nullopt,
-                 bits, frameHeader);
-            if (g_blackCheck.load(std::memory_order_acquire)) {
-                g_blackFrame.store(IsBlackFrame(bits, frameHeader), std::memory_order_release);
-            }
+                 bits, frameHeader,
+                 black ? std::vector<std::string>{"black frame"} : std::vector<std::string>{});
+            if (judged) g_blackFrame.store(black, std::memory_order_release);
+            StampAnswer();
             g_captureRequest.store(false, std::memory_order_release);
             return;
         }
@@ -176,6 +192,7 @@ void CQuorvaneDlg::OnStillImageEvent() {
                             FormatTestStillName(index, width, height, static_cast<int>(info.width),
                                                 static_cast<int>(info.height))),
              still.get(), header);
+        StampAnswer();
         g_stillDone.store(true, std::memory_order_release);
         return;
     }

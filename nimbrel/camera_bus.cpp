@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "nimbrel/event_sink.h"
+#include "platform/clock.h"
 #include "nimbrel/status.h"
 
 namespace nimbrel {
@@ -88,6 +89,12 @@ bool CameraBus::Knows(std::u16string_view id) {
 }
 
 std::shared_ptr<OpenCamera> CameraBus::Open(std::u16string_view id, HNimbrel handle) {
+    unsigned openDelayMs = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (const Slot* slot = FindSlotLocked(id)) openDelayMs = slot->device->Model().openDelayMs;
+    }
+    if (openDelayMs > 0) Sleep(openDelayMs);  // a slow camera, without holding the bus
     std::lock_guard lock(m_mutex);
     Slot* slot = FindSlotLocked(id);
     if (!slot || !slot->plugged || IsOpen(*slot)) return nullptr;

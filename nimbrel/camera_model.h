@@ -38,6 +38,10 @@ struct CameraModel {
     std::uint16_t autoExposureTarget = 120;
     int temperature = 6503;
     int tint = 1000;
+    // Program time an open takes, and from the start of streaming to the
+    // first frame (0: one frame interval, as between frames).
+    unsigned openDelayMs = 0;
+    unsigned firstFrameDelayMs = 0;
 
     // The still sizes offered while live resolution `liveIndex` is set.
     const std::vector<Resolution>& StillSizesAt(unsigned liveIndex) const;

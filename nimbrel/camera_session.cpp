@@ -78,7 +78,8 @@ HRESULT CameraSession::Start(HWND window, UINT message) {
         if (m_streaming) return kWrongState;
         m_events.Set(window, message);
         m_streaming = true;
-        m_nextFrameDue = ProgramClockMs() + FrameIntervalMsLocked();
+        const unsigned firstFrameMs = m_device->Model().firstFrameDelayMs;
+        m_nextFrameDue = ProgramClockMs() + (firstFrameMs ? firstFrameMs : FrameIntervalMsLocked());
     }
     m_abandon.store(false, std::memory_order_release);
     m_producer = std::thread(&CameraSession::Run, this);

@@ -1,9 +1,11 @@
 #include "runner/run_command.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QStyleFactory>
 #include <cstdio>
 
+#include "camtests/test_folder.h"
 #include "runner/run_driver.h"
 #include "runner/run_options.h"
 #include "runner/run_report.h"
@@ -81,6 +83,8 @@ int RunCommand(int argc, char** argv, const RunOptions& options) {
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     if (const QString error = ApplyTestBenchEnvironment(); !error.isEmpty())
         return UsageError(error);
+
+    if (!options.outputDir.isEmpty()) SetTestFolderParent(options.outputDir.toStdString());
 
     QElapsedTimer clock;
     clock.start();

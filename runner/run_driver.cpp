@@ -21,11 +21,6 @@ bool Enter(CWnd& window, int id, const QString& text) {
     return ui::Type(window, id, text) && window.GetDlgItemText(id) == text;
 }
 
-QStringList FilesIn(const QString& folder) {
-    if (folder.isEmpty()) return {};
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 }  // namespace
 
 RunDriver::RunDriver(const RunOptions& options, std::function<void(const RunRecord&)> onCycle)
@@ -107,7 +102,6 @@ bool RunDriver::StartTest() {
         }
     }
     m_pPage->SetRunObserver(this);
-    m_clock.start();
     if (!ui::Click(*m_pPage, m_pPage->Data().startButtonId)) {
         m_usageError = QStringLiteral("the test's page did not accept the numbers given");
         return false;
@@ -123,12 +117,19 @@ bool RunDriver::StartTest() {
     return true;
 }
 
-void RunDriver::OnCycleCounted(const CTestPage& page, const CycleOutcome& outcome) {
-    const qint64 now = m_clock.elapsed();
-    m_record.cycles.push_back(CycleRecord{m_record.CyclesDone() + 1, now - m_lastCycleMs,
-                                          CycleTrouble(outcome, page.Run().trouble)});
-    m_lastCycleMs = now;
+void RunDriver::OnCycleCounted(const CTestPage& page, const CycleOutcome&) {
+    // The page keeps the run's record; the progress line shows its newest cycle.
+    const RunRecord* record = page.Record();
+    if (!record || record->cycles.empty()) return;
+    m_record.cycles.push_back(record->cycles.back());
     if (m_onCycle) m_onCycle(m_record);
+}
+
+void RunDriver::AmendRecord(const CTestPage&, RunRecord& record) {
+    record.options = m_record.options;
+    record.cameraName = m_record.cameraName;
+    record.cameraId = m_record.cameraId;
+    if (!m_record.stoppedBy.isEmpty()) record.stoppedBy = m_record.stoppedBy;
 }
 
 void RunDriver::OnCompletionBox(const QString& text) {
@@ -140,7 +141,18 @@ void RunDriver::OnCompletionBox(const QString& text) {
 void RunDriver::OnRunOver(const CTestPage& page) {
     if (m_bRunOver) return;
     m_bRunOver = true;
-    m_record.files = FilesIn(m_record.folder);
+    if (const RunRecord* record = page.Record()) {
+        const QStringList problems = m_record.problems;
+        const QString box = m_record.completionText;
+        const QStringList extra = m_record.extraLines;
+        m_record = *record;
+        m_record.problems = problems + record->problems;
+        if (m_record.completionText.isEmpty()) {
+            m_record.completionText = box;
+            m_record.extraLines = extra;
+        }
+    }
+    m_record.files = CaptureFilesIn(m_record.folder);
     if (m_pPage == &page) m_pPage->SetRunObserver(nullptr);
     QTimer::singleShot(0, qApp,
                        [this] { CloseTestSheet(); });  // once the page is done with its handler

@@ -5,7 +5,6 @@
 // closes the camera and closes the main dialog.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 
@@ -38,6 +37,7 @@ public:
 
     void OnCycleCounted(const CTestPage& page, const CycleOutcome& outcome) override;
     void OnRunOver(const CTestPage& page) override;
+    void AmendRecord(const CTestPage& page, RunRecord& record) override;
 
 private:
     void OnMainDialogShown();
@@ -52,7 +52,5 @@ private:
     CQuorvaneDlg* m_pDlg = nullptr;
     CTestPropertySheet* m_pSheet = nullptr;
     CTestPage* m_pPage = nullptr;
-    QElapsedTimer m_clock;  // started at Start
-    qint64 m_lastCycleMs = 0;
     bool m_bRunOver = false;  // the sheet may close
 };

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/paths.h"
+
 namespace {
 
 constexpr int kLargestNumber = std::numeric_limits<int>::max();  // what a page's edit holds
@@ -76,6 +78,16 @@ QString ReportPathError(const QString& path) {
     return {};
 }
 
+// Makes the folder the run's folder goes into, as an absolute path; what is
+// wrong with it, or empty.
+QString MakeOutputFolder(QString* folder) {
+    if (folder->isEmpty()) return QStringLiteral("--output needs a value");
+    *folder = QFileInfo(*folder).absoluteFilePath();
+    if (!QDir().mkpath(*folder) || !IsWritableFolder(folder->toStdString()))
+        return QString("--output: the folder %1 cannot be written").arg(*folder);
+    return {};
+}
+
 // The tests that take `role`, in tab order.
 QString TestsTaking(InputRole role) {
     QStringList names;
@@ -89,12 +101,13 @@ QString TestsTaking(InputRole role) {
 
 bool RunOptionNames::AnyIsSet(const QCommandLineParser& parser) const {
     return parser.isSet(run) || parser.isSet(times) || parser.isSet(interval) ||
-           parser.isSet(camera) || parser.isSet(report);
+           parser.isSet(camera) || parser.isSet(report) || parser.isSet(output);
 }
 
 RunOptionNames AddRunOptions(QCommandLineParser& parser) {
     RunOptionNames names;
-    parser.addOptions({names.run, names.times, names.interval, names.camera, names.report});
+    parser.addOptions(
+        {names.run, names.times, names.interval, names.camera, names.report, names.output});
     return names;
 }
 
@@ -106,6 +119,7 @@ RunCommandLine ReadRunOptions(const QCommandLineParser& parser, const RunOptionN
     const QString interval = OneValue(parser, names.interval, &error);
     line.options.camera = OneValue(parser, names.camera, &error);
     line.options.reportPath = OneValue(parser, names.report, &error);
+    line.options.outputDir = OneValue(parser, names.output, &error);
     if (!error.isEmpty()) return line;
 
     if (testName.isNull()) {
@@ -128,6 +142,8 @@ RunCommandLine ReadRunOptions(const QCommandLineParser& parser, const RunOptionN
     } else if (parser.isSet(names.report)) {
         error = ReportPathError(line.options.reportPath);
     }
+    if (error.isEmpty() && parser.isSet(names.output))
+        error = MakeOutputFolder(&line.options.outputDir);
     return line;
 }
 
@@ -145,7 +161,7 @@ QString RunUsage() {
     const QString tests = RegisteredTestNames().join(QStringLiteral(", "));
     return QStringLiteral(
                "Usage: quorvane [--cameras SOURCES] --run TEST [--times N] [--interval N]\n"
-               "                [--camera CAMERA] [--report FILE]\n"
+               "                [--camera CAMERA] [--report FILE] [--output DIR]\n"
                "       quorvane [--cameras SOURCES]\n"
                "       quorvane --help | --version\n"
                "Runs one test of the Test sheet on a camera, unattended, and exits.\n"
@@ -155,8 +171,11 @@ QString RunUsage() {
                "between triggers\n"
                "  --camera CAMERA  display name, id or position in the camera list from 0 "
                "(default: 0)\n"
-               "  --report FILE    write a report: JUnit XML when FILE ends in .xml, JSON "
-               "otherwise\n"
+               "  --report FILE    write a report: JUnit XML when FILE ends in .xml, HTML when "
+               "it\n"
+               "                   ends in .html, JSON otherwise\n"
+               "  --output DIR     make the run's folder in DIR (made when missing) instead of\n"
+               "                   beside the program\n"
                "  --cameras SOURCES  where cameras come from, in either mode: a comma-separated "
                "list\n"
                "                   of sim (the simulated bench), genicam (GenICam cameras on "

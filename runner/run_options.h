@@ -18,6 +18,7 @@ struct RunOptions {
     std::optional<int> interval;
     QString camera;      // name, id or list position; empty: the first camera listed
     QString reportPath;  // empty: no report
+    QString outputDir;   // where the run's folder is made; empty: as from the window
 };
 
 // The run's options as the program's parser knows them.
@@ -27,6 +28,7 @@ struct RunOptionNames {
     QCommandLineOption interval{QStringLiteral("interval"), QString(), QStringLiteral("N")};
     QCommandLineOption camera{QStringLiteral("camera"), QString(), QStringLiteral("CAMERA")};
     QCommandLineOption report{QStringLiteral("report"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption output{QStringLiteral("output"), QString(), QStringLiteral("DIR")};
 
     // Any of them given: the program runs unattended and never shows its main window.
     bool AnyIsSet(const QCommandLineParser& parser) const;

@@ -1,4 +1,5 @@
-// What an unattended run did: the test, the camera, each counted cycle, the
+// What a test run did, from the window or the command line: the test, the
+// camera, each counted cycle with its phase timings, the captures, the
 // completion box and the files, and from these the verdict and exit status.
 #pragma once
 
@@ -7,12 +8,30 @@
 #include <QStringList>
 #include <vector>
 
+#include "camtests/cycle_timing.h"
+#include "camtests/test_run.h"
+#include "capture/capture_log.h"
 #include "runner/run_options.h"
 
 struct CycleRecord {
     int number = 0;         // from 1, as the page counts
-    qint64 durationMs = 0;  // since the previous cycle was counted (the first: since Start)
+    qint64 durationMs = 0;  // from the cycle's start to its end on the worker (program clock)
     QString trouble;  // empty when the cycle went well: "black frame", or the unanswered request
+    CycleTiming timing;  // its start, end and phases on the program clock
+};
+
+// The names of the run's own records in its folder.
+const QStringList& RunRecordFileNames();
+// The files of a run's folder by name, but for its records; empty for no folder.
+QStringList CaptureFilesIn(const QString& folder);
+
+// One phase over a whole run: the times of the cycles that measured it.
+struct PhaseSummary {
+    Phase phase{};
+    int cycles = 0;  // that measured it
+    qint64 medianMs = 0;
+    qint64 p95Ms = 0;  // nearest rank
+    qint64 maxMs = 0;
 };
 
 struct RunRecord {
@@ -26,15 +45,22 @@ struct RunRecord {
     QString completionText;  // the box's first line; empty when no box came
     QStringList extraLines;  // its further lines
     QString folder;          // empty for a test that writes no files
-    QStringList files;       // the folder's files, by name
+    QStringList files;       // the folder's files by name, but for the run's own records
     QString stoppedBy;       // the signal that stopped the run, or empty
     QStringList problems;    // what kept the run from starting or ending well
+    std::vector<CaptureRecord> captures;  // in the order saved
+    std::vector<SheetEntry> sheet;        // the contact sheet's thumbnails
 
     int CyclesDone() const { return static_cast<int>(cycles.size()); }
     // Every reason the run did not pass, one line each; empty when it passed.
     QStringList Failures() const;
     // "passed", "failed" or "stopped".
     QString Outcome() const;
+    // How the run came to its end, in a few words: "completed", "stopped by
+    // SIGTERM", "black frame in cycle 2", "the camera was lost during the run", ...
+    QString Ending() const;
+    // The phases some cycle measured, in their order, with their figures.
+    std::vector<PhaseSummary> Phases() const;
     // 0 passed, 1 otherwise.
     int ExitStatus() const;
 };

@@ -1,5 +1,6 @@
 #include "runner/run_report.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "capture/replacing_file.h"
+#include "runner/run_html.h"
 
 namespace {
 
@@ -30,14 +32,37 @@ QJsonValue OptionalNumber(const std::optional<int>& value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
+QJsonObject CyclePhases(const CycleTiming& timing) {
+    QJsonObject phases;
+    for (std::size_t p = 0; p < kPhaseCount; ++p) {
+        if (const auto ms = timing.PhaseMs(PhaseAt(p))) phases[PhaseName(PhaseAt(p))] = *ms;
+    }
+    return phases;
+}
+
+QJsonArray PhaseSummaries(const RunRecord& record) {
+    QJsonArray phases;
+    for (const PhaseSummary& p : record.Phases()) {
+        phases.append(QJsonObject{{"phase", PhaseName(p.phase)},
+                                  {"cycles", p.cycles},
+                                  {"medianMs", p.medianMs},
+                                  {"p95Ms", p.p95Ms},
+                                  {"maxMs", p.maxMs}});
+    }
+    return phases;
+}
+
 }  // namespace
 
 QByteArray JsonReport(const RunRecord& record) {
     QJsonArray cycles;
+    const std::uint64_t firstStart = record.cycles.empty() ? 0 : record.cycles.front().timing.startMs;
     for (const CycleRecord& cycle : record.cycles) {
         cycles.append(QJsonObject{
             {"cycle", cycle.number},
             {"durationMs", cycle.durationMs},
+            {"startMs", static_cast<qint64>(cycle.timing.startMs - firstStart)},
+            {"phases", CyclePhases(cycle.timing)},
             {"outcome",
              cycle.trouble.isEmpty() ? QStringLiteral("passed") : QStringLiteral("failed")},
             {"trouble", cycle.trouble},
@@ -50,13 +75,16 @@ QByteArray JsonReport(const RunRecord& record) {
         {"options", QJsonObject{{"times", OptionalNumber(options.times)},
                                 {"interval", OptionalNumber(options.interval)},
                                 {"camera", options.camera},
-                                {"report", options.reportPath}}},
+                                {"report", options.reportPath},
+                                {"output", options.outputDir}}},
         {"started", Timestamp(record.started)},
         {"ended", Timestamp(record.ended)},
         {"durationMs", RunMs(record)},
         {"cyclesAsked", record.cyclesAsked},
         {"cyclesDone", record.CyclesDone()},
         {"outcome", record.Outcome()},
+        {"ending", record.Ending()},
+        {"phases", PhaseSummaries(record)},
         {"exitStatus", record.ExitStatus()},
         {"failures", QJsonArray::fromStringList(record.Failures())},
         {"completion", QJsonObject{{"text", record.completionText},
@@ -74,7 +102,10 @@ QByteArray JUnitReport(const RunRecord& record) {
     const int asked = std::max(record.cyclesAsked, record.CyclesDone());
     int failures = record.extraLines.isEmpty() && record.problems.isEmpty() ? 0 : 1;
     for (const CycleRecord& cycle : record.cycles) failures += cycle.trouble.isEmpty() ? 0 : 1;
-    const int skipped = asked - record.CyclesDone();
+    // The cycles that never ran are one skipped case, however many were asked.
+    const int notRun = asked - record.CyclesDone();
+    const int cases = record.CyclesDone() + (notRun > 0 ? 1 : 0) + 1;
+    const int skipped = notRun > 0 ? 1 : 0;
 
     QByteArray xml;
     QXmlStreamWriter w(&xml);
@@ -82,13 +113,13 @@ QByteArray JUnitReport(const RunRecord& record) {
     w.writeStartDocument();
     w.writeStartElement("testsuites");
     w.writeAttribute("name", "quorvane");
-    w.writeAttribute("tests", QString::number(asked + 1));
+    w.writeAttribute("tests", QString::number(cases));
     w.writeAttribute("failures", QString::number(failures));
     w.writeAttribute("skipped", QString::number(skipped));
     w.writeAttribute("time", QString::number(Seconds(RunMs(record)), 'f', 3));
     w.writeStartElement("testsuite");
     w.writeAttribute("name", suite);
-    w.writeAttribute("tests", QString::number(asked + 1));
+    w.writeAttribute("tests", QString::number(cases));
     w.writeAttribute("failures", QString::number(failures));
     w.writeAttribute("errors", "0");
     w.writeAttribute("skipped", QString::number(skipped));
@@ -113,26 +144,30 @@ QByteArray JUnitReport(const RunRecord& record) {
     property("files", QString::number(record.files.size()));
     w.writeEndElement();
 
-    for (int n = 1; n <= asked; ++n) {
+    for (const CycleRecord& cycle : record.cycles) {
         w.writeStartElement("testcase");
         w.writeAttribute("classname", suite);
-        w.writeAttribute("name", QString("cycle %1").arg(n));
-        if (n <= record.CyclesDone()) {
-            const CycleRecord& cycle = record.cycles[static_cast<std::size_t>(n - 1)];
-            w.writeAttribute("time", QString::number(Seconds(cycle.durationMs), 'f', 3));
-            if (!cycle.trouble.isEmpty()) {
-                w.writeStartElement("failure");
-                w.writeAttribute("message", cycle.trouble);
-                w.writeEndElement();
-            }
-        } else {
-            w.writeAttribute("time", "0");
-            w.writeStartElement("skipped");
-            w.writeAttribute("message", record.stoppedBy.isEmpty()
-                                            ? QStringLiteral("the run ended before this cycle")
-                                            : QString("stopped by %1").arg(record.stoppedBy));
+        w.writeAttribute("name", QString("cycle %1").arg(cycle.number));
+        w.writeAttribute("time", QString::number(Seconds(cycle.durationMs), 'f', 3));
+        if (!cycle.trouble.isEmpty()) {
+            w.writeStartElement("failure");
+            w.writeAttribute("message", cycle.trouble);
             w.writeEndElement();
         }
+        w.writeEndElement();
+    }
+    if (notRun > 0) {
+        const int first = record.CyclesDone() + 1;
+        w.writeStartElement("testcase");
+        w.writeAttribute("classname", suite);
+        w.writeAttribute("name", first == asked ? QString("cycle %1").arg(first)
+                                                : QString("cycles %1 to %2").arg(first).arg(asked));
+        w.writeAttribute("time", "0");
+        w.writeStartElement("skipped");
+        w.writeAttribute("message", record.stoppedBy.isEmpty()
+                                        ? QStringLiteral("the run ended before these cycles")
+                                        : QString("stopped by %1").arg(record.stoppedBy));
+        w.writeEndElement();
         w.writeEndElement();
     }
 
@@ -158,9 +193,14 @@ QByteArray JUnitReport(const RunRecord& record) {
 }
 
 bool WriteRunReport(const RunRecord& record, const QString& path, QString* error) {
-    const QByteArray bytes = path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)
-                                 ? JUnitReport(record)
-                                 : JsonReport(record);
+    QByteArray bytes;
+    if (path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)) {
+        bytes = JUnitReport(record);
+    } else if (path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)) {
+        bytes = HtmlReport(record, QFileInfo(path).absolutePath());
+    } else {
+        bytes = JsonReport(record);
+    }
     ReplacingFile file(path.toStdString());
     if (file.IsOpen() && file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) &&
         file.Commit()) {

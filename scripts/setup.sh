@@ -13,6 +13,7 @@ packages=(
   aravis-tools  # the GigE Vision fake camera the tests start
   xvfb xauth x11-utils valgrind
   imagemagick
+  chromium-headless-shell  # the browser the test of a run's HTML record loads it in
 )
 
 missing=()

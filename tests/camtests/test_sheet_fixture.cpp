@@ -24,6 +24,12 @@ nimbrel::CameraModel BenchCamera() {
     return model;
 }
 
+nimbrel::CameraModel FastBenchCamera() {
+    nimbrel::CameraModel model = BenchCamera();
+    model.live = {{320, 240, 30}};
+    return model;
+}
+
 std::u16string BenchCameraId() {
     return BenchCamera().id;
 }
@@ -32,7 +38,8 @@ std::set<std::string> FilesIn(const std::string& folder) {
     std::set<std::string> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        names.insert(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        if (name != "run.json" && name != "run.html") names.insert(name);  // the run's record
     }
     return names;
 }

@@ -49,6 +49,8 @@ constexpr int kProgressLabel = 1042;
 // that the sped-up clock stays light on the machine.
 nimbrel::CameraModel BenchCamera();
 std::u16string BenchCameraId();
+// The same camera at 30 frames a second: a frame takes far less than a test's pauses.
+nimbrel::CameraModel FastBenchCamera();
 
 // What the page showed while its completion box was up.
 struct ShownBox {
@@ -60,7 +62,7 @@ struct ShownBox {
     int barMaximum = -1;
 };
 
-// The files of a run folder, by name.
+// The captures of a run folder, by name (the run's record beside them left out).
 std::set<std::string> FilesIn(const std::string& folder);
 // The capture numbers at the front of those names ("3_320x240_..." is 3).
 std::multiset<int> CaptureNumbers(const std::string& folder);

@@ -38,11 +38,7 @@ int TriggerOption() {
 class TriggerRunTest : public TestSheetTest {
 protected:
     // A frame takes far less than the intervals used here.
-    nimbrel::CameraModel Camera() const override {
-        nimbrel::CameraModel model = BenchCamera();
-        model.live = {{320, 240, 30}};
-        return model;
-    }
+    nimbrel::CameraModel Camera() const override { return FastBenchCamera(); }
 
     unsigned Speedup() const override { return 4; }
 

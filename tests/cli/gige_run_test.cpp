@@ -40,11 +40,14 @@ QSize NamedSize(const QString& name) {
     return size;
 }
 
-// Every file of the folder is a whole JPEG of the size its name gives, and
-// nothing else is there (no file left half written).
+// Every capture of the folder is a whole JPEG of the size its name gives, and
+// nothing else is there but the run's record (no file left half written).
 void ExpectWholeCaptures(const QString& folder, const QStringList& files) {
     const QDir dir(folder);
-    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), files);
+    QStringList captures = dir.entryList(QDir::Files | QDir::Hidden);
+    captures.removeAll(QStringLiteral("run.html"));
+    captures.removeAll(QStringLiteral("run.json"));
+    EXPECT_EQ(captures, files);
     for (const QString& name : files) {
         QImageReader reader(dir.filePath(name));
         const QImage image = reader.read();

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -70,7 +71,12 @@ TEST_P(EachTestRuns, ToExitZeroWithItsFilesAndReport) {
     }
     if (c.hasFolder) {
         EXPECT_EQ(QFileInfo(folder).absolutePath(), quorvane.Folder()) << "beside the program";
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files), files);
+        // The captures, and the run's own records beside them.
+        QStringList inFolder = QDir(folder).entryList(QDir::Files);
+        QStringList expected = files + QStringList{"run.html", "run.json"};
+        inFolder.sort();
+        expected.sort();
+        EXPECT_EQ(inFolder, expected);
         for (const QString& name : files) EXPECT_TRUE(name.endsWith(".jpg")) << name.toStdString();
         EXPECT_TRUE(
             run.err.contains(QString("folder %1 (%2 files)").arg(folder).arg(files.size())));
@@ -152,9 +158,9 @@ TEST_F(BlackFrame, ExitsOneAndTheReportNamesTheCycle) {
     EXPECT_EQ(Strings(json["files"]).size(), 2);
 }
 
-// The JUnit form: well-formed, one test case per cycle asked, the black
-// cycle failing, the ones never run skipped, and the completion case.
-TEST_F(BlackFrame, JUnitReportHasOneCasePerCycle) {
+// The JUnit form: well-formed, one test case per cycle that ran, the black
+// cycle failing, one skipped case for those never run, and the completion case.
+TEST_F(BlackFrame, JUnitReportHasOneCasePerCycleThatRan) {
     ASSERT_TRUE(
         ExitedWith(RunWithReport({"--run", "open-close", "--times", "5"}, "report.xml"), kFailed));
 
@@ -178,11 +184,10 @@ TEST_F(BlackFrame, JUnitReportHasOneCasePerCycle) {
         if (xml.name() == u"skipped") skipped << current;
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_EQ(cases,
-              (QStringList{"cycle 1", "cycle 2", "cycle 3", "cycle 4", "cycle 5", "completion"}));
-    EXPECT_EQ(suiteTests, "6");
+    EXPECT_EQ(cases, (QStringList{"cycle 1", "cycle 2", "cycles 3 to 5", "completion"}));
+    EXPECT_EQ(suiteTests, "4");
     EXPECT_EQ(failed, QStringList{"cycle 2"});
-    EXPECT_EQ(skipped, (QStringList{"cycle 3", "cycle 4", "cycle 5"}));
+    EXPECT_EQ(skipped, QStringList{"cycles 3 to 5"});
 }
 
 struct UsageCase {
@@ -242,6 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"TestsListedInTabOrder",
                   {"--run", "focus"},
                   "(the tests: snap-resolution, roi, resolution, snap, bitdepth, open-close, trigger)"},
+        UsageCase{"OutputFolderCannotBeMade",
+                  {"--run", "snap", "--times", "1", "--output", "/proc/quorvane-runs"},
+                  "--output: the folder /proc/quorvane-runs cannot be written"},
         UsageCase{"UnknownCameraSource",
                   {"--cameras", "usb", "--run", "snap", "--times", "1"},
                   "unknown camera source in --cameras \"usb\""}),
@@ -342,6 +350,40 @@ TEST_P(StopSignal, StopsTheRunWritesTheReportAndExitsOne) {
                     .startsWith(QString("stopped by %1 after").arg(GetParam().name)));
     EXPECT_GE(Strings(json["files"]).size(), done);
     EXPECT_FALSE(json["ended"].toString().isEmpty());
+
+    // The record in the run's folder says how the run ended, too.
+    const QJsonObject record = ReadJsonReport(QDir(json["folder"].toString()).filePath("run.json"));
+    EXPECT_EQ(record["ending"].toString(), json["ending"].toString());
+    EXPECT_TRUE(record["ending"].toString().startsWith(
+        QString("stopped by %1 after").arg(GetParam().name)));
+    EXPECT_TRUE(QFile::exists(QDir(json["folder"].toString()).filePath("run.html")));
+}
+
+// A run stopped early in a very long one: its JUnit file holds the cycles that
+// ran and one skipped case for the rest, so it stays small however many were asked.
+TEST_F(CliTest, StoppedLongRunKeepsItsJUnitFileSmall) {
+    report = quorvane.PathIn("report.xml");
+    ASSERT_TRUE(quorvane.Start({"--run", "bitdepth", "--times", "2000000", "--report", report}));
+    ASSERT_TRUE(quorvane.WaitForError("cycle 1/2000000"));
+    quorvane.Signal(SIGTERM);
+    ASSERT_TRUE(ExitedWith(quorvane.WaitForEnd(), kFailed));
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    EXPECT_LT(xml.size(), 8 * 1024);
+    EXPECT_TRUE(xml.contains("to 2000000\"")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("stopped by SIGTERM"));
+}
+
+// --output makes the run's folder (and the missing folders above it) where
+// a script wants it, not beside the program.
+TEST_F(CliTest, OutputPutsTheRunFolderInTheGivenFolder) {
+    const QString output = quorvane.PathIn("runs/tonight");
+    ASSERT_TRUE(ExitedWith(RunWithReport({"--run", "snap", "--times", "1", "--output", output}),
+                           kPassed));
+    const QString folder = ReadJsonReport(report)["folder"].toString();
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), output);
+    EXPECT_FALSE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, StopSignal,

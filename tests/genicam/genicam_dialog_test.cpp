@@ -94,7 +94,8 @@ protected:
         std::set<std::string> names;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(g_outputDir, ec)) {
-            names.insert(entry.path().filename().string());
+            const std::string name = entry.path().filename().string();
+            if (name != "run.json" && name != "run.html") names.insert(name);  // the run's record
         }
         return names;
     }

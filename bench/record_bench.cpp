@@ -1,0 +1,132 @@
+// Writing a long run's record (run.json and run.html) against saving one
+// five-megapixel capture. Prints `ratio run_record_10000_cycles_vs_5mp_save
+// <value>`: the record of 10,000 open/close cycles must take less time than
+// 20 saves.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_ratio.h"
+#include "bench/taking_turns.h"
+#include "capture/image_writer.h"
+#include "capture/thumbnail.h"
+#include "platform/wintypes.h"
+#include "runner/run_report.h"
+
+namespace {
+
+constexpr int kCycles = 10000;
+constexpr int kWidth = 2592;
+constexpr int kHeight = 1944;
+constexpr const char* kRatioCounter = "ratio";
+
+struct Frame {
+    BITMAPINFOHEADER header{};
+    std::vector<unsigned char> bytes;
+};
+
+// A camera-like picture: gradients and noise, so that the JPEG works as hard as on a real one.
+Frame MakePicture() {
+    Frame frame;
+    frame.header.biSize = 40;
+    frame.header.biWidth = kWidth;
+    frame.header.biHeight = kHeight;
+    frame.header.biPlanes = 1;
+    frame.header.biBitCount = 24;
+    const std::size_t stride = (kWidth * 3 + 3) & ~3;
+    frame.header.biSizeImage = static_cast<DWORD>(stride * kHeight);
+    frame.bytes.resize(stride * kHeight);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> noise(-6, 6);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            unsigned char* p = frame.bytes.data() + y * stride + 3 * x;
+            p[0] = static_cast<unsigned char>(std::clamp(40 + 150 * x / kWidth + noise(rng), 0, 255));
+            p[1] = static_cast<unsigned char>(std::clamp(60 + 120 * y / kHeight + noise(rng), 0, 255));
+            p[2] = static_cast<unsigned char>(std::clamp(90 + noise(rng), 0, 255));
+        }
+    }
+    return frame;
+}
+
+// The record of a 10,000-cycle open/close run: four phases a cycle with some
+// spread, every 500th cycle failed, a capture a cycle and a full contact sheet.
+RunRecord MakeLongRecord(const Frame& frame, const QString& folder) {
+    RunRecord record;
+    record.options.test = RunnableTest{"open-close", 5};
+    record.options.times = kCycles;
+    record.cameraName = QStringLiteral("Nimbrel C5M");
+    record.cameraId = QStringLiteral("nimbrel-c5m-0001");
+    record.started = QDateTime::currentDateTime();
+    record.ended = record.started.addSecs(kCycles * 2);
+    record.cyclesAsked = kCycles;
+    record.folder = folder;
+    record.completionText = QStringLiteral("Open/close test completed.");
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> spread(0, 40);
+    std::uint64_t now = 1000;
+    const Thumbnail thumbnail = MakeThumbnail(frame.bytes.data(), frame.header);
+    for (int n = 1; n <= kCycles; ++n) {
+        CycleRecord cycle;
+        cycle.number = n;
+        cycle.timing.startMs = now;
+        cycle.timing.Add(Phase::kClose, now, now + 20 + spread(rng));
+        cycle.timing.Add(Phase::kOpen, now, now + 300 + spread(rng));
+        cycle.timing.Add(Phase::kFirstFrame, now, now + 60 + spread(rng));
+        cycle.timing.Add(Phase::kCapture, now, now + 90 + spread(rng));
+        now += 1600 + static_cast<std::uint64_t>(spread(rng));
+        cycle.timing.endMs = now;
+        cycle.durationMs = cycle.timing.DurationMs();
+        const bool failed = n % 500 == 0;
+        if (failed) cycle.trouble = QStringLiteral("black frame");
+        record.cycles.push_back(cycle);
+        CaptureRecord capture{std::to_string(n - 1) + "_2592x1944_20261217_201855_363.jpg", n, {}};
+        if (failed) capture.problems.push_back("black frame");
+        record.captures.push_back(capture);
+        record.files << QString::fromStdString(capture.file);
+    }
+    for (std::size_t i = 0; i < CaptureLog::kSheetSize; ++i) {
+        record.sheet.push_back({i * (kCycles / CaptureLog::kSheetSize), thumbnail});
+    }
+    return record;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    if (!dir.isValid()) return 1;
+    const Frame frame = MakePicture();
+    const RunRecord record = MakeLongRecord(frame, dir.path());
+    const std::string capture = QDir(dir.path()).filePath("capture.jpg").toStdString();
+
+    benchmark::RegisterBenchmark("run_record_vs_5mp_save", [&](benchmark::State& state) {
+        auto writeRecord = [&] {
+            bool written = true;
+            for (const QString& name : RunRecordFileNames()) {
+                written = WriteRunReport(record, QDir(dir.path()).filePath(name), nullptr) && written;
+            }
+            return written;
+        };
+        auto save = [&] { return SaveImageFile(capture, frame.bytes.data(), frame.header); };
+        bench::TakingTurns turns;
+        for (auto _ : state) {
+            if (!turns.Run(writeRecord, save)) {
+                state.SkipWithError("writing failed");
+                break;
+            }
+        }
+        turns.Report(state, "record", "save", kRatioCounter);
+        state.counters["html_bytes"] =
+            static_cast<double>(QFileInfo(QDir(dir.path()).filePath("run.html")).size());
+    })->Unit(benchmark::kMillisecond);
+
+    return bench::RunAndPrintRatios(
+        argc, argv, {},
+        {{"run_record_10000_cycles_vs_5mp_save", "run_record_vs_5mp_save", kRatioCounter}});
+}

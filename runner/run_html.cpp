@@ -1,0 +1,260 @@
+#include "runner/run_html.h"
+
+#include <QDir>
+#include <QUrl>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int kChartWidth = 800;  // one pixel column per cycle, or a range of cycles
+constexpr int kChartHeight = 140;
+constexpr int kLeft = 48;  // room for the axis' numbers
+constexpr int kTop = 8;
+constexpr int kBottom = 20;
+constexpr std::size_t kMaxFailureRows = 500;
+
+QString Esc(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+QString Stamp(const QDateTime& time) {
+    return time.isValid() ? time.toString(Qt::ISODate) : QStringLiteral("-");
+}
+
+QString OutcomeColour(const QString& outcome) {
+    if (outcome == QLatin1String("passed")) return QStringLiteral("#1b7f3b");
+    if (outcome == QLatin1String("stopped")) return QStringLiteral("#a66300");
+    return QStringLiteral("#b3261e");
+}
+
+const char* kStyle =
+    "body{font:14px/1.4 sans-serif;margin:24px;color:#222;max-width:1100px}"
+    "h1{font-size:22px;margin:0 0 12px}h2{font-size:17px;margin:24px 0 8px}"
+    "h3{font-size:14px;margin:12px 0 4px}"
+    ".outcome{display:inline-block;padding:2px 10px;border-radius:4px;color:#fff}"
+    "table{border-collapse:collapse}td,th{padding:2px 10px 2px 0;text-align:left;"
+    "vertical-align:top}th{font-weight:600}"
+    "table.grid td,table.grid th{border-bottom:1px solid #ddd;padding:2px 10px}"
+    "svg.chart{background:#fafafa;border:1px solid #ddd}"
+    ".sheet{display:flex;flex-wrap:wrap;gap:8px}"
+    ".thumb{font-size:11px;text-align:center;width:136px;overflow-wrap:anywhere}"
+    ".thumb img{display:block;margin:0 auto;border:2px solid #ccc}"
+    ".thumb.failed img{border-color:#b3261e}.thumb.failed{color:#b3261e}";
+
+// One phase's times over the cycles: a line through every cycle, or, when
+// there are more cycles than pixel columns, each column's range (min to max)
+// of its cycles; failed cycles marked with a red line.
+QString PhaseChart(const RunRecord& record, Phase phase, const PhaseSummary& summary) {
+    const int plotWidth = kChartWidth - kLeft - 8;
+    const int plotHeight = kChartHeight - kTop - kBottom;
+    const int cycles = std::max(1, record.CyclesDone());
+    const double top = std::max<qint64>(1, summary.maxMs);
+    const auto xOf = [&](int index) {  // index from 0
+        return kLeft + (cycles == 1 ? plotWidth / 2.0
+                                    : static_cast<double>(index) * plotWidth / (cycles - 1));
+    };
+    const auto yOf = [&](qint64 ms) {
+        return kTop + plotHeight - static_cast<double>(ms) * plotHeight / top;
+    };
+    const QString name = QString::fromLatin1(PhaseName(phase));
+    QString path;
+    if (cycles <= plotWidth) {
+        for (int i = 0; i < record.CyclesDone(); ++i) {
+            const auto ms = record.cycles[static_cast<std::size_t>(i)].timing.PhaseMs(phase);
+            if (!ms) continue;
+            path += QString("%1%2 %3").arg(path.isEmpty() ? QStringLiteral("M") : QStringLiteral("L"))
+                        .arg(xOf(i), 0, 'f', 1)
+                        .arg(yOf(*ms), 0, 'f', 1);
+        }
+        if (record.CyclesDone() == 1 && !path.isEmpty()) path += QStringLiteral("h1");
+    } else {
+        for (int column = 0; column < plotWidth; ++column) {
+            const int from = static_cast<int>(static_cast<qint64>(column) * cycles / plotWidth);
+            const int to = static_cast<int>(static_cast<qint64>(column + 1) * cycles / plotWidth);
+            qint64 low = std::numeric_limits<qint64>::max();
+            qint64 high = -1;
+            for (int i = from; i < to; ++i) {
+                if (const auto ms = record.cycles[static_cast<std::size_t>(i)].timing.PhaseMs(phase)) {
+                    low = std::min<qint64>(low, *ms);
+                    high = std::max<qint64>(high, *ms);
+                }
+            }
+            if (high < 0) continue;
+            const double y1 = yOf(high);
+            const double y2 = std::max(yOf(low), y1 + 1.0);  // a flat range still shows
+            path += QString("M%1 %2V%3").arg(kLeft + column + 0.5, 0, 'f', 1)
+                        .arg(y1, 0, 'f', 1)
+                        .arg(y2, 0, 'f', 1);
+        }
+    }
+    QString svg = QString("<svg class=\"chart\" data-phase=\"%1\" width=\"%2\" height=\"%3\" "
+                          "viewBox=\"0 0 %2 %3\" xmlns=\"http://www.w3.org/2000/svg\">")
+                      .arg(Esc(name))
+                      .arg(kChartWidth)
+                      .arg(kChartHeight);
+    svg += QString("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke=\"#999\"/>"
+                   "<line x1=\"%1\" y1=\"%3\" x2=\"%4\" y2=\"%3\" stroke=\"#999\"/>")
+               .arg(kLeft)
+               .arg(kTop)
+               .arg(kTop + plotHeight)
+               .arg(kLeft + plotWidth);
+    svg += QString("<text x=\"%1\" y=\"%2\" font-size=\"11\" text-anchor=\"end\">%3 ms</text>"
+                   "<text x=\"%1\" y=\"%4\" font-size=\"11\" text-anchor=\"end\">0</text>")
+               .arg(kLeft - 4)
+               .arg(kTop + 10)
+               .arg(summary.maxMs)
+               .arg(kTop + plotHeight);
+    svg += QString("<text x=\"%1\" y=\"%2\" font-size=\"11\">cycle 1</text>"
+                   "<text x=\"%3\" y=\"%2\" font-size=\"11\" text-anchor=\"end\">cycle %4</text>")
+               .arg(kLeft)
+               .arg(kChartHeight - 5)
+               .arg(kLeft + plotWidth)
+               .arg(record.CyclesDone());
+    for (int i = 0; i < record.CyclesDone(); ++i) {
+        const CycleRecord& cycle = record.cycles[static_cast<std::size_t>(i)];
+        if (cycle.trouble.isEmpty()) continue;
+        svg += QString("<line class=\"failed\" data-cycle=\"%1\" x1=\"%2\" y1=\"%3\" x2=\"%2\" "
+                       "y2=\"%4\" stroke=\"#b3261e\" stroke-width=\"2\"><title>cycle %1: %5</title></line>")
+                   .arg(cycle.number)
+                   .arg(xOf(i), 0, 'f', 1)
+                   .arg(kTop)
+                   .arg(kTop + plotHeight)
+                   .arg(Esc(cycle.trouble));
+    }
+    svg += QString("<path class=\"series\" data-phase=\"%1\" d=\"%2\" fill=\"none\" "
+                   "stroke=\"#1f5fa8\" stroke-width=\"1.5\"/></svg>")
+               .arg(Esc(name), path);
+    return svg;
+}
+
+QString Facts(const RunRecord& record) {
+    const RunOptions& options = record.options;
+    QStringList given;
+    if (options.times) given << QString("times %1").arg(*options.times);
+    if (options.interval) given << QString("interval %1").arg(*options.interval);
+    const auto row = [](const char* label, const QString& value) {
+        return QString("<tr><th>%1</th><td>%2</td></tr>").arg(QLatin1String(label), value);
+    };
+    QString completion = Esc(record.completionText.isEmpty() ? QStringLiteral("(no completion box)")
+                                                              : record.completionText);
+    for (const QString& line : record.extraLines) completion += "<br>" + Esc(line);
+    QString html = "<table class=\"facts\">";
+    html += row("Test", Esc(QString::fromLatin1(options.test.name)));
+    html += row("Camera", Esc(QString("%1 (%2)").arg(record.cameraName, record.cameraId)));
+    html += row("Options", Esc(given.join(QStringLiteral(", "))));
+    html += row("Started", Esc(Stamp(record.started)));
+    html += row("Ended", Esc(Stamp(record.ended)));
+    html += row("Cycles", QString("%1 of %2").arg(record.CyclesDone()).arg(record.cyclesAsked));
+    html += row("Ending", QString("<span class=\"ending\">%1</span>").arg(Esc(record.Ending())));
+    html += row("Completion", QString("<span class=\"completion\">%1</span>").arg(completion));
+    if (!record.folder.isEmpty()) html += row("Folder", Esc(record.folder));
+    return html + "</table>";
+}
+
+QString PhaseTable(const std::vector<PhaseSummary>& phases) {
+    QString html = "<table class=\"grid phases\"><tr><th>Phase</th><th>Cycles</th>"
+                   "<th>Median</th><th>95th percentile</th><th>Maximum</th></tr>";
+    for (const PhaseSummary& p : phases) {
+        html += QString("<tr><td>%1</td><td>%2</td><td>%3 ms</td><td>%4 ms</td><td>%5 ms</td></tr>")
+                    .arg(QLatin1String(PhaseName(p.phase)))
+                    .arg(p.cycles)
+                    .arg(p.medianMs)
+                    .arg(p.p95Ms)
+                    .arg(p.maxMs);
+    }
+    return html + "</table>";
+}
+
+QString CaptureLink(const RunRecord& record, const QString& pageFolder, const std::string& file) {
+    const QString path = QDir(record.folder).filePath(QString::fromStdString(file));
+    return QString::fromLatin1(
+        QUrl::toPercentEncoding(QDir(pageFolder).relativeFilePath(path), "/"));
+}
+
+QString Failures(const RunRecord& record, const QString& pageFolder) {
+    QStringList rows;
+    for (const QString& problem : record.problems) {
+        rows << QString("<tr><td>run</td><td>%1</td></tr>").arg(Esc(problem));
+    }
+    for (const CycleRecord& cycle : record.cycles) {
+        if (cycle.trouble.isEmpty()) continue;
+        rows << QString("<tr class=\"failed-cycle\"><td>cycle %1</td><td>%2</td></tr>")
+                    .arg(cycle.number)
+                    .arg(Esc(cycle.trouble));
+    }
+    for (const CaptureRecord& capture : record.captures) {
+        if (capture.problems.empty()) continue;
+        QStringList problems;
+        for (const std::string& p : capture.problems) problems << QString::fromStdString(p);
+        const QString name = capture.file.empty() ? QStringLiteral("(no name)")
+                                                  : QString::fromStdString(capture.file);
+        rows << QString("<tr class=\"failed-capture\"><td>cycle %1, <a href=\"%2\">%3</a></td>"
+                        "<td>%4</td></tr>")
+                    .arg(capture.cycle)
+                    .arg(CaptureLink(record, pageFolder, capture.file), Esc(name),
+                         Esc(problems.join(QStringLiteral("; "))));
+    }
+    for (const QString& line : record.extraLines) {
+        rows << QString("<tr><td>completion</td><td>%1</td></tr>").arg(Esc(line));
+    }
+    if (rows.isEmpty()) return "<p>None.</p>";
+    QString html = "<table class=\"grid failures\"><tr><th>Where</th><th>What</th></tr>";
+    const auto shown = std::min<qsizetype>(rows.size(), kMaxFailureRows);
+    for (qsizetype i = 0; i < shown; ++i) html += rows[i];
+    html += "</table>";
+    if (rows.size() > shown) {
+        html += QString("<p>and %1 more; run.json lists them all.</p>").arg(rows.size() - shown);
+    }
+    return html;
+}
+
+QString ContactSheet(const RunRecord& record, const QString& pageFolder) {
+    if (record.sheet.empty()) return "<p>No captures.</p>";
+    QString html = "<div class=\"sheet\">";
+    for (const SheetEntry& entry : record.sheet) {
+        if (entry.capture >= record.captures.size()) continue;
+        const CaptureRecord& capture = record.captures[entry.capture];
+        const bool failed = !capture.problems.empty();
+        const QByteArray jpeg = QByteArray::fromStdString(entry.thumbnail.jpeg).toBase64();
+        html += QString("<div class=\"thumb%1\"><a href=\"%2\"><img src=\"data:image/jpeg;base64,%3\" "
+                        "width=\"%4\" height=\"%5\" alt=\"%6\"></a>cycle %7<br>%6</div>")
+                    .arg(failed ? QStringLiteral(" failed") : QString())
+                    .arg(CaptureLink(record, pageFolder, capture.file),
+                         QString::fromLatin1(jpeg))
+                    .arg(entry.thumbnail.width)
+                    .arg(entry.thumbnail.height)
+                    .arg(Esc(QString::fromStdString(capture.file)))
+                    .arg(capture.cycle);
+    }
+    return html + "</div>";
+}
+
+}  // namespace
+
+QByteArray HtmlReport(const RunRecord& record, const QString& pageFolder) {
+    const QString test = QString::fromLatin1(record.options.test.name);
+    const QString outcome = record.Outcome();
+    const std::vector<PhaseSummary> phases = record.Phases();
+    QString html = "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">";
+    html += QString("<title>%1 run: %2</title><style>%3</style></head><body>")
+                .arg(Esc(test), outcome, QLatin1String(kStyle));
+    html += QString("<h1><span class=\"test\">%1</span> <span class=\"outcome\" "
+                    "style=\"background:%2\">%3</span></h1>")
+                .arg(Esc(test), OutcomeColour(outcome), outcome);
+    html += Facts(record);
+    html += "<h2>Phases</h2>";
+    if (phases.empty()) {
+        html += "<p>No phase was timed.</p>";
+    } else {
+        html += PhaseTable(phases);
+        for (const PhaseSummary& summary : phases) {
+            html += QString("<h3>%1</h3>").arg(QLatin1String(PhaseName(summary.phase)));
+            html += PhaseChart(record, summary.phase, summary);
+        }
+    }
+    html += "<h2>Failures</h2>" + Failures(record, pageFolder);
+    html += "<h2>Contact sheet</h2>" + ContactSheet(record, pageFolder);
+    html += "</body></html>\n";
+    return html.toUtf8();
+}
