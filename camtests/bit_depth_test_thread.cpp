@@ -1,10 +1,26 @@
 #include "camtests/bit_depth_test_thread.h"
 
 #include "camera/camera_globals.h"
+#include "capture/coordination.h"
 
 namespace {
 constexpr unsigned kBitDepthOption = 6;
 constexpr DWORD kPauseMs = 1000;
+
+// The depth option 6 gives: the camera's deepest at 1, 8 bits at 0.
+unsigned DepthOf(HNimbrel camera, int value) {
+    const HRESULT deepest = Nimbrel_get_MaxBitDepth(camera);
+    return value == 1 && deepest > 0 ? static_cast<unsigned>(deepest) : 8u;
+}
+
+// Switches option 6 and waits for a frame made after the switch; false when
+// none came (the run then ends).
+WaitResult SwitchAndAwaitFrame(const TestCycle& cycle, HNimbrel camera, int value) {
+    const std::uint64_t before = g_liveFrames.load(std::memory_order_acquire);
+    Nimbrel_put_Option(camera, kBitDepthOption, value);
+    return AwaitLiveFrame(before, cycle.Abandon());
+}
+
 }  // namespace
 
 CycleOutcome BitDepthTestThread(TestCycle& cycle) {
@@ -12,11 +28,26 @@ CycleOutcome BitDepthTestThread(TestCycle& cycle) {
     int value = 0;  // stays 0 when the library writes nothing
     Nimbrel_get_Option(camera, kBitDepthOption, &value);
     value = value == 0 ? 1 : 0;
-    Nimbrel_put_Option(camera, kBitDepthOption, value);
-    const bool paused = cycle.Pause(kPauseMs);
-    // The option goes back even when the page is going away.
+    WaitResult arrived = SwitchAndAwaitFrame(cycle, camera, value);
+    const bool paused = arrived == WaitResult::kDone && cycle.Pause(kPauseMs);
+    // The option goes back even when the page is going away or no frame came.
+    const int first = value;
     value = value == 0 ? 1 : 0;
-    Nimbrel_put_Option(camera, kBitDepthOption, value);
-    if (paused) cycle.Pause(kPauseMs);
+    if (arrived != WaitResult::kDone) {
+        Nimbrel_put_Option(camera, kBitDepthOption, value);
+        if (arrived == WaitResult::kTimedOut) {
+            return cycle.Missed(Handshake::kBitDepthFrame, DepthOf(camera, first));
+        }
+        return {};
+    }
+    if (!paused) {
+        Nimbrel_put_Option(camera, kBitDepthOption, value);
+        return {};
+    }
+    arrived = SwitchAndAwaitFrame(cycle, camera, value);
+    if (arrived == WaitResult::kTimedOut) {
+        return cycle.Missed(Handshake::kBitDepthFrame, DepthOf(camera, value));
+    }
+    if (arrived == WaitResult::kDone) cycle.Pause(kPauseMs);
     return {};
 }

@@ -36,3 +36,13 @@ QStringList MissingStillsLines(const TestRun& run) {
     if (asked == 1) return {QString("The still did not arrive; see %1.").arg(folder)};
     return {QString("%1 of %2 stills did not arrive; see %3.").arg(missing).arg(asked).arg(folder)};
 }
+
+bool NoStillSnapped(const TestRun& run) {
+    return !run.stopped && run.cyclesDone.load(std::memory_order_acquire) > 0 &&
+           run.stillsAsked.load(std::memory_order_acquire) == 0;
+}
+
+QStringList NoStillSizesLines(const TestRun& run) {
+    if (!NoStillSnapped(run)) return {};
+    return {QStringLiteral("This camera offers no still sizes: nothing was snapped.")};
+}

@@ -1,5 +1,6 @@
 #include "camtests/test_handshakes.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/resource.h"
@@ -26,13 +27,14 @@ private:
 // A wait may also end when `active` (if given) is cleared.
 template <typename Condition>
 WaitResult WaitUntil(Condition done, const std::atomic<bool>& abandon,
-                     const std::atomic<bool>* active = nullptr) {
+                     const std::atomic<bool>* active = nullptr,
+                     DWORD limitMs = kHandshakeLimitMs) {
     const std::uint64_t start = ProgramClockMs();
     const RealFloor floor;
     for (;;) {
         if (done()) return WaitResult::kDone;
         if (active && !active->load(std::memory_order_acquire)) return WaitResult::kStopped;
-        if (ProgramClockMs() - start >= kHandshakeLimitMs && floor.Passed()) {
+        if (ProgramClockMs() - start >= limitMs && floor.Passed()) {
             return WaitResult::kTimedOut;
         }
         if (!SleepUnlessAbandoned(kHandshakePollMs, abandon)) return WaitResult::kAbandoned;
@@ -41,9 +43,10 @@ WaitResult WaitUntil(Condition done, const std::atomic<bool>& abandon,
 
 WaitResult WaitForFlag(const std::atomic<bool>& flag, bool wanted,
                        const std::atomic<bool>& abandon,
-                       const std::atomic<bool>* active = nullptr) {
+                       const std::atomic<bool>* active = nullptr,
+                       DWORD limitMs = kHandshakeLimitMs) {
     return WaitUntil([&] { return flag.load(std::memory_order_acquire) == wanted; }, abandon,
-                     active);
+                     active, limitMs);
 }
 
 WaitResult PostAndWait(HWND mainDialog, UINT message, WPARAM wParam, std::atomic<bool>& done,
@@ -54,6 +57,18 @@ WaitResult PostAndWait(HWND mainDialog, UINT message, WPARAM wParam, std::atomic
 }
 
 }  // namespace
+
+DWORD FrameWaitLimitMs() {
+    unsigned exposureUs = 0;
+    if (Nimbrel_get_ExpoTime(CurrentCamera(), &exposureUs) < 0) exposureUs = 0;
+    const std::uint64_t byExposure = 2 * std::uint64_t{exposureUs} / 1000 + 2000;
+    return static_cast<DWORD>(std::max<std::uint64_t>(kHandshakeLimitMs, byExposure));
+}
+
+WaitResult AwaitLiveFrame(std::uint64_t before, const std::atomic<bool>& abandon) {
+    return WaitUntil([&] { return g_liveFrames.load(std::memory_order_acquire) > before; },
+                     abandon, nullptr, FrameWaitLimitMs());
+}
 
 WaitResult RequestToggle(HWND mainDialog, const std::atomic<bool>& abandon) {
     return PostAndWait(mainDialog, WM_REQ_TOGGLE, 0, g_toggleDone, abandon);
@@ -67,7 +82,8 @@ WaitResult RequestLiveResolution(HWND mainDialog, unsigned index,
 WaitResult RequestCapture(int index, const std::atomic<bool>& abandon) {
     g_captureIndex.store(index, std::memory_order_release);
     g_captureRequest.store(true, std::memory_order_release);
-    const WaitResult result = WaitForFlag(g_captureRequest, false, abandon);
+    const WaitResult result =
+        WaitForFlag(g_captureRequest, false, abandon, nullptr, FrameWaitLimitMs());
     // A request nobody serves any more must not capture a later frame.
     if (result != WaitResult::kDone) g_captureRequest.store(false, std::memory_order_release);
     return result;
@@ -75,13 +91,15 @@ WaitResult RequestCapture(int index, const std::atomic<bool>& abandon) {
 
 WaitResult RequestRoiCapture(const std::atomic<bool>& abandon) {
     g_roiCaptureRequest.store(true, std::memory_order_release);
-    const WaitResult result = WaitForFlag(g_roiCaptureDone, true, abandon, &g_roiTestActive);
+    const WaitResult result =
+        WaitForFlag(g_roiCaptureDone, true, abandon, &g_roiTestActive, FrameWaitLimitMs());
     if (result != WaitResult::kDone) g_roiCaptureRequest.store(false, std::memory_order_release);
     return result;
 }
 
 WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon) {
     g_stillDone.store(false, std::memory_order_release);
+    g_stillIndex.store(stillIndex, std::memory_order_release);
     Nimbrel_Snap(CurrentCamera(), stillIndex);
     if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
     // At real speed the 61 pauses outlast the floor; a sped-up clock in tests

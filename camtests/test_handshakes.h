@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform/wintypes.h"
 
@@ -22,11 +23,16 @@ enum class Handshake : int {
     kLiveResolution,
     kCapture,
     kRoiCapture,
+    kBitDepthFrame,
 };
 
 constexpr DWORD kHandshakePollMs = 50;
 constexpr DWORD kHandshakeLimitMs = 10000;
 constexpr int kStillPauses = 61;  // about 3 s, then the still is given up
+
+// The limit of a wait for a frame: max(10 s, 2 x exposure + 2 s) of program
+// time, so that a long exposure is not taken for a missing frame.
+DWORD FrameWaitLimitMs();
 
 // Open/Close: the main dialog does what its "Open"/"Close" button does.
 WaitResult RequestToggle(HWND mainDialog, const std::atomic<bool>& abandon);
@@ -46,6 +52,10 @@ WaitResult RequestRoiCapture(const std::atomic<bool>& abandon);
 // main dialog to save it; kTimedOut after kStillPauses pauses without it
 // (and never before 3 s of real time, as the other waits).
 WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon);
+
+// Waits for the main dialog to pull a live frame after `before` had been
+// pulled in all (g_liveFrames).
+WaitResult AwaitLiveFrame(std::uint64_t before, const std::atomic<bool>& abandon);
 
 // Waits until the frames answering `fired` triggers have all been saved: a
 // camera answers a trigger only at its next frame, which may come after the

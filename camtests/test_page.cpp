@@ -9,6 +9,7 @@
 #include "camera/camera_globals.h"
 #include "camtests/completion_text.h"
 #include "camtests/test_folder.h"
+#include "capture/active_runs.h"
 #include "capture/coordination.h"
 #include "platform/clock.h"
 #include "capture/failed_captures.h"
@@ -75,6 +76,7 @@ CTestPage::~CTestPage() {
     // gives up at once, lowers what it raised and ends, so the join is short.
     RaiseAndWake(m_bAbandon);
     JoinWorker();
+    LeaveActiveRuns(&m_run.checks);
 }
 
 BOOL CTestPage::OnInitDialog() {
@@ -142,6 +144,7 @@ void CTestPage::StartRun() {
         EnsureTestFolder(folder);  // a folder that cannot be made shows as failed saves
     }
     m_run.ResetTallies();
+    JoinActiveRuns(&m_run.checks, m_data.captures);
     // A baseline, not a reset: a run of another test keeps its own count.
     if (m_data.captures) m_run.failedSavesAtStart = FailedCaptures(*m_data.captures);
     m_run.count = m_nTimes;
@@ -178,6 +181,7 @@ void CTestPage::StartRun() {
 // not counted, and Start stays disabled until it has ended.
 void CTestPage::StopRun() {
     m_bRunning.store(false, std::memory_order_release);
+    LeaveActiveRuns(&m_run.checks);
     m_run.stopped = true;
     if (m_data.hooks.stop) m_data.hooks.stop(m_run);
     EnableCloseItem(true);
@@ -222,6 +226,7 @@ void CTestPage::EndRun() {
     m_bRunning.store(false, std::memory_order_release);
     if (m_data.hooks.end) m_data.hooks.end(m_run);
     JoinWorker();
+    LeaveActiveRuns(&m_run.checks);
     EnableCloseItem(true);
     AfxMessageBox(CompletionBoxText(), MB_OK);
     ShowIdle();
@@ -237,7 +242,20 @@ QString CTestPage::CompletionBoxText() const {
                                  m_run.folder);
     }
     lines << PerUserFolderLine(m_run.folder);
+    lines += CaptureCheckLines(m_run.checks);
+    if (m_data.hooks.notes) lines += m_data.hooks.notes(m_run);
     return CompletionText(QString::fromUtf8(m_data.completionText), lines);
+}
+
+QStringList CTestPage::NoteLines() const {
+    QStringList notes{PerUserFolderLine(m_run.folder)};
+    if (m_data.hooks.notes) notes += m_data.hooks.notes(m_run);
+    notes.removeAll(QString());
+    return notes;
+}
+
+bool CTestPage::NothingTested() const {
+    return m_data.hooks.nothingTested && m_data.hooks.nothingTested(m_run);
 }
 
 void CTestPage::ShowIdle() {

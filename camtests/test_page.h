@@ -56,6 +56,10 @@ struct TestHooks {
     void (*end)(const TestRun& run) = nullptr;    // the run is over, before its worker is joined
     void (*afterBox)(const TestRun& run) = nullptr;  // the completion box was dismissed
     QStringList (*extraLines)(const TestRun& run) = nullptr;  // further lines of the box
+    // Lines of the box that only inform: they do not make the run fail.
+    QStringList (*notes)(const TestRun& run) = nullptr;
+    // The run could test nothing (say, a still test on a camera without still sizes).
+    bool (*nothingTested)(const TestRun& run) = nullptr;
 };
 
 // Watches one page's runs from the user-interface thread: each cycle the page
@@ -114,6 +118,10 @@ public:
     // has ended, its tallies.
     const TestRun& Run() const { return m_run; }
     void SetRunObserver(TestRunObserver* observer) { m_pObserver = observer; }
+    // Of the last run's completion box: the lines that only inform, and
+    // whether the run could test nothing at all.
+    QStringList NoteLines() const;
+    bool NothingTested() const;
 
 protected:
     const MessageMap* GetMessageMap() const override { return &m_messageMap; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "camtests/test_handshakes.h"
+#include "capture/capture_checks.h"
 #include "platform/clock.h"
 #include "platform/wintypes.h"
 
@@ -26,6 +27,8 @@ struct RunTrouble {
     int cycle = 0;                   // counted from 1, as the label counts
     unsigned resolution = 0;         // the live resolution asked for
     unsigned width = 0, height = 0;  // the region of interest asked for
+    unsigned bitDepth = 0;           // the depth just switched to (bitdepth test)
+    DWORD limitMs = 0;               // how long a frame was waited for
 };
 
 struct TestRun {
@@ -48,6 +51,10 @@ struct TestRun {
     std::atomic<int> stillsAsked{0};
     std::atomic<int> stillsMissing{0};
     std::atomic<int> triggersFired{0};
+
+    // User-interface thread: every capture of the run, checked as it was
+    // saved, and the live stream's stalls while the run lasted.
+    CaptureChecks checks;
 
     // Clears the tallies of the previous run; no worker may be running.
     void ResetTallies();

@@ -1,5 +1,6 @@
 #include "capture/coordination.h"
 
+#include "capture/active_runs.h"
 #include "capture/failed_captures.h"
 
 std::string g_outputDir;
@@ -12,10 +13,12 @@ std::atomic<bool> g_toggleDone{false};
 std::atomic<bool> g_resolutionDone{false};
 std::atomic<bool> g_stillForTest{false};
 std::atomic<bool> g_stillDone{false};
+std::atomic<unsigned> g_stillIndex{0};
 std::atomic<bool> g_roiTestActive{false};
 std::atomic<bool> g_roiCaptureRequest{false};
 std::atomic<bool> g_roiCaptureDone{false};
 std::atomic<bool> g_triggerTestActive{false};
+std::atomic<std::uint64_t> g_liveFrames{0};
 
 int g_roiCaptureCount = 0;
 int g_snapCount = 1;
@@ -30,6 +33,8 @@ void ResetCoordinationState() {
         flag->store(false, std::memory_order_release);
     }
     g_captureIndex.store(0, std::memory_order_release);
+    g_stillIndex.store(0, std::memory_order_release);
+    ResetActiveRunsForTesting();
     g_triggerFramesSaved.store(0, std::memory_order_release);
     ResetFailedCapturesForTesting();
     g_roiCaptureCount = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 extern std::string g_outputDir;  // user-interface thread only
@@ -17,10 +18,13 @@ extern std::atomic<bool> g_toggleDone;
 extern std::atomic<bool> g_resolutionDone;
 extern std::atomic<bool> g_stillForTest;
 extern std::atomic<bool> g_stillDone;
+extern std::atomic<unsigned> g_stillIndex;  // the still resolution a test snapped at
 extern std::atomic<bool> g_roiTestActive;
 extern std::atomic<bool> g_roiCaptureRequest;
 extern std::atomic<bool> g_roiCaptureDone;
 extern std::atomic<bool> g_triggerTestActive;
+// Live frames the main dialog pulled since the program started (only grows).
+extern std::atomic<std::uint64_t> g_liveFrames;
 
 extern int g_roiCaptureCount;  // user-interface thread only
 extern int g_snapCount;        // user-interface thread only; starts at 1

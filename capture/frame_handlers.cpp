@@ -1,12 +1,14 @@
 // What the main dialog does with each live frame and still: serve the request
 // a test is waiting for, judge the frame, save it, or draw it.
 #include <QDir>
+#include <filesystem>
 #include <exception>
 #include <memory>
 #include <optional>
 
 #include "app/quorvane_dlg.h"
 #include "camera/camera_globals.h"
+#include "capture/active_runs.h"
 #include "capture/black_frame.h"
 #include "capture/capture_names.h"
 #include "capture/coordination.h"
@@ -14,6 +16,7 @@
 #include "capture/frame_buffer.h"
 #include "capture/image_writer.h"
 #include "platform/localtime.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -61,6 +64,34 @@ bool Save(CapturePurpose purpose, const std::optional<std::string>& path, const 
     return false;
 }
 
+// Checks a capture as it is saved, for the run that asked for it (if any
+// run still listens for this purpose).
+void CheckCapture(CapturePurpose purpose, int cycle, const std::optional<std::string>& path,
+                  bool saved, FrameSize asked, const FrameInfo& info, const void* bits,
+                  const BITMAPINFOHEADER& header) {
+    CaptureChecks* checks = ActiveRunFor(purpose);
+    if (!checks) return;
+    CaptureRecord record;
+    record.cycle = cycle > 0 ? cycle : static_cast<int>(checks->Records().size()) + 1;
+    record.file = path ? std::filesystem::path(*path).filename().string() : std::string();
+    record.saved = saved;
+    record.asked = asked;
+    record.made = {info.width, info.height};
+    record.frameNumber = info.seq;
+    record.timestampUs = info.timestamp;
+    record.incomplete = (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0;
+    checks->Check(std::move(record), bits, header.biSizeImage);
+}
+
+FrameSize SizeOf(int width, int height) {
+    return {static_cast<unsigned>(std::max(width, 0)), static_cast<unsigned>(std::max(height, 0))};
+}
+
+std::uint64_t ExposureUs(HNimbrel camera) {
+    unsigned us = 0;
+    return Nimbrel_get_ExpoTime(camera, &us) >= 0 ? us : 0;
+}
+
 // A frame that did not fit the buffer counts against the capture it would
 // have been; a test capture then ends as one that could not be saved does.
 // A region request stays pending, as for any frame not of the region's size.
@@ -92,6 +123,9 @@ void CQuorvaneDlg::OnImageEvent() {
     const FrameUse use = CurrentFrameUse();
     if (pulled == NIMBREL_E_BUFFER_TOO_SMALL) CountRefusedFrame(use);
     if (pulled < 0) return;
+    g_liveFrames.fetch_add(1, std::memory_order_acq_rel);
+    WatchLiveFrame(ExposureUs(camera), g_triggerTestActive.load(std::memory_order_acquire),
+                   (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0);
     m_lastFrame = info;
     const BITMAPINFOHEADER frameHeader = HeaderFor(info.width, info.height);
     const std::uint8_t* bits = m_pFrameBuffer.get();
@@ -103,12 +137,14 @@ void CQuorvaneDlg::OnImageEvent() {
             if (info.width != width || info.height != height) return;  // a frame of the old size
             const std::optional<SYSTEMTIME> now = CaptureTime();
             const int n = g_roiCaptureCount++;
-            Save(CapturePurpose::kRoiCapture,
-                 now ? std::optional(JoinOutputPath(
-                           g_outputDir, FormatCaptureName(n, static_cast<int>(width),
-                                                          static_cast<int>(height), *now)))
-                     : std::nullopt,
-                 bits, frameHeader);
+            const std::optional<std::string> path =
+                now ? std::optional(JoinOutputPath(
+                          g_outputDir, FormatCaptureName(n, static_cast<int>(width),
+                                                         static_cast<int>(height), *now)))
+                    : std::nullopt;
+            const bool saved = Save(CapturePurpose::kRoiCapture, path, bits, frameHeader);
+            CheckCapture(CapturePurpose::kRoiCapture, n + 1, path, saved, {width, height}, info,
+                         bits, frameHeader);
             g_roiCaptureRequest.store(false, std::memory_order_release);
             g_roiCaptureDone.store(true, std::memory_order_release);
             return;
@@ -116,13 +152,17 @@ void CQuorvaneDlg::OnImageEvent() {
         case FrameUse::kTriggerCapture: {
             const std::optional<SYSTEMTIME> now = CaptureTime();
             // Two frames handled within one millisecond must not share a file.
-            if (Save(CapturePurpose::kTriggerFrame,
-                     now ? std::optional(UniqueCapturePath(
-                               JoinOutputPath(g_outputDir, FormatTriggerName(*now))))
-                         : std::nullopt,
-                     bits, frameHeader)) {
-                g_triggerFramesSaved.fetch_add(1, std::memory_order_acq_rel);
-            }
+            const std::optional<std::string> path =
+                now ? std::optional(
+                          UniqueCapturePath(JoinOutputPath(g_outputDir, FormatTriggerName(*now))))
+                    : std::nullopt;
+            const bool saved = Save(CapturePurpose::kTriggerFrame, path, bits, frameHeader);
+            if (saved) g_triggerFramesSaved.fetch_add(1, std::memory_order_acq_rel);
+            int width = 0;
+            int height = 0;
+            Nimbrel_get_Size(camera, &width, &height);
+            CheckCapture(CapturePurpose::kTriggerFrame, 0, path, saved, SizeOf(width, height),
+                         info, bits, frameHeader);
             return;
         }
         case FrameUse::kTestCapture: {
@@ -131,11 +171,13 @@ void CQuorvaneDlg::OnImageEvent() {
             Nimbrel_get_Size(camera, &width, &height);
             const std::optional<SYSTEMTIME> now = CaptureTime();
             const int index = g_captureIndex.load(std::memory_order_acquire);
-            Save(CapturePurpose::kTestCapture,
-                 now ? std::optional(JoinOutputPath(
-                           g_outputDir, FormatCaptureName(index, width, height, *now)))
-                     : std::nullopt,
-                 bits, frameHeader);
+            const std::optional<std::string> path =
+                now ? std::optional(JoinOutputPath(
+                          g_outputDir, FormatCaptureName(index, width, height, *now)))
+                    : std::nullopt;
+            const bool saved = Save(CapturePurpose::kTestCapture, path, bits, frameHeader);
+            CheckCapture(CapturePurpose::kTestCapture, index + 1, path, saved,
+                         SizeOf(width, height), info, bits, frameHeader);
             if (g_blackCheck.load(std::memory_order_acquire)) {
                 g_blackFrame.store(IsBlackFrame(bits, frameHeader), std::memory_order_release);
             }
@@ -171,11 +213,18 @@ void CQuorvaneDlg::OnStillImageEvent() {
         int height = 0;
         Nimbrel_get_Size(camera, &width, &height);
         const int index = g_captureIndex.load(std::memory_order_acquire);
-        Save(CapturePurpose::kTestStill,
-             JoinOutputPath(g_outputDir,
-                            FormatTestStillName(index, width, height, static_cast<int>(info.width),
-                                                static_cast<int>(info.height))),
-             still.get(), header);
+        const std::string path = JoinOutputPath(
+            g_outputDir, FormatTestStillName(index, width, height, static_cast<int>(info.width),
+                                             static_cast<int>(info.height)));
+        const bool saved = Save(CapturePurpose::kTestStill, path, still.get(), header);
+        int askedWidth = 0;
+        int askedHeight = 0;
+        Nimbrel_get_StillResolution(camera, g_stillIndex.load(std::memory_order_acquire),
+                                    &askedWidth, &askedHeight);
+        CheckCapture(CapturePurpose::kTestStill, index + 1, path, saved,
+                     SizeOf(askedWidth, askedHeight), info, still.get(), header);
+        CaptureChecks* checks = ActiveRunFor(CapturePurpose::kTestStill);
+        if (checks && (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0) checks->CountIncompleteStill();
         g_stillDone.store(true, std::memory_order_release);
         return;
     }

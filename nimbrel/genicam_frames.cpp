@@ -40,9 +40,10 @@ bool Fits(unsigned width, unsigned height, std::size_t capacity) {
 }
 
 void FillInfo(FrameInfo* info, unsigned width, unsigned height, std::uint64_t seq,
-              std::uint64_t timestampUs) {
+              std::uint64_t timestampUs, bool incomplete) {
     if (info) {
-        *info = FrameInfo{width, height, 0, static_cast<std::uint32_t>(seq), timestampUs};
+        *info = FrameInfo{width, height, incomplete ? NIMBREL_FRAMEINFO_FLAG_INCOMPLETE : 0u,
+                          static_cast<std::uint32_t>(seq), timestampUs};
     }
 }
 
@@ -144,7 +145,10 @@ void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
             g_object_unref(buffer);  // its stream is being taken down
             return;
         }
-        const bool complete = arv_buffer_get_status(buffer) == ARV_BUFFER_STATUS_SUCCESS &&
+        // A picture with packets missing is passed on, marked incomplete.
+        const ArvBufferStatus status = arv_buffer_get_status(buffer);
+        const bool partial = status == ARV_BUFFER_STATUS_MISSING_PACKETS;
+        const bool complete = (status == ARV_BUFFER_STATUS_SUCCESS || partial) &&
                               arv_buffer_get_payload_type(buffer) == ARV_BUFFER_PAYLOAD_TYPE_IMAGE;
         const bool unasked = complete && m_triggerMode && m_triggersPending == 0;
         if (!complete || unasked || m_closed || m_lost) {
@@ -153,7 +157,7 @@ void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
             }
             arv_stream_push_buffer(stream, buffer);
         } else {
-            m_failedInRow = 0;
+            if (!partial) m_failedInRow = 0;
             if (m_triggerMode) --m_triggersPending;
             if (m_stillsWanted > 0) {
                 --m_stillsWanted;
@@ -163,12 +167,13 @@ void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
                 m_stills.push_back(Still{std::vector<std::uint8_t>(data, data + size), Width(buffer),
                                          Height(buffer), arv_buffer_get_image_pixel_format(buffer),
                                          static_cast<std::uint32_t>(arv_buffer_get_frame_id(buffer)),
-                                         arv_buffer_get_timestamp(buffer) / 1000});
+                                         arv_buffer_get_timestamp(buffer) / 1000, partial});
                 events.push_back(NIMBREL_EVENT_STILLIMAGE);
             }
             // The newest frame replaces one not yet pulled; one undelivered event at most.
             if (m_newest) arv_stream_push_buffer(stream, m_newest);
             m_newest = buffer;
+            m_newestIncomplete = partial;
             if (!m_eventPending) {
                 m_eventPending = true;
                 events.insert(events.begin(), NIMBREL_EVENT_IMAGE);
@@ -188,7 +193,7 @@ HRESULT GenicamFrames::PullLive(void* bits, std::size_t capacity, FrameInfo* inf
         if (m_lost) return kDeviceLost;
         if (!m_newest) return E_FAIL;
         FillInfo(info, Width(m_newest), Height(m_newest), arv_buffer_get_frame_id(m_newest),
-                 arv_buffer_get_timestamp(m_newest) / 1000);
+                 arv_buffer_get_timestamp(m_newest) / 1000, m_newestIncomplete);
         if (!bits) return S_OK;
         buffer = std::exchange(m_newest, nullptr);
         m_eventPending = false;
@@ -217,7 +222,7 @@ HRESULT GenicamFrames::PullStill(void* bits, std::size_t capacity, FrameInfo* in
         if (m_lost) return kDeviceLost;
         if (m_stills.empty()) return E_FAIL;
         const Still& front = m_stills.front();
-        FillInfo(info, front.width, front.height, front.seq, front.timestampUs);
+        FillInfo(info, front.width, front.height, front.seq, front.timestampUs, front.incomplete);
         if (!bits) return S_OK;
         const bool fits = Fits(front.width, front.height, capacity);
         still = std::move(m_stills.front());

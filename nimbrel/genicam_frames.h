@@ -66,6 +66,7 @@ private:
         ArvPixelFormat format;
         std::uint32_t seq;
         std::uint64_t timestampUs;
+        bool incomplete;
     };
 
     void TakeBuffer(ArvStream* stream, ArvBuffer* buffer);
@@ -79,6 +80,7 @@ private:
     ArvStream* m_stream = nullptr;  // owned by the session; null when not streaming
     std::uint64_t m_generation = 0;  // counts attached streams
     ArvBuffer* m_newest = nullptr;   // owned here, not yet pulled
+    bool m_newestIncomplete = false;  // it arrived with packets missing
     bool m_eventPending = false;
     unsigned m_failedInRow = 0;
     bool m_triggerMode = false;

@@ -56,6 +56,9 @@ static_assert(sizeof(FrameInfo) == 24, "FrameInfo is 24 bytes");
 static_assert(offsetof(FrameInfo, height) == 4, "height at 4");
 #endif
 
+/* FrameInfo.flag: the camera marks a frame that arrived with parts missing. */
+#define NIMBREL_FRAMEINFO_FLAG_INCOMPLETE 0x1u
+
 /* A pull "WithCapacity" whose frame or still does not fit the buffer. */
 #define NIMBREL_E_BUFFER_TOO_SMALL ((HRESULT)0x8007007AL)
 

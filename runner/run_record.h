@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "capture/capture_checks.h"
 #include "runner/run_options.h"
 
 struct CycleRecord {
@@ -29,12 +30,19 @@ struct RunRecord {
     QStringList files;       // the folder's files, by name
     QString stoppedBy;       // the signal that stopped the run, or empty
     QStringList problems;    // what kept the run from starting or ending well
+    QStringList notes;       // the box's lines that only inform (not among extraLines)
+    bool nothingTested = false;  // the camera offered nothing the test could take
+    std::vector<CaptureRecord> captures;  // every capture, checked as it was saved
+    int stalls = 0;                        // of the live stream while the run lasted
+    double longestStallSeconds = 0;
+    double frameRate = 0;                  // live frames a second while the run lasted
+    QStringList testVariables;             // QUORVANE_TEST_* in force, as NAME=value
 
     int CyclesDone() const { return static_cast<int>(cycles.size()); }
     // Every reason the run did not pass, one line each; empty when it passed.
     QStringList Failures() const;
-    // "passed", "failed" or "stopped".
+    // "passed", "failed", "stopped" or "not tested".
     QString Outcome() const;
-    // 0 passed, 1 otherwise.
+    // 0 passed, 3 not tested, 1 otherwise.
     int ExitStatus() const;
 };

@@ -1,0 +1,87 @@
+#include "capture/active_runs.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace {
+
+struct ActiveRun {
+    CaptureChecks* checks;
+    std::optional<CapturePurpose> purpose;
+};
+
+// A sped-up clock in tests must not turn a slow machine's hiccup into a
+// stall: a gap also lasts this much real time (always true at real speed).
+constexpr auto kRealFloor = std::chrono::milliseconds(250);
+
+struct StreamTiming {
+    bool running = false;
+    std::uint64_t lastMs = 0;
+    std::chrono::steady_clock::time_point lastReal;
+    double frameMs = 0;  // the usual gap, 0 while unknown
+};
+
+std::vector<ActiveRun> g_runs;
+StreamTiming g_stream;
+
+}  // namespace
+
+void JoinActiveRuns(CaptureChecks* checks, std::optional<CapturePurpose> purpose) {
+    LeaveActiveRuns(checks);
+    g_runs.push_back({checks, purpose});
+}
+
+void LeaveActiveRuns(const CaptureChecks* checks) {
+    std::erase_if(g_runs, [checks](const ActiveRun& run) { return run.checks == checks; });
+}
+
+CaptureChecks* ActiveRunFor(CapturePurpose purpose) {
+    for (auto it = g_runs.rbegin(); it != g_runs.rend(); ++it) {
+        if (it->purpose == purpose) return it->checks;
+    }
+    return nullptr;
+}
+
+std::uint64_t StallLimitMs(std::uint64_t frameMs, std::uint64_t exposureUs) {
+    return std::max({std::uint64_t{1000}, 3 * frameMs, exposureUs / 1000 + 1000});
+}
+
+void WatchLiveFrame(std::uint64_t exposureUs, bool triggerMode, bool incomplete) {
+    const std::uint64_t now = ProgramClockMs();
+    const auto real = std::chrono::steady_clock::now();
+    for (const ActiveRun& run : g_runs) run.checks->CountFrame(now, incomplete);
+    if (triggerMode) {
+        g_stream.running = false;  // frames come when asked for
+        return;
+    }
+    if (g_stream.running && now >= g_stream.lastMs) {
+        const std::uint64_t gap = now - g_stream.lastMs;
+        const auto limit = StallLimitMs(static_cast<std::uint64_t>(g_stream.frameMs), exposureUs);
+        if (gap > limit && real - g_stream.lastReal >= kRealFloor) {
+            for (const ActiveRun& run : g_runs) {
+                run.checks->AddStall(static_cast<double>(gap) / 1000.0);
+            }
+        } else {
+            // The usual gap follows the stream's rate, unmoved by a stall.
+            g_stream.frameMs = g_stream.frameMs == 0
+                                   ? static_cast<double>(gap)
+                                   : 0.9 * g_stream.frameMs + 0.1 * static_cast<double>(gap);
+        }
+    }
+    g_stream.running = true;
+    g_stream.lastMs = now;
+    g_stream.lastReal = real;
+}
+
+void RestartStreamWatch() {
+    g_stream.running = false;
+    g_stream.frameMs = 0;
+}
+
+void ResetActiveRunsForTesting() {
+    g_runs.clear();
+    g_stream = StreamTiming{};
+}
