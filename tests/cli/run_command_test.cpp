@@ -10,61 +10,11 @@
 #include <csignal>
 #include <ostream>
 
+#include "cli_support.h"
 #include "quorvane_process.h"
 
 namespace cli_test {
 namespace {
-
-constexpr int kPassed = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-
-// The run's own stderr, for a failure message.
-::testing::AssertionResult ExitedWith(const Finished& run, int status) {
-    if (!run.crashed && run.exitCode == status) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "exit " << run.exitCode << (run.crashed ? " (crashed)" : "") << ", wanted " << status
-           << "; stderr:\n"
-           << run.err.toStdString();
-}
-
-QStringList Strings(const QJsonValue& array) {
-    QStringList list;
-    for (const QJsonValue& v : array.toArray()) list << v.toString();
-    return list;
-}
-
-// Each table's cases have readable names, for CTest and for failure messages.
-template <typename Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
-
-struct CaseName {
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
-};
-
-// A program folder of its own for each test, and the report's path in it.
-class CliTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(quorvane.IsReady()); }
-    Finished RunWithReport(const QStringList& arguments, const QString& name = "report.json") {
-        report = quorvane.PathIn(name);
-        return quorvane.Run(arguments + QStringList{"--report", report});
-    }
-
-    QuorvaneProcess quorvane;
-    QString report;
-};
-
-template <typename Param>
-class CliCaseTest : public CliTest, public ::testing::WithParamInterface<Param> {};
 
 struct TestRunCase {
     const char* name;
@@ -320,11 +270,12 @@ INSTANTIATE_TEST_SUITE_P(Cli, CameraChoice,
 // fake camera alone (no network), the run lists and uses that camera.
 TEST_F(CliTest, RunsOnTheCamerasOfTheChosenSource) {
     const Finished run = RunWithReport(
-        {"--cameras", "genicam-fake", "--run", "open-close", "--times", "1"});
+        {"--cameras", "genicam-fake", "--run", "open-close", "--times", "2"});
     ASSERT_TRUE(ExitedWith(run, kPassed));
     const QJsonObject json = ReadJsonReport(report);
     EXPECT_EQ(json["camera"]["name"].toString(), "Aravis Fake");
-    EXPECT_EQ(json["cyclesDone"].toInt(), 1);
+    EXPECT_EQ(json["cyclesDone"].toInt(), 2);
+    EXPECT_TRUE(Strings(json["completion"]["extraLines"]).isEmpty()) << "its ramp moves: no repeat";
 }
 
 struct SignalCase {

@@ -1,0 +1,67 @@
+// What the tests of unattended runs share: the exit statuses, readable
+// failure messages, case names, and a program folder of its own per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <ostream>
+
+#include "quorvane_process.h"
+
+namespace cli_test {
+
+constexpr int kPassed = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+constexpr int kNotTested = 3;
+
+// The run's own stderr, for a failure message.
+inline ::testing::AssertionResult ExitedWith(const Finished& run, int status) {
+    if (!run.crashed && run.exitCode == status) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "exit " << run.exitCode << (run.crashed ? " (crashed)" : "") << ", wanted " << status
+           << "; stderr:\n"
+           << run.err.toStdString();
+}
+
+inline QStringList Strings(const QJsonValue& array) {
+    QStringList list;
+    for (const QJsonValue& v : array.toArray()) list << v.toString();
+    return list;
+}
+
+// Each table's cases have readable names, for CTest and for failure messages.
+template <typename Case>
+requires requires(const Case& c) {
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
+
+// A program folder of its own for each test, and the report's path in it.
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(quorvane.IsReady()); }
+    Finished RunWithReport(const QStringList& arguments, const QString& name = "report.json") {
+        report = quorvane.PathIn(name);
+        return quorvane.Run(arguments + QStringList{"--report", report});
+    }
+
+    QuorvaneProcess quorvane;
+    QString report;
+};
+
+template <typename Param>
+class CliCaseTest : public CliTest, public ::testing::WithParamInterface<Param> {};
+
+}  // namespace cli_test
