@@ -16,7 +16,7 @@ CycleOutcome OpenCloseTestThread(TestCycle& cycle) {
     if (RequestToggle(cycle.MainDialog(), abandon) != WaitResult::kDone) {
         return cycle.Missed(Handshake::kToggle);
     }
-    if (RequestCapture(cycle.Index(), abandon) != WaitResult::kDone) {
+    if (RequestCapture(cycle.Index(), abandon, &cycle.Run().checks) != WaitResult::kDone) {
         return cycle.Missed(Handshake::kCapture);
     }
     const bool black = g_blackFrame.load(std::memory_order_acquire);

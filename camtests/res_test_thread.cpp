@@ -16,7 +16,7 @@ CycleOutcome ResTestThread(TestCycle& cycle) {
         if (RequestLiveResolution(cycle.MainDialog(), index, abandon) != WaitResult::kDone) {
             return cycle.Missed(Handshake::kLiveResolution, index);
         }
-        if (RequestCapture(cycle.Index(), abandon) != WaitResult::kDone) {
+        if (RequestCapture(cycle.Index(), abandon, &cycle.Run().checks) != WaitResult::kDone) {
             return cycle.Missed(Handshake::kCapture);
         }
         if (g_blackFrame.load(std::memory_order_acquire)) return CycleOutcome{.blackFrame = true};

@@ -13,7 +13,8 @@ CycleOutcome ROITestThread(TestCycle& cycle) {
     const RoiSize size = RoiSizeAt(run.frameWidth, run.frameHeight, run.interval, cycle.Index());
     g_roiCaptureDone.store(false, std::memory_order_release);
     Nimbrel_put_Roi(CurrentCamera(), 0, 0, size.width, size.height);
-    if (!cycle.Pause(kPauseMs)) return {};
+    // Stopped in the pause: the size was not captured, the cycle does not count.
+    if (!cycle.PauseUnlessStopped(kPauseMs)) return CycleOutcome{.interrupted = true};
     switch (RequestRoiCapture(cycle.Abandon())) {
         case WaitResult::kDone:
             break;
@@ -24,6 +25,6 @@ CycleOutcome ROITestThread(TestCycle& cycle) {
         case WaitResult::kAbandoned:
             return {};
     }
-    cycle.Pause(kPauseMs);
+    cycle.PauseUnlessStopped(kPauseMs);
     return {};
 }

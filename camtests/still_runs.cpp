@@ -18,7 +18,7 @@ bool SnapEveryStill(TestCycle& cycle) {
     const int stills = Nimbrel_get_StillResolutionNumber(CurrentCamera());
     for (int k = 0; k < stills; ++k) {
         cycle.Tally().stillsAsked.fetch_add(1, std::memory_order_relaxed);
-        const WaitResult result = RequestStill(static_cast<unsigned>(k), cycle.Abandon());
+        const WaitResult result = RequestStill(static_cast<unsigned>(k), cycle.Abandon(), &cycle.Run().checks);
         if (result == WaitResult::kAbandoned) return false;
         if (result != WaitResult::kDone) {
             cycle.Tally().stillsMissing.fetch_add(1, std::memory_order_relaxed);

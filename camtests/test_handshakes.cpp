@@ -5,6 +5,7 @@
 
 #include "app/resource.h"
 #include "camera/camera_globals.h"
+#include "capture/active_runs.h"
 #include "capture/coordination.h"
 #include "platform/clock.h"
 #include "platform/messaging.h"
@@ -79,8 +80,9 @@ WaitResult RequestLiveResolution(HWND mainDialog, unsigned index,
     return PostAndWait(mainDialog, WM_REQ_RESOLUTION, index, g_resolutionDone, abandon);
 }
 
-WaitResult RequestCapture(int index, const std::atomic<bool>& abandon) {
+WaitResult RequestCapture(int index, const std::atomic<bool>& abandon, const void* requester) {
     g_captureIndex.store(index, std::memory_order_release);
+    g_captureRequester.store(requester, std::memory_order_release);
     g_captureRequest.store(true, std::memory_order_release);
     const WaitResult result =
         WaitForFlag(g_captureRequest, false, abandon, nullptr, FrameWaitLimitMs());
@@ -97,8 +99,10 @@ WaitResult RequestRoiCapture(const std::atomic<bool>& abandon) {
     return result;
 }
 
-WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon) {
+WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon,
+                        const void* requester) {
     g_stillDone.store(false, std::memory_order_release);
+    g_stillRequester.store(requester, std::memory_order_release);
     g_stillIndex.store(stillIndex, std::memory_order_release);
     Nimbrel_Snap(CurrentCamera(), stillIndex);
     if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
@@ -115,7 +119,12 @@ WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon) {
     return WaitResult::kTimedOut;
 }
 
+// Frames still on their way come within a few frame times plus the exposure.
 WaitResult AwaitTriggerFrames(int fired, const std::atomic<bool>& abandon) {
-    return WaitUntil([&] { return g_triggerFramesSaved.load(std::memory_order_acquire) >= fired; },
-                     abandon, &g_triggerTestActive);
+    unsigned exposureUs = 0;
+    if (Nimbrel_get_ExpoTime(CurrentCamera(), &exposureUs) < 0) exposureUs = 0;
+    const std::uint64_t limit = std::max<std::uint64_t>(1000, 4 * UsualFrameMs() + exposureUs / 1000);
+    return WaitUntil(
+        [&] { return g_triggerFramesAnswered.load(std::memory_order_acquire) >= fired; }, abandon,
+        &g_triggerTestActive, static_cast<DWORD>(limit));
 }

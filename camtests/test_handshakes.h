@@ -42,7 +42,9 @@ WaitResult RequestLiveResolution(HWND mainDialog, unsigned index, const std::ato
 
 // The next live frame is saved as capture `index` and, when black checking
 // is on, judged into g_blackFrame before the request is lowered.
-WaitResult RequestCapture(int index, const std::atomic<bool>& abandon);
+// `requester` names the run the capture belongs to (its checks).
+WaitResult RequestCapture(int index, const std::atomic<bool>& abandon,
+                          const void* requester = nullptr);
 
 // The ROI just set is captured: the first frame of that size is saved. Also
 // ends (kStopped) as soon as g_roiTestActive is cleared.
@@ -51,13 +53,16 @@ WaitResult RequestRoiCapture(const std::atomic<bool>& abandon);
 // Snaps a still at `stillIndex` of the camera open now and waits for the
 // main dialog to save it; kTimedOut after kStillPauses pauses without it
 // (and never before 3 s of real time, as the other waits).
-WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon);
+WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon,
+                        const void* requester = nullptr);
 
 // Waits for the main dialog to pull a live frame after `before` had been
 // pulled in all (g_liveFrames).
 WaitResult AwaitLiveFrame(std::uint64_t before, const std::atomic<bool>& abandon);
 
-// Waits until the frames answering `fired` triggers have all been saved: a
-// camera answers a trigger only at its next frame, which may come after the
-// run's last interval. Also ends (kStopped) as soon as g_triggerTestActive is cleared.
+// Waits until the frames answering `fired` triggers have all been handled
+// (saved or failed): a camera answers a trigger only at its next frame, which
+// may come after the run's last interval; they are waited for a few frame
+// times plus the exposure, at least 1 s. Also ends (kStopped) as soon as
+// g_triggerTestActive is cleared.
 WaitResult AwaitTriggerFrames(int fired, const std::atomic<bool>& abandon);

@@ -75,6 +75,7 @@ CTestPage::~CTestPage() {
     // A worker left over from a Stop may still wait for the main dialog; it
     // gives up at once, lowers what it raised and ends, so the join is short.
     RaiseAndWake(m_bAbandon);
+    RaiseAndWake(m_bStopWake);
     JoinWorker();
     LeaveActiveRuns(&m_run.checks);
 }
@@ -144,9 +145,8 @@ void CTestPage::StartRun() {
         EnsureTestFolder(folder);  // a folder that cannot be made shows as failed saves
     }
     m_run.ResetTallies();
-    JoinActiveRuns(&m_run.checks, m_data.captures);
-    // A baseline, not a reset: a run of another test keeps its own count.
-    if (m_data.captures) m_run.failedSavesAtStart = FailedCaptures(*m_data.captures);
+    m_bStopWake.store(false, std::memory_order_release);  // no worker is left to see it
+    JoinActiveRuns(&m_run.checks, m_data.captures, folder);
     m_run.count = m_nTimes;
     m_run.times = m_nTimes;
     m_run.interval = m_nInterval;
@@ -182,6 +182,7 @@ void CTestPage::StartRun() {
 void CTestPage::StopRun() {
     m_bRunning.store(false, std::memory_order_release);
     LeaveActiveRuns(&m_run.checks);
+    RaiseAndWake(m_bStopWake);
     m_run.stopped = true;
     if (m_data.hooks.stop) m_data.hooks.stop(m_run);
     EnableCloseItem(true);
@@ -238,8 +239,7 @@ QString CTestPage::CompletionBoxText() const {
     QStringList lines{TroubleLine(m_run.trouble)};
     if (m_data.hooks.extraLines) lines += m_data.hooks.extraLines(m_run);
     if (m_data.captures) {
-        lines << FailedSavesLine(FailedCaptures(*m_data.captures) - m_run.failedSavesAtStart,
-                                 m_run.folder);
+        lines << FailedSavesLine(m_run.checks.FailedSaves(), m_run.folder);
     }
     lines << PerUserFolderLine(m_run.folder);
     lines += CaptureCheckLines(m_run.checks);
@@ -287,7 +287,7 @@ void CTestPage::RunCycles() {
     TestRun& run = m_run;
     for (int i = 0; i < run.count; ++i) {
         if (!IsRunning()) break;
-        TestCycle cycle(run, i, m_bAbandon);
+        TestCycle cycle(run, i, m_bAbandon, m_bStopWake);
         const CycleOutcome outcome = m_data.cycle(cycle);
         if (m_bAbandon.load(std::memory_order_acquire)) return;  // nobody to report to
         if (outcome.interrupted) break;

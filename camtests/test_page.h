@@ -151,6 +151,7 @@ private:
     const TestPageData& m_data;  // static data of the page class
     const MessageMap m_messageMap;
     std::atomic<bool> m_bAbandon{false};
+    std::atomic<bool> m_bStopWake{false};  // Stop or the page going away: the current run's pauses end
     TestRun m_run;
     bool m_bFocusStartWhenEnabled = false;  // a Stop took the focus from Start
     TestRunObserver* m_pObserver = nullptr;

@@ -41,7 +41,6 @@ struct TestRun {
     HWND page = nullptr;
     HWND mainDialog = nullptr;
     std::string folder;  // empty for a test that writes no files
-    int failedSavesAtStart = 0;  // of the page's capture purpose, at Start
 
     bool stopped = false;  // user-interface thread: Stop was pressed
 
@@ -64,8 +63,9 @@ struct TestRun {
 // main dialog's window and the pauses. It cannot reach the page's widgets.
 class TestCycle {
 public:
-    TestCycle(TestRun& run, int index, const std::atomic<bool>& abandon)
-        : m_run(run), m_index(index), m_abandon(abandon) {}
+    TestCycle(TestRun& run, int index, const std::atomic<bool>& abandon,
+              const std::atomic<bool>& stopped)
+        : m_run(run), m_index(index), m_abandon(abandon), m_stopped(stopped) {}
 
     int Index() const { return m_index; }
     const TestRun& Run() const { return m_run; }
@@ -75,6 +75,8 @@ public:
 
     // A pause on the program clock; false when the page went away during it.
     bool Pause(DWORD ms) const { return SleepUnlessAbandoned(ms, m_abandon); }
+    // A pause that Stop also ends (false), for a cycle with nothing to put back.
+    bool PauseUnlessStopped(DWORD ms) const { return SleepUnlessAbandoned(ms, m_stopped); }
 
     // Records the request that went unanswered; its outcome ends the run.
     CycleOutcome Missed(Handshake what, unsigned a = 0, unsigned b = 0);
@@ -83,6 +85,7 @@ private:
     TestRun& m_run;
     int m_index;
     const std::atomic<bool>& m_abandon;
+    const std::atomic<bool>& m_stopped;  // raised by Stop and when the page goes away
 };
 
 using CycleFunction = CycleOutcome (*)(TestCycle& cycle);

@@ -1,17 +1,13 @@
 #include "capture/active_runs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <vector>
 
 #include "platform/clock.h"
 
 namespace {
-
-struct ActiveRun {
-    CaptureChecks* checks;
-    std::optional<CapturePurpose> purpose;
-};
 
 // A sped-up clock in tests must not turn a slow machine's hiccup into a
 // stall: a gap also lasts this much real time (always true at real speed).
@@ -26,23 +22,28 @@ struct StreamTiming {
 
 std::vector<ActiveRun> g_runs;
 StreamTiming g_stream;
+std::atomic<std::uint64_t> g_usualFrameMs{0};  // g_stream.frameMs, for other threads
 
 }  // namespace
 
-void JoinActiveRuns(CaptureChecks* checks, std::optional<CapturePurpose> purpose) {
+void JoinActiveRuns(CaptureChecks* checks, std::optional<CapturePurpose> purpose,
+                    std::string folder) {
     LeaveActiveRuns(checks);
-    g_runs.push_back({checks, purpose});
+    g_runs.push_back({checks, purpose, std::move(folder)});
 }
 
 void LeaveActiveRuns(const CaptureChecks* checks) {
     std::erase_if(g_runs, [checks](const ActiveRun& run) { return run.checks == checks; });
 }
 
-CaptureChecks* ActiveRunFor(CapturePurpose purpose) {
-    for (auto it = g_runs.rbegin(); it != g_runs.rend(); ++it) {
-        if (it->purpose == purpose) return it->checks;
+const ActiveRun* ActiveRunFor(CapturePurpose purpose, const void* requester) {
+    const ActiveRun* latest = nullptr;
+    for (const ActiveRun& run : g_runs) {
+        if (run.purpose != purpose) continue;
+        if (requester && run.checks == requester) return &run;
+        latest = &run;
     }
-    return nullptr;
+    return latest;
 }
 
 std::uint64_t StallLimitMs(std::uint64_t frameMs, std::uint64_t exposureUs) {
@@ -69,6 +70,8 @@ void WatchLiveFrame(std::uint64_t exposureUs, bool triggerMode, bool incomplete)
             g_stream.frameMs = g_stream.frameMs == 0
                                    ? static_cast<double>(gap)
                                    : 0.9 * g_stream.frameMs + 0.1 * static_cast<double>(gap);
+            g_usualFrameMs.store(static_cast<std::uint64_t>(g_stream.frameMs),
+                                 std::memory_order_release);
         }
     }
     g_stream.running = true;
@@ -81,7 +84,12 @@ void RestartStreamWatch() {
     g_stream.frameMs = 0;
 }
 
+std::uint64_t UsualFrameMs() {
+    return g_usualFrameMs.load(std::memory_order_acquire);
+}
+
 void ResetActiveRunsForTesting() {
+    g_usualFrameMs.store(0, std::memory_order_release);
     g_runs.clear();
     g_stream = StreamTiming{};
 }

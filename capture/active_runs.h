@@ -6,15 +6,25 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "capture/capture_checks.h"
 #include "capture/failed_captures.h"
 
-// A run that saves captures of `purpose` (none: it only watches the stream).
-void JoinActiveRuns(CaptureChecks* checks, std::optional<CapturePurpose> purpose);
+struct ActiveRun {
+    CaptureChecks* checks;
+    std::optional<CapturePurpose> purpose;  // none: it saves nothing, only watches the stream
+    std::string folder;                     // where its captures go
+};
+
+// A run joins at its Start, with its checks (which also name it) and its folder.
+void JoinActiveRuns(CaptureChecks* checks, std::optional<CapturePurpose> purpose,
+                    std::string folder);
 void LeaveActiveRuns(const CaptureChecks* checks);
-// The run that asked for captures of this purpose (the latest to start), or null.
-CaptureChecks* ActiveRunFor(CapturePurpose purpose);
+// The run a capture of this purpose belongs to: the one that asked for it
+// (`requester`, the checks a worker named with its request) while it is
+// still going on, else the latest of that purpose to start; null for none.
+const ActiveRun* ActiveRunFor(CapturePurpose purpose, const void* requester = nullptr);
 
 // A gap between live frames is a stall when it is longer than
 // max(1 s, 3 frame times, exposure + 1 s).
@@ -25,6 +35,10 @@ std::uint64_t StallLimitMs(std::uint64_t frameMs, std::uint64_t exposureUs);
 void WatchLiveFrame(std::uint64_t exposureUs, bool triggerMode, bool incomplete);
 // The stream was (re)started or stopped: the next frame starts a new watch.
 void RestartStreamWatch();
+
+// The live stream's usual gap between frames in program ms, 0 while unknown;
+// any thread.
+std::uint64_t UsualFrameMs();
 
 // Forgets every run and the stream's timing (for tests).
 void ResetActiveRunsForTesting();

@@ -43,6 +43,10 @@ public:
     // record with the verdicts filled in.
     const CaptureRecord& Check(CaptureRecord record, const void* bits, std::size_t bytes);
 
+    // A capture of the run that could not be saved or did not fit its buffer.
+    void CountFailedSave() { ++m_failedSaves; }
+    int FailedSaves() const { return m_failedSaves; }
+
     // A gap between live frames longer than the stall limit.
     void AddStall(double seconds);
     // A live frame arrived at program time `ms` (for the frame rate), marked
@@ -68,6 +72,7 @@ private:
     std::map<std::uint64_t, Seen> m_lastBySize;  // by packed size
     int m_stalls = 0;
     int m_incomplete = 0;
+    int m_failedSaves = 0;
     double m_longestStall = 0;
     std::uint64_t m_frames = 0;
     std::uint64_t m_firstFrameMs = 0;

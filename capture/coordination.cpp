@@ -14,6 +14,8 @@ std::atomic<bool> g_resolutionDone{false};
 std::atomic<bool> g_stillForTest{false};
 std::atomic<bool> g_stillDone{false};
 std::atomic<unsigned> g_stillIndex{0};
+std::atomic<const void*> g_captureRequester{nullptr};
+std::atomic<const void*> g_stillRequester{nullptr};
 std::atomic<bool> g_roiTestActive{false};
 std::atomic<bool> g_roiCaptureRequest{false};
 std::atomic<bool> g_roiCaptureDone{false};
@@ -24,6 +26,7 @@ int g_roiCaptureCount = 0;
 int g_snapCount = 1;
 
 std::atomic<int> g_triggerFramesSaved{0};
+std::atomic<int> g_triggerFramesAnswered{0};
 
 void ResetCoordinationState() {
     g_outputDir.clear();
@@ -34,8 +37,11 @@ void ResetCoordinationState() {
     }
     g_captureIndex.store(0, std::memory_order_release);
     g_stillIndex.store(0, std::memory_order_release);
+    g_captureRequester.store(nullptr, std::memory_order_release);
+    g_stillRequester.store(nullptr, std::memory_order_release);
     ResetActiveRunsForTesting();
     g_triggerFramesSaved.store(0, std::memory_order_release);
+    g_triggerFramesAnswered.store(0, std::memory_order_release);
     ResetFailedCapturesForTesting();
     g_roiCaptureCount = 0;
     g_snapCount = 1;

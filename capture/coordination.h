@@ -19,6 +19,10 @@ extern std::atomic<bool> g_resolutionDone;
 extern std::atomic<bool> g_stillForTest;
 extern std::atomic<bool> g_stillDone;
 extern std::atomic<unsigned> g_stillIndex;  // the still resolution a test snapped at
+// Which run asked for the pending capture and still (its checks, as a name;
+// never dereferenced off the user-interface thread).
+extern std::atomic<const void*> g_captureRequester;
+extern std::atomic<const void*> g_stillRequester;
 extern std::atomic<bool> g_roiTestActive;
 extern std::atomic<bool> g_roiCaptureRequest;
 extern std::atomic<bool> g_roiCaptureDone;
@@ -29,8 +33,10 @@ extern std::atomic<std::uint64_t> g_liveFrames;
 extern int g_roiCaptureCount;  // user-interface thread only
 extern int g_snapCount;        // user-interface thread only; starts at 1
 
-// Trigger frames the main dialog saved since the trigger test's last Start.
+// Trigger frames the main dialog saved since the trigger test's last Start,
+// and those it handled, saved or not (a failed one is counted once, as failed).
 extern std::atomic<int> g_triggerFramesSaved;
+extern std::atomic<int> g_triggerFramesAnswered;
 
 // Puts every value above, and the failed-capture counts, back to their
 // start-of-program values (for tests).

@@ -57,20 +57,30 @@ std::optional<SYSTEMTIME> CaptureTime() {
 
 // Saves under `path` (none: no name could be made); a capture that is not
 // written counts against its purpose.
-bool Save(CapturePurpose purpose, const std::optional<std::string>& path, const void* bits,
-          const BITMAPINFOHEADER& header) {
-    if (path && SaveImageFile(*path, bits, header)) return true;
+void CountFailed(CapturePurpose purpose, const ActiveRun* run) {
     CountFailedCapture(purpose);
+    if (run) run->checks->CountFailedSave();
+}
+
+bool Save(CapturePurpose purpose, const ActiveRun* run, const std::optional<std::string>& path,
+          const void* bits, const BITMAPINFOHEADER& header) {
+    if (path && SaveImageFile(*path, bits, header)) return true;
+    CountFailed(purpose, run);
     return false;
+}
+
+// The run's own folder: runs side by side each keep their captures.
+const std::string& FolderOf(const ActiveRun* run) {
+    return run ? run->folder : g_outputDir;
 }
 
 // Checks a capture as it is saved, for the run that asked for it (if any
 // run still listens for this purpose).
-void CheckCapture(CapturePurpose purpose, int cycle, const std::optional<std::string>& path,
+void CheckCapture(const ActiveRun* run, int cycle, const std::optional<std::string>& path,
                   bool saved, FrameSize asked, const FrameInfo& info, const void* bits,
                   const BITMAPINFOHEADER& header) {
-    CaptureChecks* checks = ActiveRunFor(purpose);
-    if (!checks) return;
+    if (!run) return;
+    CaptureChecks* checks = run->checks;
     CaptureRecord record;
     record.cycle = cycle > 0 ? cycle : static_cast<int>(checks->Records().size()) + 1;
     record.file = path ? std::filesystem::path(*path).filename().string() : std::string();
@@ -98,13 +108,16 @@ std::uint64_t ExposureUs(HNimbrel camera) {
 void CountRefusedFrame(FrameUse use) {
     switch (use) {
         case FrameUse::kRoiCapture:
-            CountFailedCapture(CapturePurpose::kRoiCapture);
+            CountFailed(CapturePurpose::kRoiCapture, ActiveRunFor(CapturePurpose::kRoiCapture));
             break;
         case FrameUse::kTriggerCapture:
-            CountFailedCapture(CapturePurpose::kTriggerFrame);
+            CountFailed(CapturePurpose::kTriggerFrame, ActiveRunFor(CapturePurpose::kTriggerFrame));
+            g_triggerFramesAnswered.fetch_add(1, std::memory_order_acq_rel);
             break;
         case FrameUse::kTestCapture:
-            CountFailedCapture(CapturePurpose::kTestCapture);
+            CountFailed(CapturePurpose::kTestCapture,
+                        ActiveRunFor(CapturePurpose::kTestCapture,
+                                     g_captureRequester.load(std::memory_order_acquire)));
             g_captureRequest.store(false, std::memory_order_release);
             break;
         case FrameUse::kPreview:
@@ -137,13 +150,14 @@ void CQuorvaneDlg::OnImageEvent() {
             if (info.width != width || info.height != height) return;  // a frame of the old size
             const std::optional<SYSTEMTIME> now = CaptureTime();
             const int n = g_roiCaptureCount++;
+            const ActiveRun* run = ActiveRunFor(CapturePurpose::kRoiCapture);
             const std::optional<std::string> path =
                 now ? std::optional(JoinOutputPath(
-                          g_outputDir, FormatCaptureName(n, static_cast<int>(width),
+                          FolderOf(run), FormatCaptureName(n, static_cast<int>(width),
                                                          static_cast<int>(height), *now)))
                     : std::nullopt;
-            const bool saved = Save(CapturePurpose::kRoiCapture, path, bits, frameHeader);
-            CheckCapture(CapturePurpose::kRoiCapture, n + 1, path, saved, {width, height}, info,
+            const bool saved = Save(CapturePurpose::kRoiCapture, run, path, bits, frameHeader);
+            CheckCapture(run, n + 1, path, saved, {width, height}, info,
                          bits, frameHeader);
             g_roiCaptureRequest.store(false, std::memory_order_release);
             g_roiCaptureDone.store(true, std::memory_order_release);
@@ -151,17 +165,19 @@ void CQuorvaneDlg::OnImageEvent() {
         }
         case FrameUse::kTriggerCapture: {
             const std::optional<SYSTEMTIME> now = CaptureTime();
+            const ActiveRun* run = ActiveRunFor(CapturePurpose::kTriggerFrame);
             // Two frames handled within one millisecond must not share a file.
             const std::optional<std::string> path =
-                now ? std::optional(
-                          UniqueCapturePath(JoinOutputPath(g_outputDir, FormatTriggerName(*now))))
+                now ? std::optional(UniqueCapturePath(
+                          JoinOutputPath(FolderOf(run), FormatTriggerName(*now))))
                     : std::nullopt;
-            const bool saved = Save(CapturePurpose::kTriggerFrame, path, bits, frameHeader);
+            const bool saved = Save(CapturePurpose::kTriggerFrame, run, path, bits, frameHeader);
             if (saved) g_triggerFramesSaved.fetch_add(1, std::memory_order_acq_rel);
+            g_triggerFramesAnswered.fetch_add(1, std::memory_order_acq_rel);
             int width = 0;
             int height = 0;
             Nimbrel_get_Size(camera, &width, &height);
-            CheckCapture(CapturePurpose::kTriggerFrame, 0, path, saved, SizeOf(width, height),
+            CheckCapture(run, 0, path, saved, SizeOf(width, height),
                          info, bits, frameHeader);
             return;
         }
@@ -171,12 +187,14 @@ void CQuorvaneDlg::OnImageEvent() {
             Nimbrel_get_Size(camera, &width, &height);
             const std::optional<SYSTEMTIME> now = CaptureTime();
             const int index = g_captureIndex.load(std::memory_order_acquire);
+            const ActiveRun* run = ActiveRunFor(
+                CapturePurpose::kTestCapture, g_captureRequester.load(std::memory_order_acquire));
             const std::optional<std::string> path =
                 now ? std::optional(JoinOutputPath(
-                          g_outputDir, FormatCaptureName(index, width, height, *now)))
+                          FolderOf(run), FormatCaptureName(index, width, height, *now)))
                     : std::nullopt;
-            const bool saved = Save(CapturePurpose::kTestCapture, path, bits, frameHeader);
-            CheckCapture(CapturePurpose::kTestCapture, index + 1, path, saved,
+            const bool saved = Save(CapturePurpose::kTestCapture, run, path, bits, frameHeader);
+            CheckCapture(run, index + 1, path, saved,
                          SizeOf(width, height), info, bits, frameHeader);
             if (g_blackCheck.load(std::memory_order_acquire)) {
                 g_blackFrame.store(IsBlackFrame(bits, frameHeader), std::memory_order_release);
@@ -204,8 +222,10 @@ void CQuorvaneDlg::OnStillImageEvent() {
         still && Nimbrel_PullStillImageWithCapacity(camera, still.get(), header.biSizeImage, 24,
                                                     nullptr) >= 0;
     if (forTest) {
+        const ActiveRun* run = ActiveRunFor(CapturePurpose::kTestStill,
+                                            g_stillRequester.load(std::memory_order_acquire));
         if (!pulled) {
-            CountFailedCapture(CapturePurpose::kTestStill);
+            CountFailed(CapturePurpose::kTestStill, run);
             g_stillDone.store(true, std::memory_order_release);
             return;
         }
@@ -214,17 +234,18 @@ void CQuorvaneDlg::OnStillImageEvent() {
         Nimbrel_get_Size(camera, &width, &height);
         const int index = g_captureIndex.load(std::memory_order_acquire);
         const std::string path = JoinOutputPath(
-            g_outputDir, FormatTestStillName(index, width, height, static_cast<int>(info.width),
+            FolderOf(run), FormatTestStillName(index, width, height, static_cast<int>(info.width),
                                              static_cast<int>(info.height)));
-        const bool saved = Save(CapturePurpose::kTestStill, path, still.get(), header);
+        const bool saved = Save(CapturePurpose::kTestStill, run, path, still.get(), header);
         int askedWidth = 0;
         int askedHeight = 0;
         Nimbrel_get_StillResolution(camera, g_stillIndex.load(std::memory_order_acquire),
                                     &askedWidth, &askedHeight);
-        CheckCapture(CapturePurpose::kTestStill, index + 1, path, saved,
-                     SizeOf(askedWidth, askedHeight), info, still.get(), header);
-        CaptureChecks* checks = ActiveRunFor(CapturePurpose::kTestStill);
-        if (checks && (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0) checks->CountIncompleteStill();
+        CheckCapture(run, index + 1, path, saved, SizeOf(askedWidth, askedHeight), info,
+                     still.get(), header);
+        if (run && (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0) {
+            run->checks->CountIncompleteStill();
+        }
         g_stillDone.store(true, std::memory_order_release);
         return;
     }
