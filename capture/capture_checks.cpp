@@ -2,9 +2,18 @@
 
 #include <algorithm>
 #include <xxhash.h>
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
 
+// XXH3 with the widest vector instructions this processor has (chosen at run
+// time on x86-64): the hash then costs less than copying the frame.
 std::uint64_t PixelHash(const void* bits, std::size_t bytes) {
+#if defined(__x86_64__)
+    return XXH3_64bits_dispatch(bits, bytes);
+#else
     return XXH3_64bits(bits, bytes);
+#endif
 }
 
 void CaptureChecks::Reset() {
