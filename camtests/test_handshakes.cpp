@@ -67,7 +67,7 @@ DWORD FrameWaitLimitMs() {
 }
 
 WaitResult AwaitLiveFrame(std::uint64_t before, const std::atomic<bool>& abandon) {
-    return WaitUntil([&] { return g_liveFrames.load(std::memory_order_acquire) > before; },
+    return WaitUntil([&] { return g_liveFrames.load(std::memory_order_acquire) > before + 1; },
                      abandon, nullptr, FrameWaitLimitMs());
 }
 

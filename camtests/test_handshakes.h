@@ -56,8 +56,9 @@ WaitResult RequestRoiCapture(const std::atomic<bool>& abandon);
 WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon,
                         const void* requester = nullptr);
 
-// Waits for the main dialog to pull a live frame after `before` had been
-// pulled in all (g_liveFrames).
+// Waits for the main dialog to pull a live frame made after `before` frames
+// had been pulled in all (g_liveFrames): the second one pulled since, as one
+// made earlier may still have been waiting to be pulled.
 WaitResult AwaitLiveFrame(std::uint64_t before, const std::atomic<bool>& abandon);
 
 // Waits until the frames answering `fired` triggers have all been handled

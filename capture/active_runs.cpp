@@ -9,9 +9,6 @@
 
 namespace {
 
-// A sped-up clock in tests must not turn a slow machine's hiccup into a
-// stall: a gap also lasts this much real time (always true at real speed).
-constexpr auto kRealFloor = std::chrono::milliseconds(250);
 
 struct StreamTiming {
     bool running = false;
@@ -61,7 +58,12 @@ void WatchLiveFrame(std::uint64_t exposureUs, bool triggerMode, bool incomplete)
     if (g_stream.running && now >= g_stream.lastMs) {
         const std::uint64_t gap = now - g_stream.lastMs;
         const auto limit = StallLimitMs(static_cast<std::uint64_t>(g_stream.frameMs), exposureUs);
-        if (gap > limit && real - g_stream.lastReal >= kRealFloor) {
+        // A sped-up clock in tests must not turn a slow machine's hiccup (or a
+        // GenICam camera's frames, which come in real time) into a stall: the
+        // gap is over the limit in real time too (always so at real speed).
+        const auto realGap = std::chrono::duration_cast<std::chrono::milliseconds>(
+            real - g_stream.lastReal);
+        if (gap > limit && realGap.count() > static_cast<std::int64_t>(limit)) {
             for (const ActiveRun& run : g_runs) {
                 run.checks->AddStall(static_cast<double>(gap) / 1000.0);
             }

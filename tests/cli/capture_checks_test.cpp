@@ -101,12 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--run", "roi", "--interval", "160"},
                   R"((1 frame|\d+ frames) arrived incomplete\.)",
                   ""},
-        // At a lower speed-up the 3 s pause stays long in real time too.
+        // A stall is over its limit in real time too: at this speed-up the
+        // 3 s pause is 1.5 s of real time, over the 1 s limit.
         FaultCase{"StallBitDepth", "stall",
                   {"--run", "bitdepth", "--times", "3"},
                   R"(The live picture stalled (once \(3\.\d s\)|\d times \(longest 3\.\d s\))\.)",
                   "",
-                  "4"},
+                  "2"},
         FaultCase{"DeadAfterBitDepth", "dead-after-bitdepth",
                   {"--run", "bitdepth", "--times", "3"},
                   R"(No frame arrived within 10 s after the switch to 12 bits in cycle 1\.)",
