@@ -12,7 +12,8 @@ namespace {
 
 struct StreamTiming {
     bool running = false;
-    std::uint64_t lastMs = 0;
+    std::uint32_t lastNumber = 0;
+    std::uint64_t lastCameraUs = 0;
     std::chrono::steady_clock::time_point lastReal;
     double frameMs = 0;  // the usual gap, 0 while unknown
 };
@@ -47,7 +48,8 @@ std::uint64_t StallLimitMs(std::uint64_t frameMs, std::uint64_t exposureUs) {
     return std::max({std::uint64_t{1000}, 3 * frameMs, exposureUs / 1000 + 1000});
 }
 
-void WatchLiveFrame(std::uint64_t exposureUs, bool triggerMode, bool incomplete) {
+void WatchLiveFrame(std::uint64_t exposureUs, bool triggerMode, bool incomplete,
+                    std::uint32_t frameNumber, std::uint64_t cameraTimeUs) {
     const std::uint64_t now = ProgramClockMs();
     const auto real = std::chrono::steady_clock::now();
     for (const ActiveRun& run : g_runs) run.checks->CountFrame(now, incomplete);
@@ -55,8 +57,12 @@ void WatchLiveFrame(std::uint64_t exposureUs, bool triggerMode, bool incomplete)
         g_stream.running = false;  // frames come when asked for
         return;
     }
-    if (g_stream.running && now >= g_stream.lastMs) {
-        const std::uint64_t gap = now - g_stream.lastMs;
+    const bool counted = frameNumber > g_stream.lastNumber && cameraTimeUs >= g_stream.lastCameraUs;
+    if (g_stream.running && counted) {
+        // The camera's time per frame it made: frames skipped by a busy
+        // program share the gap.
+        const std::uint64_t gap =
+            (cameraTimeUs - g_stream.lastCameraUs) / 1000 / (frameNumber - g_stream.lastNumber);
         const auto limit = StallLimitMs(static_cast<std::uint64_t>(g_stream.frameMs), exposureUs);
         // A sped-up clock in tests must not turn a slow machine's hiccup (or a
         // GenICam camera's frames, which come in real time) into a stall: the
@@ -77,7 +83,8 @@ void WatchLiveFrame(std::uint64_t exposureUs, bool triggerMode, bool incomplete)
         }
     }
     g_stream.running = true;
-    g_stream.lastMs = now;
+    g_stream.lastNumber = frameNumber;
+    g_stream.lastCameraUs = cameraTimeUs;
     g_stream.lastReal = real;
 }
 

@@ -30,9 +30,13 @@ const ActiveRun* ActiveRunFor(CapturePurpose purpose, const void* requester = nu
 // max(1 s, 3 frame times, exposure + 1 s).
 std::uint64_t StallLimitMs(std::uint64_t frameMs, std::uint64_t exposureUs);
 
-// A live frame was pulled now: every run watching hears of a stall before it.
-// Gaps in trigger mode, or across a restart of the stream, are not stalls.
-void WatchLiveFrame(std::uint64_t exposureUs, bool triggerMode, bool incomplete);
+// A live frame was pulled now, with the camera's frame number and time: every
+// run watching hears of a stall before it. The gap is the camera's own between
+// frames it numbered one after the other, so that frames this program was too
+// busy to pull (the camera's numbers skip them) are no stall. Gaps in trigger
+// mode, or across a restart of the stream, are not stalls.
+void WatchLiveFrame(std::uint64_t exposureUs, bool triggerMode, bool incomplete,
+                    std::uint32_t frameNumber, std::uint64_t cameraTimeUs);
 // The stream was (re)started or stopped: the next frame starts a new watch.
 void RestartStreamWatch();
 

@@ -138,7 +138,7 @@ void CQuorvaneDlg::OnImageEvent() {
     if (pulled < 0) return;
     g_liveFrames.fetch_add(1, std::memory_order_acq_rel);
     WatchLiveFrame(ExposureUs(camera), g_triggerTestActive.load(std::memory_order_acquire),
-                   (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0);
+                   (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0, info.seq, info.timestamp);
     m_lastFrame = info;
     const BITMAPINFOHEADER frameHeader = HeaderFor(info.width, info.height);
     const std::uint8_t* bits = m_pFrameBuffer.get();
