@@ -1,5 +1,6 @@
-// Saving a frame as JPEG against compressing it into memory, and the black-frame
-// rule in its worst case against copying the frame. Prints `ratio <name> <value>`.
+// Saving a frame as JPEG against compressing it into memory, the black-frame
+// rule in its worst case, and the checks every capture gets, against copying
+// the frame. Prints `ratio <name> <value>`.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -17,6 +18,7 @@
 #include "bench/bench_ratio.h"
 #include "bench/taking_turns.h"
 #include "capture/black_frame.h"
+#include "capture/capture_checks.h"
 #include "capture/image_writer.h"
 #include "platform/wintypes.h"
 
@@ -78,6 +80,16 @@ Frame MakeHalfBlack(int width, int height) {
 
 constexpr const char* kRatioCounter = "ratio";
 
+// The reference: a memcpy of the frame into `copy`.
+auto CopyOf(const Frame& frame, std::vector<unsigned char>& copy) {
+    return [&frame, &copy] {
+        std::memcpy(copy.data(), frame.bytes.data(), frame.bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        return true;
+    };
+}
+
 std::string SizeName(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
@@ -128,15 +140,36 @@ void RegisterFor(int width, int height, const std::string& folder) {
             benchmark::DoNotOptimize(black);
             return true;
         };
-        auto memcpyFrame = [&] {
-            std::memcpy(copy.data(), frame.bytes.data(), frame.bytes.size());
-            benchmark::DoNotOptimize(copy.data());
-            benchmark::ClobberMemory();
-            return true;
-        };
+        auto memcpyFrame = CopyOf(frame, copy);
         bench::TakingTurns turns;
         for (auto _ : state) turns.Run(check, memcpyFrame);
         turns.Report(state, "black", "memcpy", kRatioCounter);
+    })->Unit(benchmark::kMicrosecond);
+
+    // Every check a capture gets as it is saved (size, repeat, incomplete mark)
+    // against a memcpy of the frame. Each capture is compared with the one
+    // before at its size, as in a run.
+    benchmark::RegisterBenchmark(("capture_checks_vs_memcpy/" + size).c_str(), [=](benchmark::State&
+                                                                                       state) {
+        const Frame frame = MakePicture(width, height);
+        std::vector<unsigned char> copy(frame.bytes.size(), 1);
+        CaptureChecks checks;
+        std::uint32_t number = 0;
+        auto check = [&] {
+            if (checks.Records().size() >= 1024) checks.Reset();  // a long run's worth
+            CaptureRecord record;
+            record.cycle = static_cast<int>(++number);
+            record.asked = record.made = {static_cast<unsigned>(width), static_cast<unsigned>(height)};
+            record.frameNumber = number;
+            record.timestampUs = number;
+            const bool repeated = checks.Check(record, frame.bytes.data(), frame.bytes.size()).repeated;
+            benchmark::DoNotOptimize(repeated);
+            return true;
+        };
+        auto memcpyFrame = CopyOf(frame, copy);
+        bench::TakingTurns turns;
+        for (auto _ : state) turns.Run(check, memcpyFrame);
+        turns.Report(state, "checks", "memcpy", kRatioCounter);
     })->Unit(benchmark::kMicrosecond);
 }
 
@@ -154,6 +187,8 @@ int main(int argc, char** argv) {
             {"save_jpeg_vs_compress_" + size, "save_vs_compress_jpeg/" + size, kRatioCounter});
         measured.push_back(
             {"black_worst_vs_memcpy_" + size, "black_worst_vs_memcpy/" + size, kRatioCounter});
+        measured.push_back({"capture_checks_vs_memcpy_" + size, "capture_checks_vs_memcpy/" + size,
+                            kRatioCounter});
     }
     const int result = bench::RunAndPrintRatios(argc, argv, {}, measured);
     std::error_code ec;

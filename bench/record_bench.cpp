@@ -85,9 +85,9 @@ RunRecord MakeLongRecord(const Frame& frame, const QString& folder) {
         const bool failed = n % 500 == 0;
         if (failed) cycle.trouble = QStringLiteral("black frame");
         record.cycles.push_back(cycle);
-        CaptureRecord capture{std::to_string(n - 1) + "_2592x1944_20261217_201855_363.jpg", n, {}};
+        LoggedCapture capture{std::to_string(n - 1) + "_2592x1944_20261217_201855_363.jpg", n, {}};
         if (failed) capture.problems.push_back("black frame");
-        record.captures.push_back(capture);
+        record.logged.push_back(capture);
         record.files << QString::fromStdString(capture.file);
     }
     for (std::size_t i = 0; i < CaptureLog::kSheetSize; ++i) {

@@ -6,6 +6,7 @@
 #include "app/quorvane_dlg.h"
 #include "resources/resource.h"
 #include "camera/camera_globals.h"
+#include "capture/active_runs.h"
 #include "capture/coordination.h"
 #include "capture/frame_buffer.h"
 #include "platform/clock.h"
@@ -100,6 +101,7 @@ void CQuorvaneDlg::CloseCamera() {
         g_hCamera.store(nullptr, std::memory_order_release);
     }
     m_pFrameBuffer.reset();
+    RestartStreamWatch();
 }
 
 void CQuorvaneDlg::StartLiveStream() {
@@ -116,6 +118,7 @@ void CQuorvaneDlg::StartLiveStream() {
     m_pFrameBuffer.reset();
     m_pFrameBuffer = AllocateFrameBuffer(width, height);
     m_lastFrame = FrameInfo{};
+    RestartStreamWatch();
     Nimbrel_StartPullModeWithWndMsg(camera, GetSafeHwnd(), WM_CAMERA_EVENT);
 }
 

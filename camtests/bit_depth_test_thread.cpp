@@ -7,18 +7,25 @@
 namespace {
 constexpr DWORD kPauseMs = 1000;
 
-// Sets the option and waits out the pause; the first frame pulled after the
-// switch, if it came within the pause, times it.
-bool SwitchAndPause(TestCycle& cycle, HNimbrel camera, int value) {
+// The depth option 6 gives: the camera's deepest at 1, 8 bits at 0.
+unsigned DepthOf(HNimbrel camera, int value) {
+    const HRESULT deepest = Nimbrel_get_MaxBitDepth(camera);
+    return value == 1 && deepest > 0 ? static_cast<unsigned>(deepest) : 8u;
+}
+
+// Switches option 6 and waits for a frame made after the switch; the first
+// frame pulled after the switch times it.
+WaitResult SwitchAndAwaitFrame(TestCycle& cycle, HNimbrel camera, int value) {
+    const std::uint64_t before = g_liveFrames.load(std::memory_order_acquire);
     g_firstFrameWanted.store(true, std::memory_order_release);
     const std::uint64_t switchedMs = ProgramClockMs();
     Nimbrel_put_Option(camera, NIMBREL_OPTION_BITDEPTH, value);
-    const bool paused = cycle.Pause(kPauseMs);
+    const WaitResult arrived = AwaitLiveFrame(before, cycle.Abandon());
     if (!g_firstFrameWanted.exchange(false, std::memory_order_acq_rel)) {
         cycle.Timing().Add(Phase::kSwitch, switchedMs,
                            g_firstFrameMs.load(std::memory_order_acquire));
     }
-    return paused;
+    return arrived;
 }
 
 }  // namespace
@@ -28,13 +35,26 @@ CycleOutcome BitDepthTestThread(TestCycle& cycle) {
     int value = 0;  // stays 0 when the library writes nothing
     Nimbrel_get_Option(camera, NIMBREL_OPTION_BITDEPTH, &value);
     value = value == 0 ? 1 : 0;
-    const bool paused = SwitchAndPause(cycle, camera, value);
-    // The option goes back even when the page is going away.
+    WaitResult arrived = SwitchAndAwaitFrame(cycle, camera, value);
+    const bool paused = arrived == WaitResult::kDone && cycle.Pause(kPauseMs);
+    // The option goes back even when the page is going away or no frame came.
+    const int first = value;
     value = value == 0 ? 1 : 0;
-    if (paused) {
-        SwitchAndPause(cycle, camera, value);
-    } else {
+    if (arrived != WaitResult::kDone) {
         Nimbrel_put_Option(camera, NIMBREL_OPTION_BITDEPTH, value);
+        if (arrived == WaitResult::kTimedOut) {
+            return cycle.Missed(Handshake::kBitDepthFrame, DepthOf(camera, first));
+        }
+        return {};
     }
+    if (!paused) {
+        Nimbrel_put_Option(camera, NIMBREL_OPTION_BITDEPTH, value);
+        return {};
+    }
+    arrived = SwitchAndAwaitFrame(cycle, camera, value);
+    if (arrived == WaitResult::kTimedOut) {
+        return cycle.Missed(Handshake::kBitDepthFrame, DepthOf(camera, value));
+    }
+    if (arrived == WaitResult::kDone) cycle.Pause(kPauseMs);
     return {};
 }

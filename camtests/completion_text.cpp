@@ -8,6 +8,7 @@ namespace fs = std::filesystem;
 
 QString TroubleLine(const RunTrouble& trouble) {
     const int seconds = static_cast<int>(kHandshakeLimitMs / 1000);
+    const int frameSeconds = static_cast<int>((trouble.limitMs ? trouble.limitMs : kHandshakeLimitMs) / 1000);
     switch (trouble.missed) {
         case Handshake::kToggle:
             return QString("The camera was not opened or closed within %1 s in cycle %2.")
@@ -20,13 +21,18 @@ QString TroubleLine(const RunTrouble& trouble) {
                 .arg(trouble.cycle);
         case Handshake::kCapture:
             return QString("No frame arrived within %1 s in cycle %2.")
-                .arg(seconds)
+                .arg(frameSeconds)
                 .arg(trouble.cycle);
         case Handshake::kRoiCapture:
             return QString("No %1 x %2 frame arrived within %3 s.")
                 .arg(trouble.width)
                 .arg(trouble.height)
-                .arg(seconds);
+                .arg(frameSeconds);
+        case Handshake::kBitDepthFrame:
+            return QString("No frame arrived within %1 s after the switch to %2 bits in cycle %3.")
+                .arg(frameSeconds)
+                .arg(trouble.bitDepth)
+                .arg(trouble.cycle);
         case Handshake::kNone:
             break;
     }
@@ -51,6 +57,50 @@ QString PerUserFolderLine(const std::string& folder) {
     }
     return QString("The captures are in %1, as the program's folder cannot be written.")
         .arg(QString::fromStdString(folder));
+}
+
+QStringList CaptureCheckLines(const CaptureChecks& checks) {
+    int wrongSize = 0, repeated = 0;
+    const int incomplete = checks.IncompleteFrames();
+    const CaptureRecord* firstWrong = nullptr;
+    const CaptureRecord* firstRepeat = nullptr;
+    for (const CaptureRecord& record : checks.Records()) {
+        if (record.wrongSize && wrongSize++ == 0) firstWrong = &record;
+        if (record.repeated && repeated++ == 0) firstRepeat = &record;
+    }
+    QStringList lines;
+    if (firstWrong) {
+        const QString where = QString("cycle %1: %2 x %3 asked, %4 x %5 saved")
+                                  .arg(firstWrong->cycle)
+                                  .arg(firstWrong->asked.width)
+                                  .arg(firstWrong->asked.height)
+                                  .arg(firstWrong->made.width)
+                                  .arg(firstWrong->made.height);
+        lines << (wrongSize == 1
+                      ? QString("1 capture was not the size asked (%1).").arg(where)
+                      : QString("%1 captures were not the size asked (%2).").arg(wrongSize).arg(where));
+    }
+    if (firstRepeat) {
+        lines << (repeated == 1
+                      ? QString("1 capture repeated the frame before it (in cycle %1).")
+                            .arg(firstRepeat->cycle)
+                      : QString("%1 captures repeated the frame before them (first in cycle %2).")
+                            .arg(repeated)
+                            .arg(firstRepeat->cycle));
+    }
+    if (incomplete > 0) {
+        lines << (incomplete == 1 ? QString("1 frame arrived incomplete.")
+                                  : QString("%1 frames arrived incomplete.").arg(incomplete));
+    }
+    if (checks.Stalls() > 0) {
+        const QString longest = QString::number(checks.LongestStallSeconds(), 'f', 1);
+        lines << (checks.Stalls() == 1
+                      ? QString("The live picture stalled once (%1 s).").arg(longest)
+                      : QString("The live picture stalled %1 times (longest %2 s).")
+                            .arg(checks.Stalls())
+                            .arg(longest));
+    }
+    return lines;
 }
 
 QString CompletionText(const QString& text, const QStringList& lines) {

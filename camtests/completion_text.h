@@ -24,5 +24,9 @@ QString FailedSavesLine(int failedSaves, const std::string& folder);
 // empty when they are beside the program.
 QString PerUserFolderLine(const std::string& folder);
 
+// One line for each kind of failed check among the run's captures and for
+// the live stream's stalls; none when all was well.
+QStringList CaptureCheckLines(const CaptureChecks& checks);
+
 // The sentence, then every non-empty line, one per line.
 QString CompletionText(const QString& text, const QStringList& lines);

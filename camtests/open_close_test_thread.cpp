@@ -25,7 +25,7 @@ CycleOutcome OpenCloseTestThread(TestCycle& cycle) {
     cycle.TimeAnswer(Phase::kOpen, openAsked);
     const std::uint64_t openedMs = g_answeredMs.load(std::memory_order_acquire);
     const std::uint64_t captureAsked = ProgramClockMs();
-    if (RequestCapture(cycle.Index(), abandon) != WaitResult::kDone) {
+    if (RequestCapture(cycle.Index(), abandon, &cycle.Run().checks) != WaitResult::kDone) {
         return cycle.Missed(Handshake::kCapture);
     }
     cycle.TimeAnswer(Phase::kCapture, captureAsked);

@@ -20,7 +20,7 @@ CycleOutcome ResTestThread(TestCycle& cycle) {
         }
         cycle.TimeAnswer(Phase::kSwitch, switchAsked);
         const std::uint64_t captureAsked = ProgramClockMs();
-        if (RequestCapture(cycle.Index(), abandon) != WaitResult::kDone) {
+        if (RequestCapture(cycle.Index(), abandon, &cycle.Run().checks) != WaitResult::kDone) {
             return cycle.Missed(Handshake::kCapture);
         }
         cycle.TimeAnswer(Phase::kCapture, captureAsked);

@@ -15,7 +15,8 @@ CycleOutcome ROITestThread(TestCycle& cycle) {
     g_roiCaptureDone.store(false, std::memory_order_release);
     const std::uint64_t regionSet = ProgramClockMs();
     Nimbrel_put_Roi(CurrentCamera(), 0, 0, size.width, size.height);
-    if (!cycle.Pause(kPauseMs)) return {};
+    // Stopped in the pause: the size was not captured, the cycle does not count.
+    if (!cycle.PauseUnlessStopped(kPauseMs)) return CycleOutcome{.interrupted = true};
     switch (RequestRoiCapture(cycle.Abandon())) {
         case WaitResult::kDone:
             cycle.TimeAnswer(Phase::kRegion, regionSet);
@@ -27,6 +28,6 @@ CycleOutcome ROITestThread(TestCycle& cycle) {
         case WaitResult::kAbandoned:
             return {};
     }
-    cycle.Pause(kPauseMs);
+    cycle.PauseUnlessStopped(kPauseMs);
     return {};
 }

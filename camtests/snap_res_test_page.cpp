@@ -20,7 +20,9 @@ const TestPageData kSnapResTest{
     .hooks = {.start = &StartStillRun,
               .stop = &EndStillRun,
               .end = &EndStillRun,
-              .extraLines = &MissingStillsLines},
+              .extraLines = &MissingStillsLines,
+              .notes = &NoStillSizesLines,
+              .nothingTested = &NoStillSnapped},
     .cycle = &SnapResTestThread,
     .captures = CapturePurpose::kTestStill,
 };

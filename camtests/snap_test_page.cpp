@@ -20,7 +20,9 @@ const TestPageData kSnapTest{
     .hooks = {.start = &StartStillRun,
               .stop = &EndStillRun,
               .end = &EndStillRun,
-              .extraLines = &MissingStillsLines},
+              .extraLines = &MissingStillsLines,
+              .notes = &NoStillSizesLines,
+              .nothingTested = &NoStillSnapped},
     .cycle = &SnapTestThread,
     .captures = CapturePurpose::kTestStill,
 };

@@ -20,7 +20,7 @@ bool SnapEveryStill(TestCycle& cycle) {
     for (int k = 0; k < stills; ++k) {
         cycle.Tally().stillsAsked.fetch_add(1, std::memory_order_relaxed);
         const std::uint64_t asked = ProgramClockMs();
-        const WaitResult result = RequestStill(static_cast<unsigned>(k), cycle.Abandon());
+        const WaitResult result = RequestStill(static_cast<unsigned>(k), cycle.Abandon(), &cycle.Run().checks);
         if (result == WaitResult::kAbandoned) return false;
         if (result == WaitResult::kDone) {
             cycle.TimeAnswer(Phase::kSnap, asked);
@@ -39,4 +39,14 @@ QStringList MissingStillsLines(const TestRun& run) {
     const QString folder = QString::fromStdString(std::filesystem::path(run.folder).filename().string());
     if (asked == 1) return {QString("The still did not arrive; see %1.").arg(folder)};
     return {QString("%1 of %2 stills did not arrive; see %3.").arg(missing).arg(asked).arg(folder)};
+}
+
+bool NoStillSnapped(const TestRun& run) {
+    return !run.stopped && run.cyclesDone.load(std::memory_order_acquire) > 0 &&
+           run.stillsAsked.load(std::memory_order_acquire) == 0;
+}
+
+QStringList NoStillSizesLines(const TestRun& run) {
+    if (!NoStillSnapped(run)) return {};
+    return {QStringLiteral("This camera offers no still sizes: nothing was snapped.")};
 }

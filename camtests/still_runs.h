@@ -15,5 +15,10 @@ void EndStillRun(const TestRun& run);   // stills are manual snaps again
 // went away during a wait.
 bool SnapEveryStill(TestCycle& cycle);
 
+// "This camera offers no still sizes: nothing was snapped." when the run
+// asked for no still at all.
+QStringList NoStillSizesLines(const TestRun& run);
+bool NoStillSnapped(const TestRun& run);
+
 // "2 of 12 stills did not arrive; see <folder name>." when any did not.
 QStringList MissingStillsLines(const TestRun& run);

@@ -1,9 +1,11 @@
 #include "camtests/test_handshakes.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "resources/resource.h"
 #include "camera/camera_globals.h"
+#include "capture/active_runs.h"
 #include "capture/coordination.h"
 #include "platform/clock.h"
 #include "platform/messaging.h"
@@ -26,13 +28,14 @@ private:
 // A wait may also end when `active` (if given) is cleared.
 template <typename Condition>
 WaitResult WaitUntil(Condition done, const std::atomic<bool>& abandon,
-                     const std::atomic<bool>* active = nullptr) {
+                     const std::atomic<bool>* active = nullptr,
+                     DWORD limitMs = kHandshakeLimitMs) {
     const std::uint64_t start = ProgramClockMs();
     const RealFloor floor;
     for (;;) {
         if (done()) return WaitResult::kDone;
         if (active && !active->load(std::memory_order_acquire)) return WaitResult::kStopped;
-        if (ProgramClockMs() - start >= kHandshakeLimitMs && floor.Passed()) {
+        if (ProgramClockMs() - start >= limitMs && floor.Passed()) {
             return WaitResult::kTimedOut;
         }
         if (!SleepUnlessAbandoned(kHandshakePollMs, abandon)) return WaitResult::kAbandoned;
@@ -41,9 +44,10 @@ WaitResult WaitUntil(Condition done, const std::atomic<bool>& abandon,
 
 WaitResult WaitForFlag(const std::atomic<bool>& flag, bool wanted,
                        const std::atomic<bool>& abandon,
-                       const std::atomic<bool>* active = nullptr) {
+                       const std::atomic<bool>* active = nullptr,
+                       DWORD limitMs = kHandshakeLimitMs) {
     return WaitUntil([&] { return flag.load(std::memory_order_acquire) == wanted; }, abandon,
-                     active);
+                     active, limitMs);
 }
 
 WaitResult PostAndWait(HWND mainDialog, UINT message, WPARAM wParam, std::atomic<bool>& done,
@@ -55,6 +59,18 @@ WaitResult PostAndWait(HWND mainDialog, UINT message, WPARAM wParam, std::atomic
 
 }  // namespace
 
+DWORD FrameWaitLimitMs() {
+    unsigned exposureUs = 0;
+    if (Nimbrel_get_ExpoTime(CurrentCamera(), &exposureUs) < 0) exposureUs = 0;
+    const std::uint64_t byExposure = 2 * std::uint64_t{exposureUs} / 1000 + 2000;
+    return static_cast<DWORD>(std::max<std::uint64_t>(kHandshakeLimitMs, byExposure));
+}
+
+WaitResult AwaitLiveFrame(std::uint64_t before, const std::atomic<bool>& abandon) {
+    return WaitUntil([&] { return g_liveFrames.load(std::memory_order_acquire) > before + 1; },
+                     abandon, nullptr, FrameWaitLimitMs());
+}
+
 WaitResult RequestToggle(HWND mainDialog, const std::atomic<bool>& abandon) {
     return PostAndWait(mainDialog, WM_REQ_TOGGLE, 0, g_toggleDone, abandon);
 }
@@ -64,10 +80,12 @@ WaitResult RequestLiveResolution(HWND mainDialog, unsigned index,
     return PostAndWait(mainDialog, WM_REQ_RESOLUTION, index, g_resolutionDone, abandon);
 }
 
-WaitResult RequestCapture(int index, const std::atomic<bool>& abandon) {
+WaitResult RequestCapture(int index, const std::atomic<bool>& abandon, const void* requester) {
     g_captureIndex.store(index, std::memory_order_release);
+    g_captureRequester.store(requester, std::memory_order_release);
     g_captureRequest.store(true, std::memory_order_release);
-    const WaitResult result = WaitForFlag(g_captureRequest, false, abandon);
+    const WaitResult result =
+        WaitForFlag(g_captureRequest, false, abandon, nullptr, FrameWaitLimitMs());
     // A request nobody serves any more must not capture a later frame.
     if (result != WaitResult::kDone) g_captureRequest.store(false, std::memory_order_release);
     return result;
@@ -75,13 +93,17 @@ WaitResult RequestCapture(int index, const std::atomic<bool>& abandon) {
 
 WaitResult RequestRoiCapture(const std::atomic<bool>& abandon) {
     g_roiCaptureRequest.store(true, std::memory_order_release);
-    const WaitResult result = WaitForFlag(g_roiCaptureDone, true, abandon, &g_roiTestActive);
+    const WaitResult result =
+        WaitForFlag(g_roiCaptureDone, true, abandon, &g_roiTestActive, FrameWaitLimitMs());
     if (result != WaitResult::kDone) g_roiCaptureRequest.store(false, std::memory_order_release);
     return result;
 }
 
-WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon) {
+WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon,
+                        const void* requester) {
     g_stillDone.store(false, std::memory_order_release);
+    g_stillRequester.store(requester, std::memory_order_release);
+    g_stillIndex.store(stillIndex, std::memory_order_release);
     Nimbrel_Snap(CurrentCamera(), stillIndex);
     if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
     // At real speed the 61 pauses outlast the floor; a sped-up clock in tests
@@ -97,7 +119,12 @@ WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon) {
     return WaitResult::kTimedOut;
 }
 
+// Frames still on their way come within a few frame times plus the exposure.
 WaitResult AwaitTriggerFrames(int fired, const std::atomic<bool>& abandon) {
-    return WaitUntil([&] { return g_triggerFramesSaved.load(std::memory_order_acquire) >= fired; },
-                     abandon, &g_triggerTestActive);
+    unsigned exposureUs = 0;
+    if (Nimbrel_get_ExpoTime(CurrentCamera(), &exposureUs) < 0) exposureUs = 0;
+    const std::uint64_t limit = std::max<std::uint64_t>(1000, 4 * UsualFrameMs() + exposureUs / 1000);
+    return WaitUntil(
+        [&] { return g_triggerFramesAnswered.load(std::memory_order_acquire) >= fired; }, abandon,
+        &g_triggerTestActive, static_cast<DWORD>(limit));
 }

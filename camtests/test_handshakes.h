@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform/wintypes.h"
 
@@ -22,11 +23,16 @@ enum class Handshake : int {
     kLiveResolution,
     kCapture,
     kRoiCapture,
+    kBitDepthFrame,
 };
 
 constexpr DWORD kHandshakePollMs = 50;
 constexpr DWORD kHandshakeLimitMs = 10000;
 constexpr int kStillPauses = 61;  // about 3 s, then the still is given up
+
+// The limit of a wait for a frame: max(10 s, 2 x exposure + 2 s) of program
+// time, so that a long exposure is not taken for a missing frame.
+DWORD FrameWaitLimitMs();
 
 // Open/Close: the main dialog does what its "Open"/"Close" button does.
 WaitResult RequestToggle(HWND mainDialog, const std::atomic<bool>& abandon);
@@ -36,7 +42,9 @@ WaitResult RequestLiveResolution(HWND mainDialog, unsigned index, const std::ato
 
 // The next live frame is saved as capture `index` and, when black checking
 // is on, judged into g_blackFrame before the request is lowered.
-WaitResult RequestCapture(int index, const std::atomic<bool>& abandon);
+// `requester` names the run the capture belongs to (its checks).
+WaitResult RequestCapture(int index, const std::atomic<bool>& abandon,
+                          const void* requester = nullptr);
 
 // The ROI just set is captured: the first frame of that size is saved. Also
 // ends (kStopped) as soon as g_roiTestActive is cleared.
@@ -45,9 +53,17 @@ WaitResult RequestRoiCapture(const std::atomic<bool>& abandon);
 // Snaps a still at `stillIndex` of the camera open now and waits for the
 // main dialog to save it; kTimedOut after kStillPauses pauses without it
 // (and never before 3 s of real time, as the other waits).
-WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon);
+WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon,
+                        const void* requester = nullptr);
 
-// Waits until the frames answering `fired` triggers have all been saved: a
-// camera answers a trigger only at its next frame, which may come after the
-// run's last interval. Also ends (kStopped) as soon as g_triggerTestActive is cleared.
+// Waits for the main dialog to pull a live frame made after `before` frames
+// had been pulled in all (g_liveFrames): the second one pulled since, as one
+// made earlier may still have been waiting to be pulled.
+WaitResult AwaitLiveFrame(std::uint64_t before, const std::atomic<bool>& abandon);
+
+// Waits until the frames answering `fired` triggers have all been handled
+// (saved or failed): a camera answers a trigger only at its next frame, which
+// may come after the run's last interval; they are waited for a few frame
+// times plus the exposure, at least 1 s. Also ends (kStopped) as soon as
+// g_triggerTestActive is cleared.
 WaitResult AwaitTriggerFrames(int fired, const std::atomic<bool>& abandon);

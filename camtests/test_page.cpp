@@ -11,6 +11,7 @@
 #include "camtests/test_folder.h"
 #include "camtests/test_registry.h"
 #include "capture/capture_log.h"
+#include "capture/active_runs.h"
 #include "capture/coordination.h"
 #include "platform/clock.h"
 #include "capture/failed_captures.h"
@@ -75,7 +76,9 @@ CTestPage::~CTestPage() {
     // A worker left over from a Stop may still wait for the main dialog; it
     // gives up at once, lowers what it raised and ends, so the join is short.
     RaiseAndWake(m_bAbandon);
+    RaiseAndWake(m_bStopWake);
     JoinWorker();
+    LeaveActiveRuns(&m_run.checks);
 }
 
 BOOL CTestPage::OnInitDialog() {
@@ -143,8 +146,8 @@ void CTestPage::StartRun() {
         EnsureTestFolder(folder);  // a folder that cannot be made shows as failed saves
     }
     m_run.ResetTallies();
-    // A baseline, not a reset: a run of another test keeps its own count.
-    if (m_data.captures) m_run.failedSavesAtStart = FailedCaptures(*m_data.captures);
+    m_bStopWake.store(false, std::memory_order_release);  // no worker is left to see it
+    JoinActiveRuns(&m_run.checks, m_data.captures, folder);
     m_run.count = m_nTimes;
     m_run.times = m_nTimes;
     m_run.interval = m_nInterval;
@@ -183,6 +186,8 @@ void CTestPage::StartRun() {
 // not counted, and Start stays disabled until it has ended.
 void CTestPage::StopRun() {
     m_bRunning.store(false, std::memory_order_release);
+    LeaveActiveRuns(&m_run.checks);
+    RaiseAndWake(m_bStopWake);
     m_run.stopped = true;
     if (m_data.hooks.stop) m_data.hooks.stop(m_run);
     EnableCloseItem(true);
@@ -231,6 +236,7 @@ void CTestPage::EndRun() {
     m_bRunning.store(false, std::memory_order_release);
     if (m_data.hooks.end) m_data.hooks.end(m_run);
     JoinWorker();
+    LeaveActiveRuns(&m_run.checks);
     EnableCloseItem(true);
     const QString boxText = CompletionBoxText();
     FinishRecord(boxText);
@@ -244,10 +250,11 @@ QString CTestPage::CompletionBoxText() const {
     QStringList lines{TroubleLine(m_run.trouble)};
     if (m_data.hooks.extraLines) lines += m_data.hooks.extraLines(m_run);
     if (m_data.captures) {
-        lines << FailedSavesLine(FailedCaptures(*m_data.captures) - m_run.failedSavesAtStart,
-                                 m_run.folder);
+        lines << FailedSavesLine(m_run.checks.FailedSaves(), m_run.folder);
     }
     lines << PerUserFolderLine(m_run.folder);
+    lines += CaptureCheckLines(m_run.checks);
+    if (m_data.hooks.notes) lines += m_data.hooks.notes(m_run);
     return CompletionText(QString::fromUtf8(m_data.completionText), lines);
 }
 
@@ -292,7 +299,7 @@ void CTestPage::FinishRecord(const QString& boxText) {
     if (m_run.stopped) record.stoppedBy = QStringLiteral("Stop");
     if (!m_run.stopped && !CurrentCamera())
         record.problems << QStringLiteral("the camera was lost during the run");
-    record.captures = m_pCaptureLog->Captures();
+    record.logged = m_pCaptureLog->Captures();
     record.sheet = m_pCaptureLog->Sheet();
     m_pCaptureLog.reset();
     record.files = CaptureFilesIn(record.folder);
@@ -302,6 +309,17 @@ void CTestPage::FinishRecord(const QString& boxText) {
     for (const QString& name : RunRecordFileNames()) {
         WriteRunReport(record, folder.filePath(name), nullptr);
     }
+}
+
+QStringList CTestPage::NoteLines() const {
+    QStringList notes{PerUserFolderLine(m_run.folder)};
+    if (m_data.hooks.notes) notes += m_data.hooks.notes(m_run);
+    notes.removeAll(QString());
+    return notes;
+}
+
+bool CTestPage::NothingTested() const {
+    return m_data.hooks.nothingTested && m_data.hooks.nothingTested(m_run);
 }
 
 void CTestPage::ShowIdle() {
@@ -333,7 +351,7 @@ void CTestPage::RunCycles() {
     TestRun& run = m_run;
     for (int i = 0; i < run.count; ++i) {
         if (!IsRunning()) break;
-        TestCycle cycle(run, i, m_bAbandon);
+        TestCycle cycle(run, i, m_bAbandon, m_bStopWake);
         cycle.Timing().startMs = ProgramClockMs();
         const CycleOutcome outcome = m_data.cycle(cycle);
         cycle.Timing().endMs = ProgramClockMs();

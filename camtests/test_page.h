@@ -59,6 +59,10 @@ struct TestHooks {
     void (*end)(const TestRun& run) = nullptr;    // the run is over, before its worker is joined
     void (*afterBox)(const TestRun& run) = nullptr;  // the completion box was dismissed
     QStringList (*extraLines)(const TestRun& run) = nullptr;  // further lines of the box
+    // Lines of the box that only inform: they do not make the run fail.
+    QStringList (*notes)(const TestRun& run) = nullptr;
+    // The run could test nothing (say, a still test on a camera without still sizes).
+    bool (*nothingTested)(const TestRun& run) = nullptr;
 };
 
 // Watches one page's runs from the user-interface thread: each cycle the page
@@ -127,6 +131,10 @@ public:
     // cycles as counted so far; complete once the run is over, when the page
     // has also written it into the run's folder as run.json and run.html.
     const RunRecord* Record() const { return m_pRecord.get(); }
+    // Of the last run's completion box: the lines that only inform, and
+    // whether the run could test nothing at all.
+    QStringList NoteLines() const;
+    bool NothingTested() const;
 
 protected:
     const MessageMap* GetMessageMap() const override { return &m_messageMap; }
@@ -159,6 +167,7 @@ private:
     const TestPageData& m_data;  // static data of the page class
     const MessageMap m_messageMap;
     std::atomic<bool> m_bAbandon{false};
+    std::atomic<bool> m_bStopWake{false};  // Stop or the page going away: the current run's pauses end
     TestRun m_run;
     bool m_bFocusStartWhenEnabled = false;  // a Stop took the focus from Start
     TestRunObserver* m_pObserver = nullptr;

@@ -21,6 +21,7 @@ CycleOutcome UnpackOutcome(LPARAM packed) {
 void TestRun::ResetTallies() {
     stopped = false;
     trouble = RunTrouble{};
+    checks.Reset();
     for (auto* tally : {&cyclesDone, &stillsAsked, &stillsMissing, &triggersFired}) {
         tally->store(0, std::memory_order_relaxed);
     }
@@ -38,6 +39,11 @@ CycleOutcome TestCycle::Missed(Handshake what, unsigned a, unsigned b) {
     if (what == Handshake::kRoiCapture) {
         m_run.trouble.width = a;
         m_run.trouble.height = b;
+    }
+    if (what == Handshake::kBitDepthFrame) m_run.trouble.bitDepth = a;
+    if (what == Handshake::kCapture || what == Handshake::kRoiCapture ||
+        what == Handshake::kBitDepthFrame) {
+        m_run.trouble.limitMs = FrameWaitLimitMs();
     }
     return CycleOutcome{what, false, false};
 }

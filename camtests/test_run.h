@@ -7,6 +7,7 @@
 
 #include "camtests/cycle_timing.h"
 #include "camtests/test_handshakes.h"
+#include "capture/capture_checks.h"
 #include "platform/clock.h"
 #include "platform/wintypes.h"
 
@@ -27,6 +28,8 @@ struct RunTrouble {
     int cycle = 0;                   // counted from 1, as the label counts
     unsigned resolution = 0;         // the live resolution asked for
     unsigned width = 0, height = 0;  // the region of interest asked for
+    unsigned bitDepth = 0;           // the depth just switched to (bitdepth test)
+    DWORD limitMs = 0;               // how long a frame was waited for
 };
 
 struct TestRun {
@@ -39,7 +42,6 @@ struct TestRun {
     HWND page = nullptr;
     HWND mainDialog = nullptr;
     std::string folder;  // empty for a test that writes no files
-    int failedSavesAtStart = 0;  // of the page's capture purpose, at Start
 
     bool stopped = false;  // user-interface thread: Stop was pressed
 
@@ -51,6 +53,10 @@ struct TestRun {
     std::atomic<int> triggersFired{0};
     CycleTimings timings;  // each cycle's, from the worker to the page
 
+    // User-interface thread: every capture of the run, checked as it was
+    // saved, and the live stream's stalls while the run lasted.
+    CaptureChecks checks;
+
     // Clears the tallies and timings of the previous run; no worker may be running.
     void ResetTallies();
 };
@@ -59,8 +65,9 @@ struct TestRun {
 // main dialog's window and the pauses. It cannot reach the page's widgets.
 class TestCycle {
 public:
-    TestCycle(TestRun& run, int index, const std::atomic<bool>& abandon)
-        : m_run(run), m_index(index), m_abandon(abandon) {}
+    TestCycle(TestRun& run, int index, const std::atomic<bool>& abandon,
+              const std::atomic<bool>& stopped)
+        : m_run(run), m_index(index), m_abandon(abandon), m_stopped(stopped) {}
 
     int Index() const { return m_index; }
     const TestRun& Run() const { return m_run; }
@@ -70,6 +77,8 @@ public:
 
     // A pause on the program clock; false when the page went away during it.
     bool Pause(DWORD ms) const { return SleepUnlessAbandoned(ms, m_abandon); }
+    // A pause that Stop also ends (false), for a cycle with nothing to put back.
+    bool PauseUnlessStopped(DWORD ms) const { return SleepUnlessAbandoned(ms, m_stopped); }
 
     // Records the request that went unanswered; its outcome ends the run.
     CycleOutcome Missed(Handshake what, unsigned a = 0, unsigned b = 0);
@@ -84,6 +93,7 @@ private:
     TestRun& m_run;
     int m_index;
     const std::atomic<bool>& m_abandon;
+    const std::atomic<bool>& m_stopped;  // raised by Stop and when the page goes away
 };
 
 using CycleFunction = CycleOutcome (*)(TestCycle& cycle);

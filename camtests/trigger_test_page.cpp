@@ -10,6 +10,7 @@ namespace {
 
 void StartTriggerRun(TestRun&) {
     g_triggerFramesSaved.store(0, std::memory_order_release);
+    g_triggerFramesAnswered.store(0, std::memory_order_release);
     Nimbrel_put_Option(CurrentCamera(), NIMBREL_OPTION_TRIGGER, 1);
     // A free-running frame made before the switch may still wait to be pulled;
     // it is shown as live picture now, so that it is not saved (and counted)
@@ -25,10 +26,12 @@ void EndTriggerRun(const TestRun&) {
     Nimbrel_put_Option(CurrentCamera(), NIMBREL_OPTION_TRIGGER, 0);
 }
 
+// A frame that came but could not be saved is said once, among the failed saves.
 QStringList MissingFramesLines(const TestRun& run) {
     const int saved = g_triggerFramesSaved.load(std::memory_order_acquire);
+    const int answered = g_triggerFramesAnswered.load(std::memory_order_acquire);
     const int fired = run.triggersFired.load(std::memory_order_acquire);
-    if (saved >= fired) return {};
+    if (answered >= fired) return {};
     const QString folder = QString::fromStdString(run.folder);
     const QString frames = saved == 1 ? QString("Only 1 frame was") : QString("Only %1 frames were").arg(saved);
     const QString triggers = fired == 1 ? QString("1 trigger") : QString("%1 triggers").arg(fired);

@@ -20,10 +20,10 @@ CycleOutcome TriggerTestThread(TestCycle& cycle) {
     const std::uint64_t triggeredMs = ProgramClockMs();
     Nimbrel_Trigger(CurrentCamera(), 1);
     const int fired = cycle.Tally().triggersFired.fetch_add(1, std::memory_order_acq_rel) + 1;
-    if (!cycle.Pause(static_cast<DWORD>(cycle.Run().interval))) return {};
-    // The box counts the saved frames: after the last trigger it waits for the
-    // frames still on their way, up to the handshake limit, so that a frame the
-    // camera delivers late is not reported as missing.
+    if (!cycle.PauseUnlessStopped(static_cast<DWORD>(cycle.Run().interval))) return {};
+    // The box counts the frames: after the last trigger it waits for the frames
+    // still on their way, bounded by the camera's frame timing, so that a frame
+    // the camera delivers late is not reported as missing.
     if (cycle.Index() + 1 == cycle.Run().count) AwaitTriggerFrames(fired, cycle.Abandon());
     TimeTriggerFrame(cycle, fired, triggeredMs);
     return {};

@@ -11,7 +11,7 @@
 #include "capture/thumbnail.h"
 #include "platform/wintypes.h"
 
-struct CaptureRecord {
+struct LoggedCapture {
     std::string file;                   // the file's name in the run's folder
     int cycle = 0;                      // the cycle it belongs to, from 1
     std::vector<std::string> problems;  // what its checks found; empty when fine
@@ -34,7 +34,7 @@ public:
     void Note(const std::string& path, const void* bits, const BITMAPINFOHEADER& header,
               std::vector<std::string> problems);
 
-    const std::vector<CaptureRecord>& Captures() const { return m_captures; }
+    const std::vector<LoggedCapture>& Captures() const { return m_captures; }
 
     // The contact sheet: the first capture, the last, every capture with a
     // problem and evenly spaced others, at most kSheetSize, in capture order.
@@ -44,7 +44,7 @@ private:
     void KeepEvenlySpaced(SheetEntry entry);
 
     int m_cycle = 1;
-    std::vector<CaptureRecord> m_captures;
+    std::vector<LoggedCapture> m_captures;
     // Bounded whatever the run's length: the first and the newest, those with
     // problems (at most kSheetSize), and every m_stride-th capture (at most
     // 2 * kSheetSize; the stride doubles when they would be more).

@@ -1,5 +1,6 @@
 #include "capture/coordination.h"
 
+#include "capture/active_runs.h"
 #include "capture/failed_captures.h"
 #include "platform/clock.h"
 
@@ -13,15 +14,20 @@ std::atomic<bool> g_toggleDone{false};
 std::atomic<bool> g_resolutionDone{false};
 std::atomic<bool> g_stillForTest{false};
 std::atomic<bool> g_stillDone{false};
+std::atomic<unsigned> g_stillIndex{0};
+std::atomic<const void*> g_captureRequester{nullptr};
+std::atomic<const void*> g_stillRequester{nullptr};
 std::atomic<bool> g_roiTestActive{false};
 std::atomic<bool> g_roiCaptureRequest{false};
 std::atomic<bool> g_roiCaptureDone{false};
 std::atomic<bool> g_triggerTestActive{false};
+std::atomic<std::uint64_t> g_liveFrames{0};
 
 int g_roiCaptureCount = 0;
 int g_snapCount = 1;
 
 std::atomic<int> g_triggerFramesSaved{0};
+std::atomic<int> g_triggerFramesAnswered{0};
 
 std::atomic<std::uint64_t> g_answeredMs{0};
 std::atomic<bool> g_firstFrameWanted{false};
@@ -40,9 +46,14 @@ void ResetCoordinationState() {
         flag->store(false, std::memory_order_release);
     }
     g_captureIndex.store(0, std::memory_order_release);
+    g_stillIndex.store(0, std::memory_order_release);
+    g_captureRequester.store(nullptr, std::memory_order_release);
+    g_stillRequester.store(nullptr, std::memory_order_release);
+    ResetActiveRunsForTesting();
     g_triggerFramesSaved.store(0, std::memory_order_release);
     g_answeredMs.store(0, std::memory_order_release);
     g_firstFrameMs.store(0, std::memory_order_release);
+    g_triggerFramesAnswered.store(0, std::memory_order_release);
     ResetFailedCapturesForTesting();
     g_roiCaptureCount = 0;
     g_snapCount = 1;

@@ -18,16 +18,25 @@ extern std::atomic<bool> g_toggleDone;
 extern std::atomic<bool> g_resolutionDone;
 extern std::atomic<bool> g_stillForTest;
 extern std::atomic<bool> g_stillDone;
+extern std::atomic<unsigned> g_stillIndex;  // the still resolution a test snapped at
+// Which run asked for the pending capture and still (its checks, as a name;
+// never dereferenced off the user-interface thread).
+extern std::atomic<const void*> g_captureRequester;
+extern std::atomic<const void*> g_stillRequester;
 extern std::atomic<bool> g_roiTestActive;
 extern std::atomic<bool> g_roiCaptureRequest;
 extern std::atomic<bool> g_roiCaptureDone;
 extern std::atomic<bool> g_triggerTestActive;
+// Live frames the main dialog pulled since the program started (only grows).
+extern std::atomic<std::uint64_t> g_liveFrames;
 
 extern int g_roiCaptureCount;  // user-interface thread only
 extern int g_snapCount;        // user-interface thread only; starts at 1
 
-// Trigger frames the main dialog saved since the trigger test's last Start.
+// Trigger frames the main dialog saved since the trigger test's last Start,
+// and those it handled, saved or not (a failed one is counted once, as failed).
 extern std::atomic<int> g_triggerFramesSaved;
+extern std::atomic<int> g_triggerFramesAnswered;
 
 // Program time of the main dialog's latest answer to a request (a toggle, a
 // resolution, a capture or still saved, a trigger frame saved), stored before

@@ -1,6 +1,7 @@
 // What the main dialog does with each live frame and still: serve the request
 // a test is waiting for, judge the frame, save it, or draw it.
 #include <QDir>
+#include <filesystem>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "app/quorvane_dlg.h"
 #include "camera/camera_globals.h"
+#include "capture/active_runs.h"
 #include "capture/black_frame.h"
 #include "capture/capture_log.h"
 #include "capture/capture_names.h"
@@ -17,6 +19,7 @@
 #include "capture/image_writer.h"
 #include "platform/clock.h"
 #include "platform/localtime.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -56,17 +59,72 @@ std::optional<SYSTEMTIME> CaptureTime() {
 }
 
 // Saves under `path` (none: no name could be made); a capture that is not
-// written counts against its purpose. A test that records its captures gets
-// each one with the problems found in it.
-bool Save(CapturePurpose purpose, const std::optional<std::string>& path, const void* bits,
-          const BITMAPINFOHEADER& header, std::vector<std::string> problems = {}) {
-    const bool saved = path && SaveImageFile(*path, bits, header);
-    if (!saved) {
-        CountFailedCapture(purpose);
-        problems.emplace_back("not saved");
+// written counts against its purpose.
+void CountFailed(CapturePurpose purpose, const ActiveRun* run) {
+    CountFailedCapture(purpose);
+    if (run) run->checks->CountFailedSave();
+}
+
+bool Save(CapturePurpose purpose, const ActiveRun* run, const std::optional<std::string>& path,
+          const void* bits, const BITMAPINFOHEADER& header) {
+    if (path && SaveImageFile(*path, bits, header)) return true;
+    CountFailed(purpose, run);
+    return false;
+}
+
+// The run's own folder: runs side by side each keep their captures.
+const std::string& FolderOf(const ActiveRun* run) {
+    return run ? run->folder : g_outputDir;
+}
+
+// Checks a capture for the run that asked for it; what was wrong with it.
+std::vector<std::string> CheckedProblems(const ActiveRun& run, int cycle,
+                                         const std::optional<std::string>& path, bool saved,
+                                         FrameSize asked, const FrameInfo& info, const void* bits,
+                                         const BITMAPINFOHEADER& header) {
+    CaptureChecks* checks = run.checks;
+    CaptureRecord record;
+    record.cycle = cycle > 0 ? cycle : static_cast<int>(checks->Records().size()) + 1;
+    record.file = path ? std::filesystem::path(*path).filename().string() : std::string();
+    record.saved = saved;
+    record.asked = asked;
+    record.made = {info.width, info.height};
+    record.frameNumber = info.seq;
+    record.timestampUs = info.timestamp;
+    record.incomplete = (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0;
+    const CaptureRecord& checked = checks->Check(std::move(record), bits, header.biSizeImage);
+    std::vector<std::string> problems;
+    if (checked.wrongSize) problems.emplace_back("not the size asked");
+    if (checked.repeated) problems.emplace_back("repeated the frame before it");
+    if (checked.incomplete) problems.emplace_back("incomplete");
+    return problems;
+}
+
+// Checks a capture as it is saved, for the run that asked for it (if any
+// run still listens for this purpose), and notes it in the page's record.
+void CheckCapture(const ActiveRun* run, int cycle, const std::optional<std::string>& path,
+                  bool saved, FrameSize asked, const FrameInfo& info, const void* bits,
+                  const BITMAPINFOHEADER& header, std::vector<std::string> problems = {}) {
+    if (!saved) problems.emplace_back("not saved");
+    if (run) {
+        for (std::string& problem :
+             CheckedProblems(*run, cycle, path, saved, asked, info, bits, header)) {
+            problems.push_back(std::move(problem));
+        }
     }
-    if (g_captureLog) g_captureLog->Note(path.value_or(std::string()), bits, header, std::move(problems));
-    return saved;
+    // A page that records its run keeps each capture with what was wrong with it.
+    if (g_captureLog) {
+        g_captureLog->Note(path.value_or(std::string()), bits, header, std::move(problems));
+    }
+}
+
+FrameSize SizeOf(int width, int height) {
+    return {static_cast<unsigned>(std::max(width, 0)), static_cast<unsigned>(std::max(height, 0))};
+}
+
+std::uint64_t ExposureUs(HNimbrel camera) {
+    unsigned us = 0;
+    return Nimbrel_get_ExpoTime(camera, &us) >= 0 ? us : 0;
 }
 
 // A frame that did not fit the buffer counts against the capture it would
@@ -75,13 +133,16 @@ bool Save(CapturePurpose purpose, const std::optional<std::string>& path, const 
 void CountRefusedFrame(FrameUse use) {
     switch (use) {
         case FrameUse::kRoiCapture:
-            CountFailedCapture(CapturePurpose::kRoiCapture);
+            CountFailed(CapturePurpose::kRoiCapture, ActiveRunFor(CapturePurpose::kRoiCapture));
             break;
         case FrameUse::kTriggerCapture:
-            CountFailedCapture(CapturePurpose::kTriggerFrame);
+            CountFailed(CapturePurpose::kTriggerFrame, ActiveRunFor(CapturePurpose::kTriggerFrame));
+            g_triggerFramesAnswered.fetch_add(1, std::memory_order_acq_rel);
             break;
         case FrameUse::kTestCapture:
-            CountFailedCapture(CapturePurpose::kTestCapture);
+            CountFailed(CapturePurpose::kTestCapture,
+                        ActiveRunFor(CapturePurpose::kTestCapture,
+                                     g_captureRequester.load(std::memory_order_acquire)));
             g_captureRequest.store(false, std::memory_order_release);
             break;
         case FrameUse::kPreview:
@@ -104,6 +165,9 @@ void CQuorvaneDlg::OnImageEvent() {
         g_firstFrameMs.store(ProgramClockMs(), std::memory_order_release);
         g_firstFrameWanted.store(false, std::memory_order_release);
     }
+    g_liveFrames.fetch_add(1, std::memory_order_acq_rel);
+    WatchLiveFrame(ExposureUs(camera), g_triggerTestActive.load(std::memory_order_acquire),
+                   (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0, info.seq, info.timestamp);
     m_lastFrame = info;
     const BITMAPINFOHEADER frameHeader = HeaderFor(info.width, info.height);
     const std::uint8_t* bits = m_pFrameBuffer.get();
@@ -115,12 +179,15 @@ void CQuorvaneDlg::OnImageEvent() {
             if (info.width != width || info.height != height) return;  // a frame of the old size
             const std::optional<SYSTEMTIME> now = CaptureTime();
             const int n = g_roiCaptureCount++;
-            Save(CapturePurpose::kRoiCapture,
-                 now ? std::optional(JoinOutputPath(
-                           g_outputDir, FormatCaptureName(n, static_cast<int>(width),
-                                                          static_cast<int>(height), *now)))
-                     : std::nullopt,
-                 bits, frameHeader);
+            const ActiveRun* run = ActiveRunFor(CapturePurpose::kRoiCapture);
+            const std::optional<std::string> path =
+                now ? std::optional(JoinOutputPath(
+                          FolderOf(run), FormatCaptureName(n, static_cast<int>(width),
+                                                         static_cast<int>(height), *now)))
+                    : std::nullopt;
+            const bool saved = Save(CapturePurpose::kRoiCapture, run, path, bits, frameHeader);
+            CheckCapture(run, n + 1, path, saved, {width, height}, info,
+                         bits, frameHeader);
             g_roiCaptureRequest.store(false, std::memory_order_release);
             StampAnswer();
             g_roiCaptureDone.store(true, std::memory_order_release);
@@ -128,15 +195,21 @@ void CQuorvaneDlg::OnImageEvent() {
         }
         case FrameUse::kTriggerCapture: {
             const std::optional<SYSTEMTIME> now = CaptureTime();
+            const ActiveRun* run = ActiveRunFor(CapturePurpose::kTriggerFrame);
             // Two frames handled within one millisecond must not share a file.
-            if (Save(CapturePurpose::kTriggerFrame,
-                     now ? std::optional(UniqueCapturePath(
-                               JoinOutputPath(g_outputDir, FormatTriggerName(*now))))
-                         : std::nullopt,
-                     bits, frameHeader)) {
-                StampAnswer();
-                g_triggerFramesSaved.fetch_add(1, std::memory_order_acq_rel);
-            }
+            const std::optional<std::string> path =
+                now ? std::optional(UniqueCapturePath(
+                          JoinOutputPath(FolderOf(run), FormatTriggerName(*now))))
+                    : std::nullopt;
+            const bool saved = Save(CapturePurpose::kTriggerFrame, run, path, bits, frameHeader);
+            if (saved) g_triggerFramesSaved.fetch_add(1, std::memory_order_acq_rel);
+            g_triggerFramesAnswered.fetch_add(1, std::memory_order_acq_rel);
+            int width = 0;
+            int height = 0;
+            Nimbrel_get_Size(camera, &width, &height);
+            CheckCapture(run, 0, path, saved, SizeOf(width, height),
+                         info, bits, frameHeader);
+            if (saved) StampAnswer();
             return;
         }
         case FrameUse::kTestCapture: {
@@ -145,14 +218,18 @@ void CQuorvaneDlg::OnImageEvent() {
             Nimbrel_get_Size(camera, &width, &height);
             const std::optional<SYSTEMTIME> now = CaptureTime();
             const int index = g_captureIndex.load(std::memory_order_acquire);
+            const ActiveRun* run = ActiveRunFor(
+                CapturePurpose::kTestCapture, g_captureRequester.load(std::memory_order_acquire));
+            const std::optional<std::string> path =
+                now ? std::optional(JoinOutputPath(
+                          FolderOf(run), FormatCaptureName(index, width, height, *now)))
+                    : std::nullopt;
             const bool judged = g_blackCheck.load(std::memory_order_acquire);
             const bool black = judged && IsBlackFrame(bits, frameHeader);
-            Save(CapturePurpose::kTestCapture,
-                 now ? std::optional(JoinOutputPath(
-                           g_outputDir, FormatCaptureName(index, width, height, *now)))
-                     : std::nullopt,
-                 bits, frameHeader,
-                 black ? std::vector<std::string>{"black frame"} : std::vector<std::string>{});
+            const bool saved = Save(CapturePurpose::kTestCapture, run, path, bits, frameHeader);
+            CheckCapture(run, index + 1, path, saved, SizeOf(width, height), info, bits,
+                         frameHeader,
+                         black ? std::vector<std::string>{"black frame"} : std::vector<std::string>{});
             if (judged) g_blackFrame.store(black, std::memory_order_release);
             StampAnswer();
             g_captureRequest.store(false, std::memory_order_release);
@@ -178,8 +255,10 @@ void CQuorvaneDlg::OnStillImageEvent() {
         still && Nimbrel_PullStillImageWithCapacity(camera, still.get(), header.biSizeImage, 24,
                                                     nullptr) >= 0;
     if (forTest) {
+        const ActiveRun* run = ActiveRunFor(CapturePurpose::kTestStill,
+                                            g_stillRequester.load(std::memory_order_acquire));
         if (!pulled) {
-            CountFailedCapture(CapturePurpose::kTestStill);
+            CountFailed(CapturePurpose::kTestStill, run);
             g_stillDone.store(true, std::memory_order_release);
             return;
         }
@@ -187,11 +266,19 @@ void CQuorvaneDlg::OnStillImageEvent() {
         int height = 0;
         Nimbrel_get_Size(camera, &width, &height);
         const int index = g_captureIndex.load(std::memory_order_acquire);
-        Save(CapturePurpose::kTestStill,
-             JoinOutputPath(g_outputDir,
-                            FormatTestStillName(index, width, height, static_cast<int>(info.width),
-                                                static_cast<int>(info.height))),
-             still.get(), header);
+        const std::string path = JoinOutputPath(
+            FolderOf(run), FormatTestStillName(index, width, height, static_cast<int>(info.width),
+                                             static_cast<int>(info.height)));
+        const bool saved = Save(CapturePurpose::kTestStill, run, path, still.get(), header);
+        int askedWidth = 0;
+        int askedHeight = 0;
+        Nimbrel_get_StillResolution(camera, g_stillIndex.load(std::memory_order_acquire),
+                                    &askedWidth, &askedHeight);
+        CheckCapture(run, index + 1, path, saved, SizeOf(askedWidth, askedHeight), info,
+                     still.get(), header);
+        if (run && (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0) {
+            run->checks->CountIncompleteStill();
+        }
         StampAnswer();
         g_stillDone.store(true, std::memory_order_release);
         return;

@@ -18,7 +18,8 @@ bool Fits(const FrameDesc& d, std::size_t capacity) {
 
 void FillInfo(const FrameDesc& d, FrameInfo* info) {
     if (!info) return;
-    *info = FrameInfo{d.width, d.height, 0, d.seq, d.timestampUs};
+    *info = FrameInfo{d.width, d.height, d.incomplete ? NIMBREL_FRAMEINFO_FLAG_INCOMPLETE : 0u,
+                      d.seq, d.timestampUs};
 }
 
 }  // namespace
@@ -135,13 +136,27 @@ FrameDesc CameraSession::DescribeLocked(const Resolution& picture, unsigned widt
     return d;
 }
 
+FrameDesc CameraSession::WithFaultsLocked(FrameDesc made) {
+    if (m_device->HasFault(sim::Fault::RepeatFrames)) return m_device->Frozen(made);
+    return made;
+}
+
 bool CameraSession::MakeFrameLocked(std::uint64_t now) {
-    const Resolution live = m_device->FrameSize().value_or(LiveSizeLocked());
+    Resolution live = m_device->FrameSize().value_or(LiveSizeLocked());
+    if (m_oldLiveFramesLeft > 0 && m_oldLiveSize) {
+        live = *m_oldLiveSize;
+        --m_oldLiveFramesLeft;
+    }
     const bool roi = m_settings.roiWidth != 0 && !m_device->HasFault(sim::Fault::RoiNotDelivered);
     FrameDesc frame = DescribeLocked(live, roi ? m_settings.roiWidth : live.width,
                                      roi ? m_settings.roiHeight : live.height, now);
-    frame.seq = ++m_frameSeq;
-    m_device->Count(Device::FramesMade);
+    // Numbered across opens, so that the moving marker never repeats a picture.
+    frame.seq = static_cast<std::uint32_t>(m_device->Count(Device::FramesMade));
+    frame.incomplete = m_device->HasFault(sim::Fault::IncompleteFrames) && frame.seq % 3 == 0;
+    frame = WithFaultsLocked(frame);
+    if (m_device->HasFault(sim::Fault::Stall) && frame.seq % sim::kStallEvery == 0) {
+        m_nextFrameDue = now + sim::kStallMs;
+    }
     m_newest = frame;
     m_newestPulled = false;
     // One undelivered event at most: a frame made meanwhile replaces the newest.
@@ -176,8 +191,14 @@ CameraSession::WorkResult CameraSession::DoDueWorkLocked(std::uint64_t now) {
             continue;
         }
         if (!m_device->HasFault(sim::Fault::DropStills)) {
-            FrameDesc still = DescribeLocked(it->size, it->size.width, it->size.height, now);
+            Resolution size = it->size;
+            if (m_oldStillsLeft > 0 && m_oldStillSize) {
+                size = *m_oldStillSize;
+                --m_oldStillsLeft;
+            }
+            FrameDesc still = DescribeLocked(size, size.width, size.height, now);
             still.seq = ++m_stillSeq;
+            still = WithFaultsLocked(still);
             if (m_stills.size() == kMaxWaitingStills) m_stills.pop_front();
             m_stills.push_back(still);
             m_device->Count(Device::StillsMade);
@@ -199,7 +220,7 @@ CameraSession::WorkResult CameraSession::DoDueWorkLocked(std::uint64_t now) {
             work.nextDue = std::min(work.nextDue, *m_onePushDue);
         }
     }
-    const bool delivering = !m_device->HasFault(sim::Fault::NoDelivery);
+    const bool delivering = !m_device->HasFault(sim::Fault::NoDelivery) && !m_deadAfterBitDepth;
     const bool wanted = !m_settings.triggerMode || m_triggers > 0;
     if (delivering && wanted && now >= m_nextFrameDue) {
         bool make = true;
@@ -209,8 +230,8 @@ CameraSession::WorkResult CameraSession::DoDueWorkLocked(std::uint64_t now) {
             make = !(m_device->HasFault(sim::Fault::DropEveryOtherTriggeredFrame) &&
                      m_triggeredFrames % 2 == 0);
         }
-        if (make && MakeFrameLocked(now)) work.events.push_back(NIMBREL_EVENT_IMAGE);
         m_nextFrameDue = now + FrameIntervalMsLocked();
+        if (make && MakeFrameLocked(now)) work.events.push_back(NIMBREL_EVENT_IMAGE);
         work.checkExposure = m_settings.autoExposure;
     }
     if (delivering && wanted) work.nextDue = std::min(work.nextDue, m_nextFrameDue);
@@ -324,7 +345,14 @@ HRESULT CameraSession::Snap(unsigned index) {
         const auto& offered = Model().StillSizesAt(m_settings.liveIndex);
         const auto& sizes = offered.empty() ? Model().live : offered;
         if (index >= sizes.size()) return E_INVALIDARG;
-        m_snaps.push_back({ProgramClockMs() + kSnapDelayMs, sizes[index]});
+        const Resolution asked = sizes[index];
+        if (m_device->HasFault(sim::Fault::OldSizeAfterSwitch) && m_lastStillSize &&
+            (m_lastStillSize->width != asked.width || m_lastStillSize->height != asked.height)) {
+            m_oldStillSize = m_lastStillSize;
+            m_oldStillsLeft = sim::kOldSizeFrames;
+        }
+        m_lastStillSize = asked;
+        m_snaps.push_back({ProgramClockMs() + kSnapDelayMs, asked});
     }
     RaiseAndWake(m_wake);
     return S_OK;

@@ -122,7 +122,12 @@ private:
     bool m_closed = false;
     bool m_lost = false;
     bool m_streaming = false;
-    std::uint32_t m_frameSeq = 0;
+    std::optional<Resolution> m_oldLiveSize;  // a faulty camera's frames after a size change
+    unsigned m_oldLiveFramesLeft = 0;
+    std::optional<Resolution> m_lastStillSize;  // the size the last Snap asked for
+    std::optional<Resolution> m_oldStillSize;
+    unsigned m_oldStillsLeft = 0;
+    bool m_deadAfterBitDepth = false;
     std::optional<FrameDesc> m_newest;
     bool m_newestPulled = false;
     bool m_eventPending = false;
@@ -132,6 +137,8 @@ private:
     std::vector<PendingSnap> m_snaps;
     std::optional<std::uint64_t> m_onePushDue;
     std::uint32_t m_stillSeq = 0;
+    // The faults a test set that change what a frame or still is made as; m_mutex held.
+    FrameDesc WithFaultsLocked(FrameDesc made);
     std::deque<FrameDesc> m_stills;
 
     std::mutex m_liveRenderMutex;

@@ -76,6 +76,10 @@ HRESULT CameraSession::PutLiveIndex(unsigned index) {
     return WithSettings([&](CameraSettings& s) {
         if (m_streaming) return kWrongState;
         if (index >= Model().live.size()) return E_INVALIDARG;
+        if (m_device->HasFault(sim::Fault::OldSizeAfterSwitch) && index != s.liveIndex) {
+            m_oldLiveSize = Model().live[s.liveIndex];
+            m_oldLiveFramesLeft = sim::kOldSizeFrames;
+        }
         s.liveIndex = index;
         s.roiWidth = s.roiHeight = 0;  // a region of the old size may not fit the new one
         return S_OK;
@@ -267,6 +271,9 @@ HRESULT CameraSession::PutOption(unsigned option, int value) {
         switch (option) {
             case NIMBREL_OPTION_BITDEPTH:
                 if (value == 1 && Model().maxBitDepth <= 8) return E_NOTIMPL;
+                if (m_device->HasFault(sim::Fault::DeadAfterBitDepth) && s.highBitDepth != (value == 1)) {
+                    m_deadAfterBitDepth = true;
+                }
                 s.highBitDepth = value == 1;
                 return S_OK;
             case NIMBREL_OPTION_TRIGGER:

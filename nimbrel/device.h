@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "nimbrel/camera_model.h"
+#include "nimbrel/frame_desc.h"
 #include "nimbrel/simulation.h"
 
 namespace nimbrel {
@@ -92,6 +94,20 @@ public:
         return values;
     }
 
+    // A frozen sensor: the first frame or still made at its size, kept for
+    // every later one of that size, across opens.
+    FrameDesc Frozen(const FrameDesc& made) {
+        std::lock_guard lock(m_writesMutex);
+        const auto [it, first] = m_frozen.try_emplace(Pack(made.width, made.height), made);
+        if (first) return made;
+        FrameDesc again = it->second;
+        again.frozenSeq = it->second.seq;
+        again.seq = made.seq;
+        again.timestampUs = made.timestampUs;
+        again.incomplete = made.incomplete;
+        return again;
+    }
+
 private:
     static std::uint64_t Pack(unsigned width, unsigned height) {
         return (std::uint64_t{width} << 32) | height;
@@ -104,6 +120,7 @@ private:
     const CameraModel m_model;
     mutable std::mutex m_writesMutex;
     std::vector<std::pair<unsigned, int>> m_optionWrites;
+    std::map<std::uint64_t, FrameDesc> m_frozen;  // by packed size; guarded by m_writesMutex
     std::array<std::atomic<bool>, sim::kFaultCount> m_faults{};
     std::atomic<unsigned> m_coverFromOpen{0};
     std::atomic<unsigned> m_failOpens{0};

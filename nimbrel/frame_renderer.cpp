@@ -64,7 +64,7 @@ void FrameRenderer::Render(const FrameDesc& frame, std::uint8_t* bits) {
         }
     }
     DrawOverlay(bits, {frame.width, frame.height, frame.pictureWidth, frame.pictureHeight},
-                frame.seq, m_white);
+                frame.frozenSeq ? frame.frozenSeq : frame.seq, m_white);
 }
 
 }  // namespace nimbrel

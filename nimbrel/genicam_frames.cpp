@@ -42,7 +42,7 @@ bool Fits(unsigned width, unsigned height, std::size_t capacity) {
 void FillInfo(FrameInfo* info, unsigned width, unsigned height, std::uint64_t seq,
               std::uint64_t timestampUs, bool incomplete) {
     if (info) {
-        *info = FrameInfo{width, height, incomplete ? NIMBREL_FRAME_INCOMPLETE : 0u,
+        *info = FrameInfo{width, height, incomplete ? NIMBREL_FRAMEINFO_FLAG_INCOMPLETE : 0u,
                           static_cast<std::uint32_t>(seq), timestampUs};
     }
 }

@@ -4,7 +4,7 @@
 // reports a lost camera through OnControlLost; both hold a reference of their own,
 // so this outlives the session if a signal is still running when it ends.
 // A frame that arrived with parts missing (a network camera's lost packets) is
-// passed on marked incomplete (NIMBREL_FRAME_INCOMPLETE), never as a whole one.
+// passed on marked incomplete (NIMBREL_FRAMEINFO_FLAG_INCOMPLETE), never as a whole one.
 #pragma once
 
 #include <arv.h>

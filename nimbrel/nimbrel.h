@@ -48,10 +48,6 @@ typedef struct FrameInfo {
     uint64_t timestamp;
 } FrameInfo;
 
-/* FrameInfo.flag: the frame arrived with parts missing (a network camera's lost
- * packets); those parts hold whatever the buffer held before. */
-#define NIMBREL_FRAME_INCOMPLETE 0x1u
-
 #ifdef __cplusplus
 static_assert(sizeof(CameraEntry) == 264, "CameraEntry is 264 bytes");
 static_assert(offsetof(CameraEntry, id) == 128, "id at 128");
@@ -59,6 +55,10 @@ static_assert(offsetof(CameraEntry, model) == 256, "model at 256");
 static_assert(sizeof(FrameInfo) == 24, "FrameInfo is 24 bytes");
 static_assert(offsetof(FrameInfo, height) == 4, "height at 4");
 #endif
+
+/* FrameInfo.flag: the frame arrived with parts missing (a network camera's lost
+ * packets); those parts hold whatever the buffer held before. */
+#define NIMBREL_FRAMEINFO_FLAG_INCOMPLETE 0x1u
 
 /* A pull "WithCapacity" whose frame or still does not fit the buffer. */
 #define NIMBREL_E_BUFFER_TOO_SMALL ((HRESULT)0x8007007AL)

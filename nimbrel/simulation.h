@@ -52,8 +52,16 @@ enum class Fault {
     SizeQueryFails, // Nimbrel_get_Size answers E_FAIL and sets nothing
     RoiNotDelivered,  // Nimbrel_put_Roi is accepted and read back, but frames keep the live size
     DropEveryOtherTriggeredFrame,  // the 2nd, 4th, ... frame that triggers ask for never comes
+    OldSizeAfterSwitch,  // after a live-size or still-size change the first 3 frames or stills keep the old size
+    RepeatFrames,        // a frozen sensor: each frame or still repeats the pixels of the first made at its size
+    IncompleteFrames,    // every third frame (by frame number) is marked incomplete
+    Stall,               // the stream pauses kStallMs of program time after every kStallEvery frames
+    DeadAfterBitDepth,   // after the first change of option 6 no frame comes until the camera is closed
 };
-constexpr std::size_t kFaultCount = 8;
+constexpr std::size_t kFaultCount = 13;
+constexpr unsigned kOldSizeFrames = 3;
+constexpr unsigned kStallEvery = 20;
+constexpr unsigned kStallMs = 3000;
 
 // Sets or clears a fault; it lasts until cleared or the bench is reset, also across
 // closing, reopening and replugging. False when no such camera is known.

@@ -68,6 +68,11 @@ void PrintSummary(const RunRecord& record) {
         line += QString("; folder %1 (%2 files)").arg(record.folder).arg(record.files.size());
     }
     for (const QString& problem : record.problems) line += QStringLiteral("; ") + problem;
+    for (const QString& note : record.notes) line += QStringLiteral("; ") + note;
+    if (!record.testVariables.isEmpty()) {
+        line += QStringLiteral("; test-only variables in force: ") +
+                record.testVariables.join(QStringLiteral(" "));
+    }
     if (!record.stoppedBy.isEmpty()) line += QStringLiteral("; stopped by ") + record.stoppedBy;
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
@@ -93,7 +98,8 @@ int RunCommand(int argc, char** argv, const RunOptions& options) {
     StopSignals stopSignals([&driver](const char* name) { driver.Stop(name); });
     if (!driver.Run()) return UsageError(driver.UsageError());
 
-    const RunRecord& record = driver.Record();
+    RunRecord record = driver.Record();
+    record.testVariables = TestVariablesInForce();
     PrintSummary(record);
     if (!options.reportPath.isEmpty()) {
         QString error;

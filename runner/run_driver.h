@@ -45,6 +45,7 @@ private:
     bool StartTest();
     void CloseTestSheet();
     void OnCompletionBox(const QString& text);
+    void TakeChecks(const CaptureChecks& checks);
 
     RunRecord m_record;
     QString m_usageError;

@@ -183,7 +183,7 @@ QString Failures(const RunRecord& record, const QString& pageFolder) {
                     .arg(cycle.number)
                     .arg(Esc(cycle.trouble));
     }
-    for (const CaptureRecord& capture : record.captures) {
+    for (const LoggedCapture& capture : record.logged) {
         if (capture.problems.empty()) continue;
         QStringList problems;
         for (const std::string& p : capture.problems) problems << QString::fromStdString(p);
@@ -213,8 +213,8 @@ QString ContactSheet(const RunRecord& record, const QString& pageFolder) {
     if (record.sheet.empty()) return "<p>No captures.</p>";
     QString html = "<div class=\"sheet\">";
     for (const SheetEntry& entry : record.sheet) {
-        if (entry.capture >= record.captures.size()) continue;
-        const CaptureRecord& capture = record.captures[entry.capture];
+        if (entry.capture >= record.logged.size()) continue;
+        const LoggedCapture& capture = record.logged[entry.capture];
         const bool failed = !capture.problems.empty();
         const QByteArray jpeg = QByteArray::fromStdString(entry.thumbnail.jpeg).toBase64();
         html += QString("<div class=\"thumb%1\"><a href=\"%2\"><img src=\"data:image/jpeg;base64,%3\" "

@@ -26,11 +26,14 @@ QStringList RunRecord::Failures() const {
 
 QString RunRecord::Outcome() const {
     if (!stoppedBy.isEmpty()) return QStringLiteral("stopped");
-    return Failures().isEmpty() ? QStringLiteral("passed") : QStringLiteral("failed");
+    if (!Failures().isEmpty()) return QStringLiteral("failed");
+    return nothingTested ? QStringLiteral("not tested") : QStringLiteral("passed");
 }
 
 int RunRecord::ExitStatus() const {
-    return Outcome() == QLatin1String("passed") ? 0 : 1;
+    const QString outcome = Outcome();
+    if (outcome == QLatin1String("passed")) return 0;
+    return outcome == QLatin1String("not tested") ? 3 : 1;
 }
 
 const QStringList& RunRecordFileNames() {

@@ -11,6 +11,7 @@
 #include "camtests/cycle_timing.h"
 #include "camtests/test_run.h"
 #include "capture/capture_log.h"
+#include "capture/capture_checks.h"
 #include "runner/run_options.h"
 
 struct CycleRecord {
@@ -48,19 +49,26 @@ struct RunRecord {
     QStringList files;       // the folder's files by name, but for the run's own records
     QString stoppedBy;       // the signal that stopped the run, or empty
     QStringList problems;    // what kept the run from starting or ending well
-    std::vector<CaptureRecord> captures;  // in the order saved
+    std::vector<LoggedCapture> logged;     // in the order saved, for the contact sheet
     std::vector<SheetEntry> sheet;        // the contact sheet's thumbnails
+    QStringList notes;       // the box's lines that only inform (not among extraLines)
+    bool nothingTested = false;  // the camera offered nothing the test could take
+    std::vector<CaptureRecord> captures;  // every capture, checked as it was saved
+    int stalls = 0;                        // of the live stream while the run lasted
+    double longestStallSeconds = 0;
+    double frameRate = 0;                  // live frames a second while the run lasted
+    QStringList testVariables;             // QUORVANE_TEST_* in force, as NAME=value
 
     int CyclesDone() const { return static_cast<int>(cycles.size()); }
     // Every reason the run did not pass, one line each; empty when it passed.
     QStringList Failures() const;
-    // "passed", "failed" or "stopped".
+    // "passed", "failed", "stopped" or "not tested".
     QString Outcome() const;
     // How the run came to its end, in a few words: "completed", "stopped by
     // SIGTERM", "black frame in cycle 2", "the camera was lost during the run", ...
     QString Ending() const;
     // The phases some cycle measured, in their order, with their figures.
     std::vector<PhaseSummary> Phases() const;
-    // 0 passed, 1 otherwise.
+    // 0 passed, 3 not tested, 1 otherwise.
     int ExitStatus() const;
 };

@@ -52,6 +52,32 @@ QJsonArray PhaseSummaries(const RunRecord& record) {
     return phases;
 }
 
+QJsonObject SizeObject(const FrameSize& size) {
+    return QJsonObject{{"width", static_cast<int>(size.width)},
+                       {"height", static_cast<int>(size.height)}};
+}
+
+QJsonArray CaptureArray(const std::vector<CaptureRecord>& captures) {
+    QJsonArray array;
+    for (const CaptureRecord& capture : captures) {
+        const bool passed = !capture.wrongSize && !capture.repeated && !capture.incomplete;
+        array.append(QJsonObject{
+            {"cycle", capture.cycle},
+            {"file", QString::fromStdString(capture.file)},
+            {"saved", capture.saved},
+            {"sizeAsked", SizeObject(capture.asked)},
+            {"sizeSaved", SizeObject(capture.made)},
+            {"frameNumber", static_cast<qint64>(capture.frameNumber)},
+            {"frameTimeUs", static_cast<qint64>(capture.timestampUs)},
+            {"checks", QJsonObject{{"size", !capture.wrongSize},
+                                   {"repeat", !capture.repeated},
+                                   {"complete", !capture.incomplete}}},
+            {"verdict", passed ? QStringLiteral("passed") : QStringLiteral("failed")},
+        });
+    }
+    return array;
+}
+
 }  // namespace
 
 QByteArray JsonReport(const RunRecord& record) {
@@ -69,7 +95,7 @@ QByteArray JsonReport(const RunRecord& record) {
         });
     }
     const RunOptions& options = record.options;
-    const QJsonObject report{
+    QJsonObject report{
         {"test", QString::fromLatin1(options.test.name)},
         {"camera", QJsonObject{{"name", record.cameraName}, {"id", record.cameraId}}},
         {"options", QJsonObject{{"times", OptionalNumber(options.times)},
@@ -93,6 +119,12 @@ QByteArray JsonReport(const RunRecord& record) {
         {"files", QJsonArray::fromStringList(record.files)},
         {"cycles", cycles},
     };
+    report.insert("notes", QJsonArray::fromStringList(record.notes));
+    report.insert("captures", CaptureArray(record.captures));
+    report.insert("stream", QJsonObject{{"stalls", record.stalls},
+                                        {"longestStallS", record.longestStallSeconds},
+                                        {"frameRate", record.frameRate}});
+    report.insert("testVariables", QJsonArray::fromStringList(record.testVariables));
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 
@@ -102,10 +134,11 @@ QByteArray JUnitReport(const RunRecord& record) {
     const int asked = std::max(record.cyclesAsked, record.CyclesDone());
     int failures = record.extraLines.isEmpty() && record.problems.isEmpty() ? 0 : 1;
     for (const CycleRecord& cycle : record.cycles) failures += cycle.trouble.isEmpty() ? 0 : 1;
-    // The cycles that never ran are one skipped case, however many were asked.
+    // The cycles that never ran are one skipped case, however many were asked;
+    // a run that could test nothing skips every cycle it ran.
     const int notRun = asked - record.CyclesDone();
     const int cases = record.CyclesDone() + (notRun > 0 ? 1 : 0) + 1;
-    const int skipped = notRun > 0 ? 1 : 0;
+    const int skipped = (notRun > 0 ? 1 : 0) + (record.nothingTested ? record.CyclesDone() : 0);
 
     QByteArray xml;
     QXmlStreamWriter w(&xml);
@@ -140,6 +173,7 @@ QByteArray JUnitReport(const RunRecord& record) {
     property("cyclesAsked", QString::number(record.cyclesAsked));
     property("cyclesDone", QString::number(record.CyclesDone()));
     property("outcome", record.Outcome());
+    if (!record.testVariables.isEmpty()) property("testVariables", record.testVariables.join(' '));
     property("folder", record.folder);
     property("files", QString::number(record.files.size()));
     w.writeEndElement();
@@ -152,6 +186,10 @@ QByteArray JUnitReport(const RunRecord& record) {
         if (!cycle.trouble.isEmpty()) {
             w.writeStartElement("failure");
             w.writeAttribute("message", cycle.trouble);
+            w.writeEndElement();
+        } else if (record.nothingTested) {
+            w.writeStartElement("skipped");
+            w.writeAttribute("message", record.notes.value(0, QStringLiteral("not tested")));
             w.writeEndElement();
         }
         w.writeEndElement();
@@ -182,7 +220,8 @@ QByteArray JUnitReport(const RunRecord& record) {
         w.writeCharacters(troubles.join('\n'));
         w.writeEndElement();
     }
-    w.writeTextElement("system-out", QStringList{record.completionText, record.folder}.join('\n') +
+    w.writeTextElement("system-out", (QStringList{record.completionText} + record.notes +
+                                      QStringList{record.folder}).join('\n') +
                                          '\n' + record.files.join('\n'));
     w.writeEndElement();
 

@@ -1,6 +1,10 @@
 #include "runner/test_bench_environment.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <algorithm>
+#include <iterator>
 
 #include "nimbrel/simulation.h"
 #include "platform/clock_testing.h"
@@ -42,7 +46,49 @@ bool ReadPositive(const char* name, int* value, QString* error) {
     return true;
 }
 
+struct NamedFault {
+    const char* name;
+    nimbrel::sim::Fault fault;
+};
+
+constexpr NamedFault kFaults[] = {
+    {"old-size-after-switch", nimbrel::sim::Fault::OldSizeAfterSwitch},
+    {"repeat-frames", nimbrel::sim::Fault::RepeatFrames},
+    {"incomplete-frames", nimbrel::sim::Fault::IncompleteFrames},
+    {"stall", nimbrel::sim::Fault::Stall},
+    {"dead-after-bitdepth", nimbrel::sim::Fault::DeadAfterBitDepth},
+};
+
+// Sets the faults named in QUORVANE_TEST_FAULT on every simulated camera.
+void ApplyFaults(const std::u16string (&ids)[2], QString* error) {
+    const QString names = qEnvironmentVariable("QUORVANE_TEST_FAULT");
+    for (const QString& name : names.split(',', Qt::SkipEmptyParts)) {
+        const auto known = std::find_if(std::begin(kFaults), std::end(kFaults),
+                                        [&](const NamedFault& f) { return name == QLatin1String(f.name); });
+        if (known == std::end(kFaults)) {
+            QStringList all;
+            for (const NamedFault& f : kFaults) all << QLatin1String(f.name);
+            *error = QString("QUORVANE_TEST_FAULT has no fault \"%1\" (the faults: %2)")
+                         .arg(name, all.join(QStringLiteral(", ")));
+            return;
+        }
+        for (const std::u16string& id : ids) nimbrel::sim::SetFault(id, known->fault, true);
+    }
+}
+
 }  // namespace
+
+QStringList TestVariablesInForce() {
+    QStringList variables;
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : environment.keys()) {
+        if (name.startsWith(QLatin1String("QUORVANE_TEST_"))) {
+            variables << name + '=' + environment.value(name);
+        }
+    }
+    variables.sort();
+    return variables;
+}
 
 QString ApplyTestBenchEnvironment() {
     QString error;
@@ -68,5 +114,6 @@ QString ApplyTestBenchEnvironment() {
             nimbrel::sim::CoverLensFromOpen(id, static_cast<unsigned>(coveredFrom));
         }
     }
+    ApplyFaults(ids, &error);
     return error;
 }

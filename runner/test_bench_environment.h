@@ -8,9 +8,17 @@
 //   QUORVANE_TEST_LENS_COVERED_FROM_OPEN=K
 //                                     every camera's lens is covered from its
 //                                     K-th open on (the program's own Open is the 1st)
+//   QUORVANE_TEST_FAULT=NAME[,NAME...] faults of every simulated camera:
+//                                     old-size-after-switch, repeat-frames,
+//                                     incomplete-frames, stall, dead-after-bitdepth
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+// Every QUORVANE_TEST_* variable set, as NAME=value, sorted: a run says which
+// were in force, since they change what it measures.
+QStringList TestVariablesInForce();
 
 // Applies the variables that are set; before the main dialog lists the
 // cameras. An empty string when all is well, else what was wrong with them.

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev libgl-dev
-  libturbojpeg0-dev libpng-dev
+  libturbojpeg0-dev libpng-dev libxxhash-dev
   libaravis-dev libusb-1.0-0-dev libopencv-imgproc-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra

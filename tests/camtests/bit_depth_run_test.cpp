@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/testing/ui_driver.h"
 #include "test_sheet_fixture.h"
+#include "tests/support/sanitized_build.h"
 
 namespace camtests_test {
 namespace {
@@ -29,7 +30,10 @@ protected:
         return GetParam().highBitDepthCamera ? nimbrel::ColourFiveMegapixelModel()
                                              : nimbrel::FullHdModel();
     }
-    unsigned Speedup() const override { return 4; }  // large frames: a user-interface thread that keeps up
+    // Large frames: a user-interface thread that keeps up; under a sanitizer
+    // real speed, so that the frame awaited after each switch (two frames
+    // pulled) comes within the wait's 10 s.
+    unsigned Speedup() const override { return kSanitizedBuild ? 1 : 4; }
     std::vector<int> Writes() const { return nimbrel::sim::OptionWrites(CameraId(), NIMBREL_OPTION_BITDEPTH); }
 };
 

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <utility>
+#include <vector>
 
 #include "platform/clock_testing.h"
 #include "platform/testing/ui_driver.h"
@@ -172,6 +173,50 @@ INSTANTIATE_TEST_SUITE_P(
                       PageShot{"roi_test", kRoiTab, {200}},  // 2 x 2 sizes of 320 x 240
                       PageShot{"trigger_test", kTriggerTab, {5, 400}}),
     [](const ::testing::TestParamInfo<PageShot>& info) { return std::string(info.param.name); });
+
+// Boxes with the capture checks' lines: a camera that keeps the old size after
+// a switch and marks frames incomplete, and one whose sensor froze.
+struct CheckShot {
+    const char* name;
+    int tab;
+    std::vector<nimbrel::sim::Fault> faults;
+};
+
+void PrintTo(const CheckShot& shot, std::ostream* os) { *os << shot.name; }
+
+class CheckLineScreenshots : public TestSheetTest, public ::testing::WithParamInterface<CheckShot> {
+protected:
+    nimbrel::CameraModel Camera() const override {
+        nimbrel::CameraModel model = BenchCamera();
+        model.live = {{320, 240, 5}, {160, 120, 5}};
+        model.still = {{320, 240, 0}, {160, 120, 0}};
+        return model;
+    }
+    unsigned Speedup() const override { return 10; }
+};
+
+TEST_P(CheckLineScreenshots, BoxWithCheckLines) {
+    const QString dir = qEnvironmentVariable("QUORVANE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "QUORVANE_SCREENSHOT_DIR not set";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (const nimbrel::sim::Fault fault : GetParam().faults) {
+        ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), fault, true));
+    }
+    ShowPage(GetParam().tab);
+    StartRun({2});
+    ASSERT_TRUE(WaitForBox());
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(boxes[0].text.contains('\n')) << boxes[0].text.toStdString();
+    EXPECT_TRUE(SaveBox(boxes[0].text, QDir(dir).filePath(QString("check_lines_%1.png").arg(GetParam().name))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, CheckLineScreenshots,
+    ::testing::Values(CheckShot{"resolution", kResTab,
+                                {nimbrel::sim::Fault::OldSizeAfterSwitch,
+                                 nimbrel::sim::Fault::IncompleteFrames}},
+                      CheckShot{"snap", kSnapTab, {nimbrel::sim::Fault::RepeatFrames}}),
+    [](const ::testing::TestParamInfo<CheckShot>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace camtests_test

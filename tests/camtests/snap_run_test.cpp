@@ -180,7 +180,8 @@ struct SnapRunCase {
     bool dropStills;
     std::vector<std::string> stills;  // in the order snapped and handled
     std::set<std::string> files;
-    const char* missingLine;  // "%F" stands for the run folder's name; null: no line
+    const char* missingLine;  // "%F" stands for the run folder's name; null: no line (or the
+                              // line that nothing was snapped)
     std::uint64_t leastProgramMs;  // the run takes at least this long
 };
 
@@ -247,7 +248,14 @@ const SnapRunCase kSnapRuns[] = {
       "1_640x480_2592x1944.jpg", "1_640x480_1280x960.jpg", "1_640x480_640x480.jpg"},
      nullptr,
      0},
-    {"FullHdWithoutStillSizes", Model::kFullHd, kFixtureClock, false, {}, {}, nullptr, 0},
+    {"FullHdWithoutStillSizes",
+     Model::kFullHd,
+     kFixtureClock,
+     false,
+     {},
+     {},
+     "This camera offers no still sizes: nothing was snapped.",
+     0},
     {"DroppedStills",
      Model::kFiveMegapixel,
      kFixtureClock,

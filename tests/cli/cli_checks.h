@@ -16,6 +16,7 @@ namespace cli_test {
 constexpr int kPassed = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+constexpr int kNotTested = 3;
 
 // The run's own stderr, for a failure message.
 inline ::testing::AssertionResult ExitedWith(const Finished& run, int status) {

@@ -306,11 +306,12 @@ INSTANTIATE_TEST_SUITE_P(Cli, CameraChoice,
 // fake camera alone (no network), the run lists and uses that camera.
 TEST_F(CliTest, RunsOnTheCamerasOfTheChosenSource) {
     const Finished run = RunWithReport(
-        {"--cameras", "genicam-fake", "--run", "open-close", "--times", "1"});
+        {"--cameras", "genicam-fake", "--run", "open-close", "--times", "2"});
     ASSERT_TRUE(ExitedWith(run, kPassed));
     const QJsonObject json = ReadJsonReport(report);
     EXPECT_EQ(json["camera"]["name"].toString(), "Aravis Fake");
-    EXPECT_EQ(json["cyclesDone"].toInt(), 1);
+    EXPECT_EQ(json["cyclesDone"].toInt(), 2);
+    EXPECT_TRUE(Strings(json["completion"]["extraLines"]).isEmpty()) << "its ramp moves: no repeat";
 }
 
 struct SignalCase {

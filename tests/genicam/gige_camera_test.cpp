@@ -105,7 +105,7 @@ TEST_F(GigeCamera, LosingAFewPacketsGivesWholeOrMarkedFramesOnly) {
     for (int i = 0; i < 12; ++i) {
         const Picture p = NextFrame(h);
         ASSERT_EQ(p.info.width, 512u);
-        if (p.info.flag & NIMBREL_FRAME_INCOMPLETE) continue;
+        if (p.info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) continue;
         ++whole;
         EXPECT_TRUE(ShowsTheRamp(p)) << "frame " << p.info.seq;
     }

@@ -1,0 +1,80 @@
+// What every capture a test saves is checked for, besides being written: that
+// it is the size the test asked for, that its pixels are not those of the
+// previous capture of the run at that size (a frozen stream), and whether the
+// camera marked it incomplete. Also the live stream's stalls while the run
+// lasts. One CaptureChecks per run; user-interface thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct FrameSize {
+    unsigned width = 0;
+    unsigned height = 0;
+    bool operator==(const FrameSize&) const = default;
+};
+
+struct CaptureRecord {
+    int cycle = 0;      // from 1, as the page counts
+    std::string file;   // the file's name in the run's folder; empty when none could be made
+    bool saved = false;
+    FrameSize asked;
+    FrameSize made;
+    std::uint32_t frameNumber = 0;  // the camera's own
+    std::uint64_t timestampUs = 0;  // the camera's own
+    bool wrongSize = false;
+    bool repeated = false;
+    bool incomplete = false;
+};
+
+// A fast hash of the pixels: equal pixels give equal hashes, and different
+// ones (practically) never do.
+std::uint64_t PixelHash(const void* bits, std::size_t bytes);
+
+class CaptureChecks {
+public:
+    // Forgets the previous run's captures and stalls.
+    void Reset();
+
+    // Checks a capture whose `bytes` of pixels are at `bits` and keeps its
+    // record with the verdicts filled in.
+    const CaptureRecord& Check(CaptureRecord record, const void* bits, std::size_t bytes);
+
+    // A capture of the run that could not be saved or did not fit its buffer.
+    void CountFailedSave() { ++m_failedSaves; }
+    int FailedSaves() const { return m_failedSaves; }
+
+    // A gap between live frames longer than the stall limit.
+    void AddStall(double seconds);
+    // A live frame arrived at program time `ms` (for the frame rate), marked
+    // incomplete or not; a still marked incomplete.
+    void CountFrame(std::uint64_t ms, bool incomplete);
+    void CountIncompleteStill() { ++m_incomplete; }
+
+    const std::vector<CaptureRecord>& Records() const { return m_records; }
+    int Stalls() const { return m_stalls; }
+    // Live frames and stills the camera marked incomplete while the run lasted.
+    int IncompleteFrames() const { return m_incomplete; }
+    double LongestStallSeconds() const { return m_longestStall; }
+    // Live frames a second while the run watched; 0 before two frames came.
+    double FrameRate() const;
+
+private:
+    std::vector<CaptureRecord> m_records;
+    struct Seen {
+        std::uint64_t hash;
+        std::uint32_t frameNumber;
+        std::uint64_t timestampUs;
+    };
+    std::map<std::uint64_t, Seen> m_lastBySize;  // by packed size
+    int m_stalls = 0;
+    int m_incomplete = 0;
+    int m_failedSaves = 0;
+    double m_longestStall = 0;
+    std::uint64_t m_frames = 0;
+    std::uint64_t m_firstFrameMs = 0;
+    std::uint64_t m_lastFrameMs = 0;
+};
