@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 #include "platform/clock_testing.h"
 
 namespace {

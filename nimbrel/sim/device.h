@@ -10,8 +10,8 @@
 #include <vector>
 #include <optional>
 
-#include "nimbrel/camera_model.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/camera_model.h"
+#include "nimbrel/sim/simulation.h"
 
 namespace nimbrel {
 
