@@ -14,7 +14,7 @@
 #include "bench/bench_ratio.h"
 #include "bench/taking_turns.h"
 #include "nimbrel/camera_sources.h"
-#include "nimbrel/genicam_control.h"
+#include "nimbrel/genicam/genicam_control.h"
 #include "nimbrel/nimbrel.h"
 
 namespace {

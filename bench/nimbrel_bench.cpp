@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "nimbrel/nimbrel.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "nimbrel/camera_bus.h"
+#include "nimbrel/sim/sim_camera_bus.h"
 #include "nimbrel/event_sink.h"
-#include "nimbrel/genicam_source.h"
-#include "nimbrel/gige_query.h"
+#include "nimbrel/genicam/genicam_source.h"
+#include "nimbrel/genicam/gige_query.h"
 #include "nimbrel/status.h"
 
 namespace nimbrel {
@@ -35,8 +35,8 @@ CameraHub::CameraHub() {
     // Built first, so that they outlive the hub, whose destructor ends sessions
     // that post to the sink and belong to the bus.
     EventSink::Instance();
-    CameraBus::Instance();
-    m_sources = {&CameraBus::Instance()};
+    SimCameraBus::Instance();
+    m_sources = {&SimCameraBus::Instance()};
 }
 
 CameraHub::~CameraHub() {
@@ -69,7 +69,7 @@ void CameraHub::Use(const CameraSources& sources) {
         }
         genicam = m_genicam.get();
         m_sources.clear();
-        if (sources.simulated) m_sources.push_back(&CameraBus::Instance());
+        if (sources.simulated) m_sources.push_back(&SimCameraBus::Instance());
         if (UsesGenicam(sources)) m_sources.push_back(genicam);
     }
     // Outside the lock: the first device list of a network may take a while.
@@ -86,7 +86,7 @@ unsigned CameraHub::Enumerate(CameraEntry entries[NIMBREL_MAX]) {
     if (!entries) return 0;
     std::vector<ListedCamera> listed;
     for (CameraSource* source : SourcesNow()) source->List(listed);
-    const CameraBus& bus = CameraBus::Instance();
+    const SimCameraBus& bus = SimCameraBus::Instance();
     const bool terminated = !bus.FillsNamesWithoutTerminator();
     const auto count = static_cast<unsigned>(std::min<std::size_t>(listed.size(), NIMBREL_MAX));
     for (unsigned i = 0; i < count; ++i) {

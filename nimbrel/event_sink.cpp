@@ -19,21 +19,21 @@ void EventSink::BroadcastDevicesChanged() {
     Notify(nullptr, nullptr, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
 }
 
-void EventSink::SetObserver(sim::EventObserver observer) {
+void EventSink::SetObserver(EventObserver observer) {
     auto shared =
-        observer ? std::make_shared<const sim::EventObserver>(std::move(observer)) : nullptr;
+        observer ? std::make_shared<const EventObserver>(std::move(observer)) : nullptr;
     std::lock_guard lock(m_mutex);
     m_observer = std::move(shared);
 }
 
-void EventSink::SetRoiObserver(sim::RoiObserver observer) {
-    auto shared = observer ? std::make_shared<const sim::RoiObserver>(std::move(observer)) : nullptr;
+void EventSink::SetRoiObserver(RoiObserver observer) {
+    auto shared = observer ? std::make_shared<const RoiObserver>(std::move(observer)) : nullptr;
     std::lock_guard lock(m_mutex);
     m_roiObserver = std::move(shared);
 }
 
 void EventSink::NotifyRoi(HNimbrel camera, unsigned x, unsigned y, unsigned width, unsigned height) {
-    std::shared_ptr<const sim::RoiObserver> observer;
+    std::shared_ptr<const RoiObserver> observer;
     {
         std::lock_guard lock(m_mutex);
         observer = m_roiObserver;
@@ -42,7 +42,7 @@ void EventSink::NotifyRoi(HNimbrel camera, unsigned x, unsigned y, unsigned widt
 }
 
 void EventSink::Notify(HNimbrel camera, HWND window, UINT message, WPARAM code) {
-    std::shared_ptr<const sim::EventObserver> observer;
+    std::shared_ptr<const EventObserver> observer;
     {
         std::lock_guard lock(m_mutex);
         observer = m_observer;

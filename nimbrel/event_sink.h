@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "nimbrel/simulation.h"
+#include "nimbrel/observers.h"
 
 namespace nimbrel {
 
@@ -16,16 +16,16 @@ public:
 
     void PostCameraEvent(HNimbrel camera, HWND window, UINT message, WPARAM code);
     void BroadcastDevicesChanged();
-    void SetObserver(sim::EventObserver observer);
-    void SetRoiObserver(sim::RoiObserver observer);
+    void SetObserver(EventObserver observer);
+    void SetRoiObserver(RoiObserver observer);
     void NotifyRoi(HNimbrel camera, unsigned x, unsigned y, unsigned width, unsigned height);
 
 private:
     void Notify(HNimbrel camera, HWND window, UINT message, WPARAM code);
 
     std::mutex m_mutex;
-    std::shared_ptr<const sim::EventObserver> m_observer;  // guarded by m_mutex
-    std::shared_ptr<const sim::RoiObserver> m_roiObserver;  // guarded by m_mutex
+    std::shared_ptr<const EventObserver> m_observer;  // guarded by m_mutex
+    std::shared_ptr<const RoiObserver> m_roiObserver;  // guarded by m_mutex
 };
 
 }  // namespace nimbrel

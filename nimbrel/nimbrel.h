@@ -11,7 +11,7 @@
  * E_FAIL nothing to pull. Counts and the maximum bit depth come as positive statuses.
  * Stills: PullStillImageV2 with a null buffer only reports the waiting still's size;
  * with a buffer, and PullStillImage, it is copied and consumed. The simulated bus is
- * driven through nimbrel/simulation.h.
+ * driven through nimbrel/sim/simulation.h.
  *
  * The pulls "WithCapacity" are told how many bytes the buffer holds: a frame or
  * still larger than that is refused with NIMBREL_E_BUFFER_TOO_SMALL, and a null or

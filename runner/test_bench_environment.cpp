@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 #include "platform/clock_testing.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 #include "platform/testing/ui_driver.h"
 
 class MainDialogTest : public ::testing::Test {

@@ -9,7 +9,7 @@
 
 #include "camtests/test_handshakes.h"
 #include "capture/coordination.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 #include "platform/clock.h"
 #include "platform/clock_testing.h"
 #include "tests/support/camera_window.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "camera/camera_globals.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 #include "camtests/bit_depth_test_page.h"
 #include "camtests/res_test_page.h"
 #include "camtests/roi_test_page.h"

@@ -18,7 +18,7 @@
 #include "camtests/test_page.h"
 #include "camtests/test_property_sheet.h"
 #include "camtests/test_registry.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 #include "platform/wintypes.h"
 
 // Readable failure messages.

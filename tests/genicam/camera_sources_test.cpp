@@ -8,7 +8,7 @@
 #include "program/command_line.h"
 #include "runner/run_options.h"
 #include "fake_camera.h"
-#include "nimbrel/camera_model.h"
+#include "nimbrel/sim/camera_model.h"
 #include "nimbrel/camera_sources.h"
 
 namespace genicam_test {

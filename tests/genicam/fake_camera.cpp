@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "nimbrel/genicam_control.h"
+#include "nimbrel/genicam/genicam_control.h"
 #include "platform/clock_testing.h"
 #include "platform/messaging.h"
 

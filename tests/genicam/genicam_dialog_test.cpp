@@ -19,7 +19,7 @@
 #include "capture/coordination.h"
 #include "dialog_checks.h"
 #include "fake_camera.h"
-#include "nimbrel/genicam_control.h"
+#include "nimbrel/genicam/genicam_control.h"
 #include "platform/clock_testing.h"
 #include "platform/message_box.h"
 #include "platform/testing/ui_driver.h"

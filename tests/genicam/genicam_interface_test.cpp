@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_camera.h"
-#include "nimbrel/genicam_control.h"
+#include "nimbrel/genicam/genicam_control.h"
 #include "nimbrel/status.h"
 
 namespace genicam_test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "nimbrel/pixel_conversion.h"
+#include "nimbrel/genicam/pixel_conversion.h"
 #include "platform/wintypes.h"
 
 namespace genicam_test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/camera_window.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 #include "tests/support/case_names.h"
 
 namespace {

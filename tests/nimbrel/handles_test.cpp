@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "tests/support/camera_window.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 #include "nimbrel/status.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "tests/support/camera_window.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/camera_window.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "tests/support/camera_window.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 
 namespace {
 

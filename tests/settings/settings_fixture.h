@@ -12,7 +12,7 @@
 #include "app/quorvane_dlg.h"
 #include "resources/resource.h"
 #include "camera/camera_globals.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 #include "platform/clock_testing.h"
 #include "platform/messaging.h"
 #include "platform/testing/ui_driver.h"

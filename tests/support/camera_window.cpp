@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 #include "platform/clock.h"
 #include "platform/clock_testing.h"
 #include "platform/testing/ui_driver.h"

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <vector>
 
-#include "nimbrel/gige_query.h"
+#include "nimbrel/genicam/gige_query.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "nimbrel/genicam_source.h"
+#include "nimbrel/genicam/genicam_source.h"
 
 #include <arv.h>
 
@@ -7,10 +7,9 @@
 #include <cstring>
 
 #include "nimbrel/event_sink.h"
-#include "nimbrel/arv_ptr.h"
-#include "nimbrel/genicam_session.h"
-#include "nimbrel/gige_query.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/genicam/arv_ptr.h"
+#include "nimbrel/genicam/genicam_session.h"
+#include "nimbrel/genicam/gige_query.h"
 #include "platform/clock.h"
 
 namespace nimbrel {
@@ -21,6 +20,8 @@ constexpr const char* kFakeInterface = "Fake";
 constexpr const char* kNetworkInterfaces[] = {"GigEVision", "USB3Vision"};
 constexpr gint64 kControlWaitUs = 5'000'000;
 constexpr gulong kControlRetryUs = 50'000;
+// How long a camera replugged from software stays away from the list.
+constexpr unsigned kReplugDelayMs = 200;
 
 std::u16string Utf16(const char* text) {
     return text ? QString::fromUtf8(text).toStdU16String() : std::u16string();
@@ -230,7 +231,7 @@ std::shared_ptr<OpenCamera> GenicamSource::Open(std::u16string_view id, HNimbrel
 
 HRESULT GenicamSource::Replug(std::u16string_view id) {
     // A GenICam camera cannot be replugged from software: it leaves the list (an
-    // open one is lost) and comes back after the simulated cameras' replug delay.
+    // open one is lost) and comes back after kReplugDelayMs of program time.
     std::shared_ptr<GenicamSession> lost;
     const std::u16string key(id);
     {
@@ -243,7 +244,7 @@ HRESULT GenicamSource::Replug(std::u16string_view id) {
     }
     if (lost) lost->Lose(NIMBREL_EVENT_DISCONNECTED);
     EventSink::Instance().BroadcastDevicesChanged();
-    m_replugs.RunAfter(sim::kReplugDelayMs, [this, key] {
+    m_replugs.RunAfter(kReplugDelayMs, [this, key] {
         {
             std::lock_guard lock(m_mutex);
             m_away.erase(key);

@@ -1,4 +1,4 @@
-#include "nimbrel/tone_map.h"
+#include "nimbrel/sim/tone_map.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "nimbrel/frame_renderer.h"
+#include "nimbrel/sim/frame_renderer.h"
 
 #include <cstring>
 
-#include "nimbrel/overlay.h"
-#include "nimbrel/tone_map.h"
+#include "nimbrel/sim/overlay.h"
+#include "nimbrel/sim/tone_map.h"
 #include "platform/wintypes.h"
 
 namespace nimbrel {

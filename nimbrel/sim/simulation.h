@@ -5,13 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "nimbrel/camera_model.h"
+#include "nimbrel/sim/camera_model.h"
 #include "nimbrel/nimbrel.h"
+#include "nimbrel/observers.h"
 
 namespace nimbrel::sim {
 
@@ -107,17 +107,12 @@ std::optional<Counters> ReadCounters(std::u16string_view id);
 // writes only, every session since the camera was plugged).
 std::vector<int> OptionWrites(std::u16string_view id, unsigned option);
 
-// Called for every event the library posts, after PostMessageW: camera events with
-// their handle, window, message and code; device changes with a null handle and
-// window, WM_DEVICECHANGE and DBT_DEVNODES_CHANGED. Runs on the library's threads;
-// it must not wait on the thread that calls the library. Empty removes it.
-using EventObserver = std::function<void(HNimbrel camera, HWND window, UINT message, WPARAM code)>;
+// Watches every event the library posts (see nimbrel/observers.h).
+using nimbrel::EventObserver;
 void SetEventObserver(EventObserver observer);
 
-// Called for every region of interest a camera accepted (Nimbrel_put_Roi, the clearing
-// 0, 0, 0, 0 included), in order, on the calling thread. Empty removes it.
-using RoiObserver =
-    std::function<void(HNimbrel camera, unsigned x, unsigned y, unsigned width, unsigned height)>;
+// Watches every region of interest a camera accepts (see nimbrel/observers.h).
+using nimbrel::RoiObserver;
 void SetRoiObserver(RoiObserver observer);
 
 // Makes one frame at once, as the producer would, on a streaming camera (use trigger

@@ -1,6 +1,6 @@
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 
-#include "nimbrel/camera_bus.h"
+#include "nimbrel/sim/sim_camera_bus.h"
 #include "nimbrel/camera_hub.h"
 #include "nimbrel/event_sink.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 template <typename F>
 bool OnDevice(std::u16string_view id, F&& f) {
-    const auto device = CameraBus::Instance().FindDevice(id);
+    const auto device = SimCameraBus::Instance().FindDevice(id);
     if (!device) return false;
     f(*device);
     return true;
@@ -19,23 +19,23 @@ bool OnDevice(std::u16string_view id, F&& f) {
 }  // namespace
 
 void ResetBench(BenchContents contents) {
-    CameraBus::Instance().Reset(contents);
+    SimCameraBus::Instance().Reset(contents);
 }
 
 bool Plug(const CameraModel& model) {
-    return CameraBus::Instance().Plug(model);
+    return SimCameraBus::Instance().Plug(model);
 }
 
 bool Unplug(std::u16string_view id) {
-    return CameraBus::Instance().Unplug(id);
+    return SimCameraBus::Instance().Unplug(id);
 }
 
 HRESULT Replug(std::u16string_view id) {
-    return CameraBus::Instance().Replug(id);
+    return SimCameraBus::Instance().Replug(id);
 }
 
 bool FailCamera(std::u16string_view id, unsigned code) {
-    return CameraBus::Instance().Fail(id, code);
+    return SimCameraBus::Instance().Fail(id, code);
 }
 
 bool SetFault(std::u16string_view id, Fault fault, bool on) {
@@ -63,21 +63,21 @@ bool ReplaceNextStillAfterQuery(std::u16string_view id, unsigned width, unsigned
 }
 
 void OverstateEnumeration(bool on) {
-    CameraBus::Instance().OverstateEnumeration(on);
+    SimCameraBus::Instance().OverstateEnumeration(on);
 }
 
 void FillNamesWithoutTerminator(bool on) {
-    CameraBus::Instance().FillNamesWithoutTerminator(on);
+    SimCameraBus::Instance().FillNamesWithoutTerminator(on);
 }
 
 std::optional<Counters> ReadCounters(std::u16string_view id) {
-    const auto device = CameraBus::Instance().FindDevice(id);
+    const auto device = SimCameraBus::Instance().FindDevice(id);
     if (!device) return std::nullopt;
     return device->ReadCounters();
 }
 
 std::vector<int> OptionWrites(std::u16string_view id, unsigned option) {
-    const auto device = CameraBus::Instance().FindDevice(id);
+    const auto device = SimCameraBus::Instance().FindDevice(id);
     return device ? device->OptionWrites(option) : std::vector<int>{};
 }
 
@@ -91,7 +91,7 @@ void SetRoiObserver(RoiObserver observer) {
 
 bool MakeFrameNow(HNimbrel camera) {
     const auto session =
-        std::dynamic_pointer_cast<CameraSession>(CameraHub::Instance().Find(camera));
+        std::dynamic_pointer_cast<SimCameraSession>(CameraHub::Instance().Find(camera));
     return session && session->MakeFrameNow();
 }
 

@@ -1,10 +1,10 @@
-#include "nimbrel/auto_controls.h"
+#include "nimbrel/sim/auto_controls.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "nimbrel/scene.h"
-#include "nimbrel/tone_map.h"
+#include "nimbrel/sim/scene.h"
+#include "nimbrel/sim/tone_map.h"
 
 namespace nimbrel {
 

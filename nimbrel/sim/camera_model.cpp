@@ -1,4 +1,4 @@
-#include "nimbrel/camera_model.h"
+#include "nimbrel/sim/camera_model.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "nimbrel/camera_bus.h"
+#include "nimbrel/sim/sim_camera_bus.h"
 
 #include <algorithm>
 
@@ -8,21 +8,21 @@
 
 namespace nimbrel {
 
-CameraBus& CameraBus::Instance() {
-    static CameraBus bus;
+SimCameraBus& SimCameraBus::Instance() {
+    static SimCameraBus bus;
     return bus;
 }
 
-CameraBus::CameraBus() {
+SimCameraBus::SimCameraBus() {
     // The sink is built first so that it outlives the bus, whose destructor stops
     // producers that may be posting.
     EventSink::Instance();
     PlugDefaultsLocked();
 }
 
-CameraBus::~CameraBus() {
+SimCameraBus::~SimCameraBus() {
     m_replugs.CancelAll();
-    std::vector<std::shared_ptr<CameraSession>> sessions;
+    std::vector<std::shared_ptr<SimCameraSession>> sessions;
     {
         std::lock_guard lock(m_mutex);
         sessions = DetachAllLocked();
@@ -30,20 +30,20 @@ CameraBus::~CameraBus() {
     for (auto& session : sessions) session->Shutdown();
 }
 
-std::vector<std::shared_ptr<CameraSession>> CameraBus::DetachAllLocked() {
-    std::vector<std::shared_ptr<CameraSession>> sessions;
+std::vector<std::shared_ptr<SimCameraSession>> SimCameraBus::DetachAllLocked() {
+    std::vector<std::shared_ptr<SimCameraSession>> sessions;
     for (Slot& slot : m_slots) {
         if (auto session = DetachOpenLocked(slot)) sessions.push_back(std::move(session));
     }
     return sessions;
 }
 
-void CameraBus::PlugDefaultsLocked() {
+void SimCameraBus::PlugDefaultsLocked() {
     PlugLocked(ColourFiveMegapixelModel());
     PlugLocked(FullHdModel());
 }
 
-bool CameraBus::PlugLocked(const CameraModel& model) {
+bool SimCameraBus::PlugLocked(const CameraModel& model) {
     if (!model.IsValid() || FindSlotLocked(model.id)) return false;
     const auto plugged =
         std::count_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.plugged; });
@@ -52,30 +52,30 @@ bool CameraBus::PlugLocked(const CameraModel& model) {
     return true;
 }
 
-CameraBus::Slot* CameraBus::FindSlotLocked(std::u16string_view id) {
+SimCameraBus::Slot* SimCameraBus::FindSlotLocked(std::u16string_view id) {
     auto it = std::find_if(m_slots.begin(), m_slots.end(),
                            [id](const Slot& s) { return s.device->Model().id == id; });
     return it == m_slots.end() ? nullptr : &*it;
 }
 
-std::shared_ptr<Device> CameraBus::FindDevice(std::u16string_view id) {
+std::shared_ptr<Device> SimCameraBus::FindDevice(std::u16string_view id) {
     std::lock_guard lock(m_mutex);
     Slot* slot = FindSlotLocked(id);
     return slot ? slot->device : nullptr;
 }
 
-std::shared_ptr<CameraSession> CameraBus::DetachOpenLocked(Slot& slot) {
-    std::shared_ptr<CameraSession> session = slot.open.lock();
+std::shared_ptr<SimCameraSession> SimCameraBus::DetachOpenLocked(Slot& slot) {
+    std::shared_ptr<SimCameraSession> session = slot.open.lock();
     slot.open.reset();
     return session && !session->Ended() ? session : nullptr;
 }
 
-bool CameraBus::IsOpen(const Slot& slot) {
-    const std::shared_ptr<CameraSession> session = slot.open.lock();
+bool SimCameraBus::IsOpen(const Slot& slot) {
+    const std::shared_ptr<SimCameraSession> session = slot.open.lock();
     return session && !session->Ended();
 }
 
-void CameraBus::List(std::vector<ListedCamera>& out) {
+void SimCameraBus::List(std::vector<ListedCamera>& out) {
     std::lock_guard lock(m_mutex);
     for (const Slot& slot : m_slots) {
         if (!slot.plugged) continue;
@@ -83,12 +83,12 @@ void CameraBus::List(std::vector<ListedCamera>& out) {
     }
 }
 
-bool CameraBus::Knows(std::u16string_view id) {
+bool SimCameraBus::Knows(std::u16string_view id) {
     std::lock_guard lock(m_mutex);
     return FindSlotLocked(id) != nullptr;
 }
 
-std::shared_ptr<OpenCamera> CameraBus::Open(std::u16string_view id, HNimbrel handle) {
+std::shared_ptr<OpenCamera> SimCameraBus::Open(std::u16string_view id, HNimbrel handle) {
     unsigned openDelayMs = 0;
     {
         std::lock_guard lock(m_mutex);
@@ -100,13 +100,13 @@ std::shared_ptr<OpenCamera> CameraBus::Open(std::u16string_view id, HNimbrel han
     if (!slot || !slot->plugged || IsOpen(*slot)) return nullptr;
     if (slot->device->TakeOpenFailure()) return nullptr;
     const auto ordinal = static_cast<unsigned>(slot->device->Count(Device::Opens));
-    auto session = std::make_shared<CameraSession>(handle, slot->device, ordinal);
+    auto session = std::make_shared<SimCameraSession>(handle, slot->device, ordinal);
     slot->open = session;
     return session;
 }
 
-HRESULT CameraBus::Replug(std::u16string_view id) {
-    std::shared_ptr<CameraSession> lost;
+HRESULT SimCameraBus::Replug(std::u16string_view id) {
+    std::shared_ptr<SimCameraSession> lost;
     std::u16string key(id);
     {
         std::lock_guard lock(m_mutex);
@@ -129,8 +129,8 @@ HRESULT CameraBus::Replug(std::u16string_view id) {
     return S_OK;
 }
 
-bool CameraBus::Unplug(std::u16string_view id) {
-    std::shared_ptr<CameraSession> lost;
+bool SimCameraBus::Unplug(std::u16string_view id) {
+    std::shared_ptr<SimCameraSession> lost;
     {
         std::lock_guard lock(m_mutex);
         Slot* slot = FindSlotLocked(id);
@@ -143,7 +143,7 @@ bool CameraBus::Unplug(std::u16string_view id) {
     return true;
 }
 
-bool CameraBus::Plug(const CameraModel& model) {
+bool SimCameraBus::Plug(const CameraModel& model) {
     {
         std::lock_guard lock(m_mutex);
         if (!PlugLocked(model)) return false;
@@ -152,12 +152,12 @@ bool CameraBus::Plug(const CameraModel& model) {
     return true;
 }
 
-bool CameraBus::Fail(std::u16string_view id, unsigned code) {
+bool SimCameraBus::Fail(std::u16string_view id, unsigned code) {
     if (code != NIMBREL_EVENT_ERROR && code != NIMBREL_EVENT_DISCONNECTED &&
         code != NIMBREL_EVENT_NOFRAMETIMEOUT) {
         return false;
     }
-    std::shared_ptr<CameraSession> session;
+    std::shared_ptr<SimCameraSession> session;
     {
         std::lock_guard lock(m_mutex);
         Slot* slot = FindSlotLocked(id);
@@ -169,11 +169,11 @@ bool CameraBus::Fail(std::u16string_view id, unsigned code) {
     return true;
 }
 
-void CameraBus::Reset(sim::BenchContents contents) {
+void SimCameraBus::Reset(sim::BenchContents contents) {
     m_replugs.CancelAll();
     m_overstate.store(false, std::memory_order_release);
     m_unterminated.store(false, std::memory_order_release);
-    std::vector<std::shared_ptr<CameraSession>> sessions;
+    std::vector<std::shared_ptr<SimCameraSession>> sessions;
     {
         std::lock_guard lock(m_mutex);
         sessions = DetachAllLocked();

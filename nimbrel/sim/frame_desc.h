@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "nimbrel/camera_settings.h"
+#include "nimbrel/sim/camera_settings.h"
 
 namespace nimbrel {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "nimbrel/camera_options.h"
-#include "nimbrel/genicam_session.h"
+#include "nimbrel/genicam/genicam_session.h"
 #include "nimbrel/status.h"
 
 namespace nimbrel {

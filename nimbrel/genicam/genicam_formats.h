@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "nimbrel/pixel_conversion.h"
+#include "nimbrel/genicam/pixel_conversion.h"
 
 namespace nimbrel {
 

@@ -1,4 +1,4 @@
-#include "nimbrel/scene.h"
+#include "nimbrel/sim/scene.h"
 
 #include <algorithm>
 

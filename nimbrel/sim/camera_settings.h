@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "nimbrel/camera_model.h"
+#include "nimbrel/sim/camera_model.h"
 
 namespace nimbrel {
 

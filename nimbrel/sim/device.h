@@ -11,9 +11,9 @@
 #include <vector>
 #include <optional>
 
-#include "nimbrel/camera_model.h"
-#include "nimbrel/frame_desc.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/camera_model.h"
+#include "nimbrel/sim/frame_desc.h"
+#include "nimbrel/sim/simulation.h"
 
 namespace nimbrel {
 

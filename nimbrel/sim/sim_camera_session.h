@@ -11,28 +11,28 @@
 #include <thread>
 #include <vector>
 
-#include "nimbrel/auto_controls.h"
-#include "nimbrel/camera_settings.h"
-#include "nimbrel/device.h"
+#include "nimbrel/sim/auto_controls.h"
+#include "nimbrel/sim/camera_settings.h"
+#include "nimbrel/sim/device.h"
 #include "nimbrel/event_target.h"
-#include "nimbrel/frame_desc.h"
-#include "nimbrel/frame_renderer.h"
+#include "nimbrel/sim/frame_desc.h"
+#include "nimbrel/sim/frame_renderer.h"
 #include "nimbrel/nimbrel.h"
 #include "nimbrel/open_camera.h"
 
 namespace nimbrel {
 
-class CameraSession : public OpenCamera {
+class SimCameraSession : public OpenCamera {
 public:
     // Program-time delays of the camera's asynchronous work.
     static constexpr unsigned kSnapDelayMs = 100;
     static constexpr unsigned kOnePushDelayMs = 300;
     static constexpr std::size_t kMaxWaitingStills = 8;
 
-    CameraSession(HNimbrel handle, std::shared_ptr<Device> device, unsigned openOrdinal);
-    ~CameraSession() override;
-    CameraSession(const CameraSession&) = delete;
-    CameraSession& operator=(const CameraSession&) = delete;
+    SimCameraSession(HNimbrel handle, std::shared_ptr<Device> device, unsigned openOrdinal);
+    ~SimCameraSession() override;
+    SimCameraSession(const SimCameraSession&) = delete;
+    SimCameraSession& operator=(const SimCameraSession&) = delete;
 
     void Shutdown() override;
     bool Ended() const override;

@@ -1,4 +1,4 @@
-#include "nimbrel/pixel_conversion.h"
+#include "nimbrel/genicam/pixel_conversion.h"
 
 #include <cstring>
 #include <vector>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "nimbrel/camera_settings.h"
+#include "nimbrel/sim/camera_settings.h"
 
 namespace nimbrel {
 

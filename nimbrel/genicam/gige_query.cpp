@@ -1,4 +1,4 @@
-#include "nimbrel/gige_query.h"
+#include "nimbrel/genicam/gige_query.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "nimbrel/frame_desc.h"
-#include "nimbrel/camera_model.h"
-#include "nimbrel/scene.h"
+#include "nimbrel/sim/frame_desc.h"
+#include "nimbrel/sim/camera_model.h"
+#include "nimbrel/sim/scene.h"
 
 namespace nimbrel {
 

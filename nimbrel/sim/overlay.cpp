@@ -1,4 +1,4 @@
-#include "nimbrel/overlay.h"
+#include "nimbrel/sim/overlay.h"
 
 #include <algorithm>
 #include <cstdio>

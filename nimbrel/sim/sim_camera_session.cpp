@@ -1,4 +1,4 @@
-#include "nimbrel/camera_session.h"
+#include "nimbrel/sim/sim_camera_session.h"
 
 #include <algorithm>
 
@@ -24,7 +24,8 @@ void FillInfo(const FrameDesc& d, FrameInfo* info) {
 
 }  // namespace
 
-CameraSession::CameraSession(HNimbrel handle, std::shared_ptr<Device> device, unsigned openOrdinal)
+SimCameraSession::SimCameraSession(HNimbrel handle, std::shared_ptr<Device> device,
+                                   unsigned openOrdinal)
     : m_device(std::move(device)),
       m_openOrdinal(openOrdinal),
       m_probe(m_device->Model().SensorSize()),
@@ -33,17 +34,17 @@ CameraSession::CameraSession(HNimbrel handle, std::shared_ptr<Device> device, un
       m_liveRenderer(m_device->Model().SensorSize()),
       m_stillRenderer(m_device->Model().SensorSize()) {}
 
-CameraSession::~CameraSession() {
+SimCameraSession::~SimCameraSession() {
     Shutdown();
 }
 
-HRESULT CameraSession::UsableLocked() const {
+HRESULT SimCameraSession::UsableLocked() const {
     if (m_closed) return kInvalidHandle;
     if (m_lost) return kDeviceLost;
     return S_OK;
 }
 
-void CameraSession::Shutdown() {
+void SimCameraSession::Shutdown() {
     std::lock_guard stream(m_streamMutex);
     {
         std::lock_guard lock(m_mutex);
@@ -55,12 +56,12 @@ void CameraSession::Shutdown() {
     m_stills.clear();
 }
 
-bool CameraSession::Ended() const {
+bool SimCameraSession::Ended() const {
     std::lock_guard lock(m_mutex);
     return m_closed;
 }
 
-void CameraSession::Lose(WPARAM code) {
+void SimCameraSession::Lose(WPARAM code) {
     {
         std::lock_guard lock(m_mutex);
         if (m_closed || m_lost) return;
@@ -71,7 +72,7 @@ void CameraSession::Lose(WPARAM code) {
     m_events.Post({code});
 }
 
-HRESULT CameraSession::Start(HWND window, UINT message) {
+HRESULT SimCameraSession::Start(HWND window, UINT message) {
     std::lock_guard stream(m_streamMutex);
     {
         std::lock_guard lock(m_mutex);
@@ -83,11 +84,11 @@ HRESULT CameraSession::Start(HWND window, UINT message) {
         m_nextFrameDue = ProgramClockMs() + (firstFrameMs ? firstFrameMs : FrameIntervalMsLocked());
     }
     m_abandon.store(false, std::memory_order_release);
-    m_producer = std::thread(&CameraSession::Run, this);
+    m_producer = std::thread(&SimCameraSession::Run, this);
     return S_OK;
 }
 
-HRESULT CameraSession::Stop() {
+HRESULT SimCameraSession::Stop() {
     std::lock_guard stream(m_streamMutex);
     {
         std::lock_guard lock(m_mutex);
@@ -100,14 +101,14 @@ HRESULT CameraSession::Stop() {
     return S_OK;
 }
 
-void CameraSession::StopProducer() {
+void SimCameraSession::StopProducer() {
     if (!m_producer.joinable()) return;
     m_abandon.store(true, std::memory_order_release);
     RaiseAndWake(m_wake);
     m_producer.join();
 }
 
-void CameraSession::ClearStreamLocked() {
+void SimCameraSession::ClearStreamLocked() {
     // A frame of the old size must never reach a buffer sized for the new one.
     m_streaming = false;
     m_newest.reset();
@@ -117,13 +118,13 @@ void CameraSession::ClearStreamLocked() {
     m_onePushDue.reset();
 }
 
-unsigned CameraSession::FrameIntervalMsLocked() const {
+unsigned SimCameraSession::FrameIntervalMsLocked() const {
     const unsigned byRate = 1000 / std::max(1u, LiveSizeLocked().fps);
     return std::max({1u, byRate, m_settings.exposureUs / 1000});
 }
 
-FrameDesc CameraSession::DescribeLocked(const Resolution& picture, unsigned width, unsigned height,
-                                        std::uint64_t now) const {
+FrameDesc SimCameraSession::DescribeLocked(const Resolution& picture, unsigned width,
+                                           unsigned height, std::uint64_t now) const {
     FrameDesc d;
     d.width = width;
     d.height = height;
@@ -136,12 +137,12 @@ FrameDesc CameraSession::DescribeLocked(const Resolution& picture, unsigned widt
     return d;
 }
 
-FrameDesc CameraSession::WithFaultsLocked(FrameDesc made) {
+FrameDesc SimCameraSession::WithFaultsLocked(FrameDesc made) {
     if (m_device->HasFault(sim::Fault::RepeatFrames)) return m_device->Frozen(made);
     return made;
 }
 
-bool CameraSession::MakeFrameLocked(std::uint64_t now) {
+bool SimCameraSession::MakeFrameLocked(std::uint64_t now) {
     Resolution live = m_device->FrameSize().value_or(LiveSizeLocked());
     if (m_oldLiveFramesLeft > 0 && m_oldLiveSize) {
         live = *m_oldLiveSize;
@@ -168,7 +169,7 @@ bool CameraSession::MakeFrameLocked(std::uint64_t now) {
     return true;
 }
 
-bool CameraSession::MakeFrameNow() {
+bool SimCameraSession::MakeFrameNow() {
     bool post;
     {
         std::lock_guard lock(m_mutex);
@@ -179,7 +180,7 @@ bool CameraSession::MakeFrameNow() {
     return true;
 }
 
-CameraSession::WorkResult CameraSession::DoDueWorkLocked(std::uint64_t now) {
+SimCameraSession::WorkResult SimCameraSession::DoDueWorkLocked(std::uint64_t now) {
     WorkResult work;
     work.nextDue = now + kMaxIdleMs;
     if (UsableLocked() < 0 || !m_streaming) return work;
@@ -238,7 +239,7 @@ CameraSession::WorkResult CameraSession::DoDueWorkLocked(std::uint64_t now) {
     return work;
 }
 
-void CameraSession::AdjustExposure() {
+void SimCameraSession::AdjustExposure() {
     ToneParams tone;
     bool covered;
     unsigned target;
@@ -263,7 +264,7 @@ void CameraSession::AdjustExposure() {
     m_events.Post({NIMBREL_EVENT_EXPOSURE});
 }
 
-void CameraSession::Run() {
+void SimCameraSession::Run() {
     while (!m_abandon.load(std::memory_order_acquire)) {
         m_wake.store(false, std::memory_order_release);
         const std::uint64_t now = ProgramClockMs();
@@ -279,7 +280,8 @@ void CameraSession::Run() {
     }
 }
 
-HRESULT CameraSession::PullImage(void* bits, std::size_t capacity, int bitCount, FrameInfo* info) {
+HRESULT SimCameraSession::PullImage(void* bits, std::size_t capacity, int bitCount,
+                                    FrameInfo* info) {
     if (bitCount != 24) return E_INVALIDARG;
     FrameDesc frame;
     {
@@ -307,7 +309,8 @@ HRESULT CameraSession::PullImage(void* bits, std::size_t capacity, int bitCount,
     return S_OK;
 }
 
-HRESULT CameraSession::PullStill(void* bits, std::size_t capacity, int bitCount, FrameInfo* info) {
+HRESULT SimCameraSession::PullStill(void* bits, std::size_t capacity, int bitCount,
+                                    FrameInfo* info) {
     if (bitCount != 24) return E_INVALIDARG;
     FrameDesc still;
     {
@@ -336,7 +339,7 @@ HRESULT CameraSession::PullStill(void* bits, std::size_t capacity, int bitCount,
     return S_OK;
 }
 
-HRESULT CameraSession::Snap(unsigned index) {
+HRESULT SimCameraSession::Snap(unsigned index) {
     {
         std::lock_guard lock(m_mutex);
         if (HRESULT hr = UsableLocked(); hr < 0) return hr;
@@ -358,7 +361,7 @@ HRESULT CameraSession::Snap(unsigned index) {
     return S_OK;
 }
 
-HRESULT CameraSession::Trigger(unsigned short count) {
+HRESULT SimCameraSession::Trigger(unsigned short count) {
     {
         std::lock_guard lock(m_mutex);
         if (HRESULT hr = UsableLocked(); hr < 0) return hr;
@@ -371,7 +374,7 @@ HRESULT CameraSession::Trigger(unsigned short count) {
     return S_OK;
 }
 
-HRESULT CameraSession::OnePushWhiteBalance(void* callback, void* context) {
+HRESULT SimCameraSession::OnePushWhiteBalance(void* callback, void* context) {
     (void)context;
     if (callback) return E_NOTIMPL;  // the result comes as event 2 only
     {

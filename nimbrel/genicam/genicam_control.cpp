@@ -1,7 +1,7 @@
-#include "nimbrel/genicam_control.h"
+#include "nimbrel/genicam/genicam_control.h"
 
 #include "nimbrel/camera_hub.h"
-#include "nimbrel/genicam_session.h"
+#include "nimbrel/genicam/genicam_session.h"
 
 namespace nimbrel::genicam {
 

@@ -1,4 +1,4 @@
-#include "nimbrel/genicam_formats.h"
+#include "nimbrel/genicam/genicam_formats.h"
 
 #include <algorithm>
 #include <array>

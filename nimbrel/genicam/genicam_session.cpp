@@ -1,4 +1,4 @@
-#include "nimbrel/genicam_session.h"
+#include "nimbrel/genicam/genicam_session.h"
 
 #include <algorithm>
 #include <chrono>

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "nimbrel/arv_ptr.h"
-#include "nimbrel/genicam_formats.h"
-#include "nimbrel/genicam_frames.h"
+#include "nimbrel/genicam/arv_ptr.h"
+#include "nimbrel/genicam/genicam_formats.h"
+#include "nimbrel/genicam/genicam_frames.h"
 #include "nimbrel/open_camera.h"
 
 namespace nimbrel {

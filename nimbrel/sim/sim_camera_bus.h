@@ -10,19 +10,19 @@
 #include <string_view>
 #include <vector>
 
-#include "nimbrel/camera_session.h"
+#include "nimbrel/sim/sim_camera_session.h"
 #include "nimbrel/camera_source.h"
 #include "nimbrel/delayed_actions.h"
-#include "nimbrel/device.h"
+#include "nimbrel/sim/device.h"
 #include "nimbrel/nimbrel.h"
-#include "nimbrel/simulation.h"
+#include "nimbrel/sim/simulation.h"
 
 namespace nimbrel {
 
-class CameraBus : public CameraSource {
+class SimCameraBus : public CameraSource {
 public:
-    static CameraBus& Instance();
-    ~CameraBus() override;
+    static SimCameraBus& Instance();
+    ~SimCameraBus() override;
 
     void List(std::vector<ListedCamera>& out) override;
     bool Knows(std::u16string_view id) override;
@@ -48,15 +48,15 @@ private:
         std::shared_ptr<Device> device;
         std::uint64_t order;      // place in the list, kept across a replug
         bool plugged = true;  // false while a replug keeps it away
-        std::weak_ptr<CameraSession> open;
+        std::weak_ptr<SimCameraSession> open;
     };
 
-    CameraBus();
+    SimCameraBus();
     Slot* FindSlotLocked(std::u16string_view id);
     // Takes the slot's open session off the bus (its handle stays valid for Close).
-    static std::shared_ptr<CameraSession> DetachOpenLocked(Slot& slot);
+    static std::shared_ptr<SimCameraSession> DetachOpenLocked(Slot& slot);
     static bool IsOpen(const Slot& slot);
-    std::vector<std::shared_ptr<CameraSession>> DetachAllLocked();
+    std::vector<std::shared_ptr<SimCameraSession>> DetachAllLocked();
     void PlugDefaultsLocked();
     bool PlugLocked(const CameraModel& model);
 

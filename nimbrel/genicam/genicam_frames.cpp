@@ -1,11 +1,11 @@
-#include "nimbrel/genicam_frames.h"
+#include "nimbrel/genicam/genicam_frames.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "nimbrel/genicam_formats.h"
+#include "nimbrel/genicam/genicam_formats.h"
 #include "nimbrel/status.h"
-#include "nimbrel/unseen_handover.h"
+#include "nimbrel/genicam/unseen_handover.h"
 
 namespace nimbrel {
 

@@ -1,9 +1,9 @@
-// The settings calls of CameraSession: each reads or writes m_settings under the
+// The settings calls of SimCameraSession: each reads or writes m_settings under the
 // session's lock; a value out of range fails and changes nothing.
 #include <algorithm>
 
 #include "nimbrel/camera_options.h"
-#include "nimbrel/camera_session.h"
+#include "nimbrel/sim/sim_camera_session.h"
 #include "nimbrel/status.h"
 
 namespace nimbrel {
@@ -30,40 +30,40 @@ HRESULT ReadSize(const std::vector<Resolution>& sizes, unsigned index, int* widt
 }  // namespace
 
 template <typename F>
-HRESULT CameraSession::WithSettings(F&& f) const {
+HRESULT SimCameraSession::WithSettings(F&& f) const {
     std::lock_guard lock(m_mutex);
     if (HRESULT hr = UsableLocked(); hr < 0) return hr;
     return f(m_settings);
 }
 
 template <typename F>
-HRESULT CameraSession::WithSettings(F&& f) {
+HRESULT SimCameraSession::WithSettings(F&& f) {
     std::lock_guard lock(m_mutex);
     if (HRESULT hr = UsableLocked(); hr < 0) return hr;
     return f(m_settings);
 }
 
-HRESULT CameraSession::ResolutionCount() const {
+HRESULT SimCameraSession::ResolutionCount() const {
     return WithSettings([&](const CameraSettings&) { return HRESULT(Model().live.size()); });
 }
 
-HRESULT CameraSession::StillResolutionCount() const {
+HRESULT SimCameraSession::StillResolutionCount() const {
     return WithSettings(
         [&](const CameraSettings& s) { return HRESULT(Model().StillSizesAt(s.liveIndex).size()); });
 }
 
-HRESULT CameraSession::GetResolution(unsigned index, int* width, int* height) const {
+HRESULT SimCameraSession::GetResolution(unsigned index, int* width, int* height) const {
     return WithSettings(
         [&](const CameraSettings&) { return ReadSize(Model().live, index, width, height); });
 }
 
-HRESULT CameraSession::GetStillResolution(unsigned index, int* width, int* height) const {
+HRESULT SimCameraSession::GetStillResolution(unsigned index, int* width, int* height) const {
     return WithSettings([&](const CameraSettings& s) {
         return ReadSize(Model().StillSizesAt(s.liveIndex), index, width, height);
     });
 }
 
-HRESULT CameraSession::GetLiveIndex(unsigned* index) const {
+HRESULT SimCameraSession::GetLiveIndex(unsigned* index) const {
     if (!index) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
         if (m_device->HasFault(sim::Fault::GetESizeFails)) return E_FAIL;
@@ -72,7 +72,7 @@ HRESULT CameraSession::GetLiveIndex(unsigned* index) const {
     });
 }
 
-HRESULT CameraSession::PutLiveIndex(unsigned index) {
+HRESULT SimCameraSession::PutLiveIndex(unsigned index) {
     return WithSettings([&](CameraSettings& s) {
         if (m_streaming) return kWrongState;
         if (index >= Model().live.size()) return E_INVALIDARG;
@@ -86,7 +86,7 @@ HRESULT CameraSession::PutLiveIndex(unsigned index) {
     });
 }
 
-HRESULT CameraSession::GetSize(int* width, int* height) const {
+HRESULT SimCameraSession::GetSize(int* width, int* height) const {
     return WithSettings([&](const CameraSettings& s) {
         if (m_device->HasFault(sim::Fault::SizeQueryFails)) return E_FAIL;
         if (const auto reported = m_device->ReportedSize()) {
@@ -96,7 +96,7 @@ HRESULT CameraSession::GetSize(int* width, int* height) const {
     });
 }
 
-HRESULT CameraSession::PutRoi(unsigned x, unsigned y, unsigned width, unsigned height) {
+HRESULT SimCameraSession::PutRoi(unsigned x, unsigned y, unsigned width, unsigned height) {
     return WithSettings([&](CameraSettings& s) {
         if (x != 0 || y != 0) return E_INVALIDARG;  // regions start at the top left only
         if (width == 0 && height == 0) {
@@ -114,7 +114,8 @@ HRESULT CameraSession::PutRoi(unsigned x, unsigned y, unsigned width, unsigned h
     });
 }
 
-HRESULT CameraSession::GetRoi(unsigned* x, unsigned* y, unsigned* width, unsigned* height) const {
+HRESULT SimCameraSession::GetRoi(unsigned* x, unsigned* y, unsigned* width,
+                                 unsigned* height) const {
     if (!x || !y || !width || !height) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
         const Resolution live = LiveSizeLocked();
@@ -125,7 +126,7 @@ HRESULT CameraSession::GetRoi(unsigned* x, unsigned* y, unsigned* width, unsigne
     });
 }
 
-HRESULT CameraSession::GetAutoExposure(int* enabled) const {
+HRESULT SimCameraSession::GetAutoExposure(int* enabled) const {
     if (!enabled) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
         *enabled = s.autoExposure ? 1 : 0;
@@ -133,7 +134,7 @@ HRESULT CameraSession::GetAutoExposure(int* enabled) const {
     });
 }
 
-HRESULT CameraSession::PutAutoExposure(int enabled) {
+HRESULT SimCameraSession::PutAutoExposure(int enabled) {
     return WithSettings([&](CameraSettings& s) {
         if (!IsFlag(enabled)) return E_INVALIDARG;
         s.autoExposure = enabled == 1;
@@ -141,7 +142,7 @@ HRESULT CameraSession::PutAutoExposure(int enabled) {
     });
 }
 
-HRESULT CameraSession::GetAutoExposureTarget(unsigned short* target) const {
+HRESULT SimCameraSession::GetAutoExposureTarget(unsigned short* target) const {
     if (!target) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
         *target = s.autoExposureTarget;
@@ -149,7 +150,7 @@ HRESULT CameraSession::GetAutoExposureTarget(unsigned short* target) const {
     });
 }
 
-HRESULT CameraSession::PutAutoExposureTarget(unsigned short target) {
+HRESULT SimCameraSession::PutAutoExposureTarget(unsigned short target) {
     return WithSettings([&](CameraSettings& s) {
         if (!InRange<unsigned>(target, kMinTarget, kMaxTarget)) return E_INVALIDARG;
         s.autoExposureTarget = target;
@@ -157,7 +158,7 @@ HRESULT CameraSession::PutAutoExposureTarget(unsigned short target) {
     });
 }
 
-HRESULT CameraSession::GetExposureTime(unsigned* us) const {
+HRESULT SimCameraSession::GetExposureTime(unsigned* us) const {
     if (!us) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
         *us = s.exposureUs;
@@ -165,7 +166,7 @@ HRESULT CameraSession::GetExposureTime(unsigned* us) const {
     });
 }
 
-HRESULT CameraSession::PutExposureTime(unsigned us) {
+HRESULT SimCameraSession::PutExposureTime(unsigned us) {
     return WithSettings([&](CameraSettings& s) {
         const auto& r = Model().exposureUs;
         if (!InRange(us, r.minimum, r.maximum)) return E_INVALIDARG;
@@ -174,7 +175,7 @@ HRESULT CameraSession::PutExposureTime(unsigned us) {
     });
 }
 
-HRESULT CameraSession::GetExposureTimeRange(unsigned* minimum, unsigned* maximum,
+HRESULT SimCameraSession::GetExposureTimeRange(unsigned* minimum, unsigned* maximum,
                                             unsigned* def) const {
     if (!minimum || !maximum || !def) return E_POINTER;
     return WithSettings([&](const CameraSettings&) {
@@ -186,7 +187,7 @@ HRESULT CameraSession::GetExposureTimeRange(unsigned* minimum, unsigned* maximum
     });
 }
 
-HRESULT CameraSession::GetGain(unsigned short* gain) const {
+HRESULT SimCameraSession::GetGain(unsigned short* gain) const {
     if (!gain) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
         *gain = s.gain;
@@ -194,7 +195,7 @@ HRESULT CameraSession::GetGain(unsigned short* gain) const {
     });
 }
 
-HRESULT CameraSession::PutGain(unsigned short gain) {
+HRESULT SimCameraSession::PutGain(unsigned short gain) {
     return WithSettings([&](CameraSettings& s) {
         const auto& r = Model().gain;
         if (!InRange(gain, r.minimum, r.maximum)) return E_INVALIDARG;
@@ -203,7 +204,7 @@ HRESULT CameraSession::PutGain(unsigned short gain) {
     });
 }
 
-HRESULT CameraSession::GetGainRange(unsigned short* minimum, unsigned short* maximum,
+HRESULT SimCameraSession::GetGainRange(unsigned short* minimum, unsigned short* maximum,
                                     unsigned short* def) const {
     if (!minimum || !maximum || !def) return E_POINTER;
     return WithSettings([&](const CameraSettings&) {
@@ -215,7 +216,7 @@ HRESULT CameraSession::GetGainRange(unsigned short* minimum, unsigned short* max
     });
 }
 
-HRESULT CameraSession::GetTempTint(int* temperature, int* tint) const {
+HRESULT SimCameraSession::GetTempTint(int* temperature, int* tint) const {
     if (!temperature || !tint) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
         *temperature = s.temperature;
@@ -224,7 +225,7 @@ HRESULT CameraSession::GetTempTint(int* temperature, int* tint) const {
     });
 }
 
-HRESULT CameraSession::PutTempTint(int temperature, int tint) {
+HRESULT SimCameraSession::PutTempTint(int temperature, int tint) {
     return WithSettings([&](CameraSettings& s) {
         if (!InRange(temperature, kMinTemperature, kMaxTemperature) ||
             !InRange(tint, kMinTint, kMaxTint)) {
@@ -236,7 +237,7 @@ HRESULT CameraSession::PutTempTint(int temperature, int tint) {
     });
 }
 
-HRESULT CameraSession::GetMode(int* skip) const {
+HRESULT SimCameraSession::GetMode(int* skip) const {
     if (!skip) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
         if (!Model().sampling) return E_NOTIMPL;
@@ -245,7 +246,7 @@ HRESULT CameraSession::GetMode(int* skip) const {
     });
 }
 
-HRESULT CameraSession::PutMode(int skip) {
+HRESULT SimCameraSession::PutMode(int skip) {
     return WithSettings([&](CameraSettings& s) {
         if (!Model().sampling) return E_NOTIMPL;
         if (!IsFlag(skip)) return E_INVALIDARG;
@@ -254,18 +255,18 @@ HRESULT CameraSession::PutMode(int skip) {
     });
 }
 
-HRESULT CameraSession::MaxBitDepth() const {
+HRESULT SimCameraSession::MaxBitDepth() const {
     return WithSettings([&](const CameraSettings&) { return HRESULT(Model().maxBitDepth); });
 }
 
-HRESULT CameraSession::GetOption(unsigned option, int* value) const {
+HRESULT SimCameraSession::GetOption(unsigned option, int* value) const {
     if (!value) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
         return ReadOption(option, s.highBitDepth, s.triggerMode, value);
     });
 }
 
-HRESULT CameraSession::PutOption(unsigned option, int value) {
+HRESULT SimCameraSession::PutOption(unsigned option, int value) {
     const HRESULT result = WithSettings([&](CameraSettings& s) {
         if (!IsFlag(value)) return E_INVALIDARG;
         switch (option) {
