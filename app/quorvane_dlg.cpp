@@ -1,9 +1,9 @@
 #include "app/quorvane_dlg.h"
 
-#include "resources/dialog_resources.h"
-#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/test_property_sheet.h"
+#include "resources/dialog_resources.h"
+#include "resources/resource.h"
 #include "settings/setting_property_sheet.h"
 
 CQuorvaneDlg::CQuorvaneDlg(CWnd*) : CDialogEx(GetDialogTemplate(IDD_QUORVANE_DIALOG)) {
@@ -19,17 +19,18 @@ CQuorvaneDlg::~CQuorvaneDlg() {
 }
 
 const MessageMap* CQuorvaneDlg::GetMessageMap() const {
-    static const MessageMap map(nullptr, {
-        OnMessage(WM_DEVICECHANGE, &CQuorvaneDlg::OnDeviceChange),
-        OnBnClicked(IDC_OPEN, &CQuorvaneDlg::OnBnClickedOpen),
-        OnMessage(WM_CAMERA_EVENT, &CQuorvaneDlg::OnCameraEvent),
-        OnMessage(WM_REQ_RESOLUTION, &CQuorvaneDlg::OnReqResolution),
-        OnMessage(WM_REQ_TOGGLE, &CQuorvaneDlg::OnReqToggle),
-        OnCloseMessage(&CQuorvaneDlg::OnClose),
-        OnBnClicked(IDC_SETTINGS, &CQuorvaneDlg::OnBnClickedSettings),
-        OnBnClicked(IDC_TEST, &CQuorvaneDlg::OnBnClickedTest),
-        OnBnClicked(IDC_REPLUG, &CQuorvaneDlg::OnBnClickedReplug),
-    });
+    static const MessageMap map(nullptr,
+                                {
+                                    OnMessage(WM_DEVICECHANGE, &CQuorvaneDlg::OnDeviceChange),
+                                    OnBnClicked(IDC_OPEN, &CQuorvaneDlg::OnBnClickedOpen),
+                                    OnMessage(WM_CAMERA_EVENT, &CQuorvaneDlg::OnCameraEvent),
+                                    OnMessage(WM_REQ_RESOLUTION, &CQuorvaneDlg::OnReqResolution),
+                                    OnMessage(WM_REQ_TOGGLE, &CQuorvaneDlg::OnReqToggle),
+                                    OnCloseMessage(&CQuorvaneDlg::OnClose),
+                                    OnBnClicked(IDC_SETTINGS, &CQuorvaneDlg::OnBnClickedSettings),
+                                    OnBnClicked(IDC_TEST, &CQuorvaneDlg::OnBnClickedTest),
+                                    OnBnClicked(IDC_REPLUG, &CQuorvaneDlg::OnBnClickedReplug),
+                                });
     return &map;
 }
 
@@ -39,7 +40,9 @@ BOOL CQuorvaneDlg::OnInitDialog() {
     return TRUE;
 }
 
-bool CQuorvaneDlg::IsCameraOpen() const { return GetDlgItemText(IDC_OPEN) == QStringLiteral("Close"); }
+bool CQuorvaneDlg::IsCameraOpen() const {
+    return GetDlgItemText(IDC_OPEN) == QStringLiteral("Close");
+}
 
 void CQuorvaneDlg::UpdateButtons() {
     EnableDlgItem(IDC_OPEN, g_deviceCount > 0);

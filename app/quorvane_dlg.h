@@ -69,7 +69,7 @@ private:
     std::u16string m_strCameraName;  // its display name
     BITMAPINFOHEADER m_bmpHeader{};  // the live frame in m_pFrameBuffer
     std::unique_ptr<std::uint8_t[]> m_pFrameBuffer;
-    FrameInfo m_lastFrame{};         // size of the frame last pulled
+    FrameInfo m_lastFrame{};             // size of the frame last pulled
     bool m_bAwaitingLostCamera = false;  // m_strCameraId was lost and not yet opened again
     CSettingPropertySheet* m_pSettingSheet = nullptr;
 };

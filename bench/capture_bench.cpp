@@ -159,10 +159,12 @@ void RegisterFor(int width, int height, const std::string& folder) {
             if (checks.Records().size() >= 1024) checks.Reset();  // a long run's worth
             CaptureRecord record;
             record.cycle = static_cast<int>(++number);
-            record.asked = record.made = {static_cast<unsigned>(width), static_cast<unsigned>(height)};
+            record.asked =
+                record.made = {static_cast<unsigned>(width), static_cast<unsigned>(height)};
             record.frameNumber = number;
             record.timestampUs = number;
-            const bool repeated = checks.Check(record, frame.bytes.data(), frame.bytes.size()).repeated;
+            const bool repeated =
+                checks.Check(record, frame.bytes.data(), frame.bytes.size()).repeated;
             benchmark::DoNotOptimize(repeated);
             return true;
         };

@@ -34,7 +34,8 @@ bool WaitForFrame(HNimbrel h) {
 }
 
 void RegisterFor(const std::string& format) {
-    benchmark::RegisterBenchmark(("genicam_convert/" + format).c_str(), [=](benchmark::State& state) {
+    benchmark::RegisterBenchmark(("genicam_convert/" + format).c_str(), [=](benchmark::State&
+                                                                                state) {
         const HNimbrel h = Nimbrel_Open(u"Fake_1");
         if (!h || !nimbrel::genicam::UsePixelFormat(h, format.c_str()) ||
             Nimbrel_put_eSize(h, 0) < 0 || Nimbrel_StartPullModeWithWndMsg(h, nullptr, 0) < 0) {

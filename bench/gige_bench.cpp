@@ -63,8 +63,8 @@ int main() {
     int status = 0;
     for (int index = 0; index < Nimbrel_get_ResolutionNumber(h); ++index) {
         int width = 0, height = 0;
-        if (Nimbrel_get_Resolution(h, index, &width, &height) < 0 || Nimbrel_put_eSize(h, index) < 0 ||
-            Nimbrel_StartPullModeWithWndMsg(h, nullptr, 0) < 0) {
+        if (Nimbrel_get_Resolution(h, index, &width, &height) < 0 ||
+            Nimbrel_put_eSize(h, index) < 0 || Nimbrel_StartPullModeWithWndMsg(h, nullptr, 0) < 0) {
             status = 1;
             break;
         }

@@ -19,7 +19,8 @@ const std::size_t kBytes = kStride * kHeight;
 std::vector<std::uint8_t>& Frame() {
     static std::vector<std::uint8_t> frame = [] {
         std::vector<std::uint8_t> f(kBytes);
-        for (std::size_t i = 0; i < f.size(); ++i) f[i] = static_cast<std::uint8_t>(i * 131 + (i >> 9));
+        for (std::size_t i = 0; i < f.size(); ++i)
+            f[i] = static_cast<std::uint8_t>(i * 131 + (i >> 9));
         return f;
     }();
     return frame;
@@ -50,6 +51,7 @@ BENCHMARK(BM_StretchIntoPreview)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunAndPrintRatios(
-        argc, argv, {{"preview_stretch_3840x2160_to_650x550_vs_memcpy", "BM_StretchIntoPreview", "BM_MemcpyFrame"}});
+    return bench::RunAndPrintRatios(argc, argv,
+                                    {{"preview_stretch_3840x2160_to_650x550_vs_memcpy",
+                                      "BM_StretchIntoPreview", "BM_MemcpyFrame"}});
 }

@@ -46,8 +46,10 @@ Frame MakePicture() {
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             unsigned char* p = frame.bytes.data() + y * stride + 3 * x;
-            p[0] = static_cast<unsigned char>(std::clamp(40 + 150 * x / kWidth + noise(rng), 0, 255));
-            p[1] = static_cast<unsigned char>(std::clamp(60 + 120 * y / kHeight + noise(rng), 0, 255));
+            p[0] =
+                static_cast<unsigned char>(std::clamp(40 + 150 * x / kWidth + noise(rng), 0, 255));
+            p[1] =
+                static_cast<unsigned char>(std::clamp(60 + 120 * y / kHeight + noise(rng), 0, 255));
             p[2] = static_cast<unsigned char>(std::clamp(90 + noise(rng), 0, 255));
         }
     }
@@ -109,7 +111,8 @@ int main(int argc, char** argv) {
         auto writeRecord = [&] {
             bool written = true;
             for (const QString& name : RunRecordFileNames()) {
-                written = WriteRunReport(record, QDir(dir.path()).filePath(name), nullptr) && written;
+                written =
+                    WriteRunReport(record, QDir(dir.path()).filePath(name), nullptr) && written;
             }
             return written;
         };

@@ -20,11 +20,11 @@
 #include <time.h>
 
 #include "app/quorvane_dlg.h"
-#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
 #include "nimbrel/sim/simulation.h"
 #include "platform/testing/ui_driver.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -70,7 +70,9 @@ public:
     }
 
     CQuorvaneDlg& Dlg() { return *m_dlg; }
-    nimbrel::sim::Counters Counters() const { return *nimbrel::sim::ReadCounters(m_dlg->CameraId()); }
+    nimbrel::sim::Counters Counters() const {
+        return *nimbrel::sim::ReadCounters(m_dlg->CameraId());
+    }
 
     void WaitForFrames(int frames) {
         const auto start = Counters().framesPulled;
@@ -106,7 +108,8 @@ double LostPerTrigger(Bench& bench, double intervalMs, const std::string& folder
     const double cpuBefore = ThreadCpuMs();
     ui::PumpUntil([&] { return Clock::now() >= end; }, 600000);
     const int saved = g_triggerFramesSaved.load();
-    std::fprintf(stderr, "  interval %.1f ms: %d of %d saved, user-interface thread CPU %.1f ms a frame\n",
+    std::fprintf(stderr,
+                 "  interval %.1f ms: %d of %d saved, user-interface thread CPU %.1f ms a frame\n",
                  intervalMs, saved, kTriggers, saved ? (ThreadCpuMs() - cpuBefore) / saved : 0.0);
     worker.join();
 
@@ -161,7 +164,8 @@ void LiveFigures(int camera) {
         const double drawn = static_cast<double>(after.framesPulled - before.framesPulled);
         const std::string size =
             std::to_string(model.live[live].width) + "x" + std::to_string(model.live[live].height);
-        std::fprintf(stderr, "%s: %.0f frames made, %.0f drawn in 5 s\n", size.c_str(), made, drawn);
+        std::fprintf(stderr, "%s: %.0f frames made, %.0f drawn in 5 s\n", size.c_str(), made,
+                     drawn);
         // The frame in hand at the end is still on its way, not dropped.
         PrintRatio("live_frames_dropped_per_frame_" + size,
                    made > 0 ? std::max(0.0, made - drawn - 1) / made : 1.0);

@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "app/quorvane_dlg.h"
-#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "capture/active_runs.h"
 #include "capture/coordination.h"
 #include "capture/frame_buffer.h"
 #include "platform/clock.h"
 #include "platform/messaging.h"
+#include "resources/resource.h"
 #include "settings/setting_property_sheet.h"
 
 namespace {
@@ -46,7 +46,8 @@ void CQuorvaneDlg::EnumerateCameras() {
     ComboResetContent(IDC_CAMERA_LIST);
     int sel = 0;
     for (int i = 0; i < g_deviceCount; ++i) {
-        ComboAddString(IDC_CAMERA_LIST, QString::fromStdU16String(FieldText(g_devices[i].displayname)));
+        ComboAddString(IDC_CAMERA_LIST,
+                       QString::fromStdU16String(FieldText(g_devices[i].displayname)));
         if (m_strCameraId == FieldText(g_devices[i].id)) sel = i;
     }
     if (g_deviceCount > 0) ComboSetCurSel(IDC_CAMERA_LIST, sel);
@@ -125,10 +126,12 @@ void CQuorvaneDlg::StartLiveStream() {
 LRESULT CQuorvaneDlg::OnCameraEvent(WPARAM code, LPARAM) {
     switch (code) {
         case NIMBREL_EVENT_EXPOSURE:
-            if (m_pSettingSheet) PostToPage(m_pSettingSheet->GetExposureGainPage(), WM_EXPO_CHANGED);
+            if (m_pSettingSheet)
+                PostToPage(m_pSettingSheet->GetExposureGainPage(), WM_EXPO_CHANGED);
             break;
         case NIMBREL_EVENT_TEMPTINT:
-            if (m_pSettingSheet) PostToPage(m_pSettingSheet->GetWhiteBalancePage(), WM_TEMPTINT_CHANGED);
+            if (m_pSettingSheet)
+                PostToPage(m_pSettingSheet->GetWhiteBalancePage(), WM_TEMPTINT_CHANGED);
             break;
         case NIMBREL_EVENT_IMAGE:
             OnImageEvent();
@@ -209,7 +212,8 @@ void CQuorvaneDlg::DrawPreview() {
     BITMAPINFOHEADER header = m_bmpHeader;
     header.biWidth = static_cast<LONG>(m_lastFrame.width);
     header.biHeight = static_cast<LONG>(m_lastFrame.height);
-    if (DibStride(header.biWidth) * static_cast<std::size_t>(header.biHeight) > m_bmpHeader.biSizeImage) {
+    if (DibStride(header.biWidth) * static_cast<std::size_t>(header.biHeight) >
+        m_bmpHeader.biSizeImage) {
         return;  // never read past the buffer
     }
     StretchDIBitsToControl(IDC_PREVIEW, m_pFrameBuffer.get(), header);

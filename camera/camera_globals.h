@@ -28,4 +28,6 @@ struct OpenCameraNames {
 OpenCameraNames NamesOfOpenCamera();
 
 // The current open camera, as seen by any thread.
-inline HNimbrel CurrentCamera() { return g_hCamera.load(std::memory_order_acquire); }
+inline HNimbrel CurrentCamera() {
+    return g_hCamera.load(std::memory_order_acquire);
+}

@@ -1,8 +1,8 @@
 #include "camtests/bit_depth_test_page.h"
 
-#include "resources/resource.h"
 #include "camtests/bit_depth_test_thread.h"
 #include "capture/coordination.h"
+#include "resources/resource.h"
 
 namespace {
 

@@ -8,7 +8,8 @@ namespace fs = std::filesystem;
 
 QString TroubleLine(const RunTrouble& trouble) {
     const int seconds = static_cast<int>(kHandshakeLimitMs / 1000);
-    const int frameSeconds = static_cast<int>((trouble.limitMs ? trouble.limitMs : kHandshakeLimitMs) / 1000);
+    const int frameSeconds =
+        static_cast<int>((trouble.limitMs ? trouble.limitMs : kHandshakeLimitMs) / 1000);
     switch (trouble.missed) {
         case Handshake::kToggle:
             return QString("The camera was not opened or closed within %1 s in cycle %2.")
@@ -76,9 +77,10 @@ QStringList CaptureCheckLines(const CaptureChecks& checks) {
                                   .arg(firstWrong->asked.height)
                                   .arg(firstWrong->made.width)
                                   .arg(firstWrong->made.height);
-        lines << (wrongSize == 1
-                      ? QString("1 capture was not the size asked (%1).").arg(where)
-                      : QString("%1 captures were not the size asked (%2).").arg(wrongSize).arg(where));
+        lines << (wrongSize == 1 ? QString("1 capture was not the size asked (%1).").arg(where)
+                                 : QString("%1 captures were not the size asked (%2).")
+                                       .arg(wrongSize)
+                                       .arg(where));
     }
     if (firstRepeat) {
         lines << (repeated == 1

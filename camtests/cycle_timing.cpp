@@ -23,9 +23,8 @@ std::optional<std::int32_t> CycleTiming::PhaseMs(Phase phase) const {
 }
 
 void CycleTiming::Add(Phase phase, std::uint64_t fromMs, std::uint64_t toMs) {
-    const std::uint64_t took =
-        std::min<std::uint64_t>(toMs > fromMs ? toMs - fromMs : 0,
-                                std::numeric_limits<std::int32_t>::max());
+    const std::uint64_t took = std::min<std::uint64_t>(toMs > fromMs ? toMs - fromMs : 0,
+                                                       std::numeric_limits<std::int32_t>::max());
     std::int32_t& slot = phaseMs[static_cast<std::size_t>(phase)];
     slot = std::max(slot, static_cast<std::int32_t>(took));
 }

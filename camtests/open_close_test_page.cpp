@@ -1,8 +1,8 @@
 #include "camtests/open_close_test_page.h"
 
-#include "resources/resource.h"
 #include "camtests/black_frame_runs.h"
 #include "camtests/open_close_test_thread.h"
+#include "resources/resource.h"
 
 namespace {
 

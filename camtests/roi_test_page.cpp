@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/roi_sizes.h"
 #include "camtests/roi_test_thread.h"
 #include "capture/coordination.h"
+#include "resources/resource.h"
 
 namespace {
 

@@ -11,7 +11,8 @@ CycleOutcome SnapResTestThread(TestCycle& cycle) {
     for (int j = 0; j < resolutions; ++j) {
         const auto index = static_cast<unsigned>(j);
         const std::uint64_t switchAsked = ProgramClockMs();
-        const WaitResult switched = RequestLiveResolution(cycle.MainDialog(), index, cycle.Abandon());
+        const WaitResult switched =
+            RequestLiveResolution(cycle.MainDialog(), index, cycle.Abandon());
         if (switched == WaitResult::kAbandoned) return {};
         if (switched != WaitResult::kDone) return cycle.Missed(Handshake::kLiveResolution, index);
         cycle.TimeAnswer(Phase::kSwitch, switchAsked);

@@ -1,8 +1,8 @@
 #include "camtests/snap_test_page.h"
 
-#include "resources/resource.h"
 #include "camtests/snap_test_thread.h"
 #include "camtests/still_runs.h"
+#include "resources/resource.h"
 
 namespace {
 

@@ -20,7 +20,8 @@ bool SnapEveryStill(TestCycle& cycle) {
     for (int k = 0; k < stills; ++k) {
         cycle.Tally().stillsAsked.fetch_add(1, std::memory_order_relaxed);
         const std::uint64_t asked = ProgramClockMs();
-        const WaitResult result = RequestStill(static_cast<unsigned>(k), cycle.Abandon(), &cycle.Run().checks);
+        const WaitResult result =
+            RequestStill(static_cast<unsigned>(k), cycle.Abandon(), &cycle.Run().checks);
         if (result == WaitResult::kAbandoned) return false;
         if (result == WaitResult::kDone) {
             cycle.TimeAnswer(Phase::kSnap, asked);
@@ -36,7 +37,8 @@ QStringList MissingStillsLines(const TestRun& run) {
     if (missing == 0) return {};
     const int asked = run.stillsAsked.load(std::memory_order_acquire);
     // The folder stands beside the program; its name is what one looks for.
-    const QString folder = QString::fromStdString(std::filesystem::path(run.folder).filename().string());
+    const QString folder =
+        QString::fromStdString(std::filesystem::path(run.folder).filename().string());
     if (asked == 1) return {QString("The still did not arrive; see %1.").arg(folder)};
     return {QString("%1 of %2 stills did not arrive; see %3.").arg(missing).arg(asked).arg(folder)};
 }

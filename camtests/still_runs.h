@@ -7,8 +7,8 @@
 
 #include "camtests/test_run.h"
 
-void StartStillRun(TestRun& run);       // stills are test stills; no black check
-void EndStillRun(const TestRun& run);   // stills are manual snaps again
+void StartStillRun(TestRun& run);      // stills are test stills; no black check
+void EndStillRun(const TestRun& run);  // stills are manual snaps again
 
 // Snaps one still at each still resolution in turn, each waited for on its
 // own; a still that does not come is tallied and skipped. False when the page

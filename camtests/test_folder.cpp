@@ -19,8 +19,9 @@ std::string MakeTestFolderPath(const std::string& name) {
     std::snprintf(stamp, sizeof stamp, "%04u%02u%02u%02u%02u%02u", unsigned{now.wYear},
                   unsigned{now.wMonth}, unsigned{now.wDay}, unsigned{now.wHour},
                   unsigned{now.wMinute}, unsigned{now.wSecond});
-    const std::string parent =
-        g_testFolderParent.empty() ? WritableFolderOrPerUser(GetModuleDirectory()) : g_testFolderParent;
+    const std::string parent = g_testFolderParent.empty()
+                                   ? WritableFolderOrPerUser(GetModuleDirectory())
+                                   : g_testFolderParent;
     return PathAppend(parent, name + "_" + stamp);
 }
 

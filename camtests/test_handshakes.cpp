@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
-#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "capture/active_runs.h"
 #include "capture/coordination.h"
 #include "platform/clock.h"
 #include "platform/messaging.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ private:
 // A wait may also end when `active` (if given) is cleared.
 template <typename Condition>
 WaitResult WaitUntil(Condition done, const std::atomic<bool>& abandon,
-                     const std::atomic<bool>* active = nullptr,
-                     DWORD limitMs = kHandshakeLimitMs) {
+                     const std::atomic<bool>* active = nullptr, DWORD limitMs = kHandshakeLimitMs) {
     const std::uint64_t start = ProgramClockMs();
     const RealFloor floor;
     for (;;) {
@@ -42,8 +41,7 @@ WaitResult WaitUntil(Condition done, const std::atomic<bool>& abandon,
     }
 }
 
-WaitResult WaitForFlag(const std::atomic<bool>& flag, bool wanted,
-                       const std::atomic<bool>& abandon,
+WaitResult WaitForFlag(const std::atomic<bool>& flag, bool wanted, const std::atomic<bool>& abandon,
                        const std::atomic<bool>* active = nullptr,
                        DWORD limitMs = kHandshakeLimitMs) {
     return WaitUntil([&] { return flag.load(std::memory_order_acquire) == wanted; }, abandon,
@@ -123,7 +121,8 @@ WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon,
 WaitResult AwaitTriggerFrames(int fired, const std::atomic<bool>& abandon) {
     unsigned exposureUs = 0;
     if (Nimbrel_get_ExpoTime(CurrentCamera(), &exposureUs) < 0) exposureUs = 0;
-    const std::uint64_t limit = std::max<std::uint64_t>(1000, 4 * UsualFrameMs() + exposureUs / 1000);
+    const std::uint64_t limit =
+        std::max<std::uint64_t>(1000, 4 * UsualFrameMs() + exposureUs / 1000);
     return WaitUntil(
         [&] { return g_triggerFramesAnswered.load(std::memory_order_acquire) >= fired; }, abandon,
         &g_triggerTestActive, static_cast<DWORD>(limit));

@@ -4,20 +4,20 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "resources/dialog_resources.h"
-#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/completion_text.h"
 #include "camtests/test_folder.h"
 #include "camtests/test_registry.h"
-#include "capture/capture_log.h"
 #include "capture/active_runs.h"
+#include "capture/capture_log.h"
 #include "capture/coordination.h"
-#include "platform/clock.h"
 #include "capture/failed_captures.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/messaging.h"
 #include "platform/property_sheet.h"
+#include "resources/dialog_resources.h"
+#include "resources/resource.h"
 #include "runner/run_record.h"
 #include "runner/run_report.h"
 
@@ -38,8 +38,7 @@ MessageMap BuildMessageMap(const TestPageData& data) {
     }
     entries.push_back(OnBnClicked(data.startButtonId, &CTestPage::OnBnClickedStart));
     entries.push_back(OnMessage(data.progressMessage, &CTestPage::OnTestProgress));
-    entries.push_back(OnMessage(DoneMessage(data),
-                                &CTestPage::OnWorkerDone));
+    entries.push_back(OnMessage(DoneMessage(data), &CTestPage::OnWorkerDone));
     return MessageMap(nullptr, std::move(entries));
 }
 
@@ -120,7 +119,8 @@ void CTestPage::OnEnChangeTimes() {
 
 void CTestPage::OnEnChangeInterval() {
     for (const TestInput& input : m_data.inputs) {
-        if (input.role == InputRole::kInterval) m_nInterval = ReadNumber(GetDlgItemText(input.editId));
+        if (input.role == InputRole::kInterval)
+            m_nInterval = ReadNumber(GetDlgItemText(input.editId));
     }
     UpdateStartButton();
 }
@@ -177,8 +177,9 @@ void CTestPage::StartRun() {
         m_pRecord.reset();
         EnableCloseItem(true);
         ShowIdle();
-        AfxMessageBox(QStringLiteral("The test could not be started: no thread could be created for it."),
-                      MB_OK);
+        AfxMessageBox(
+            QStringLiteral("The test could not be started: no thread could be created for it."),
+            MB_OK);
     }
 }
 
@@ -279,8 +280,8 @@ void CTestPage::BeginRecord() {
 void CTestPage::RecordCycle(const CycleOutcome& outcome) {
     if (!m_pRecord) return;
     const CycleTiming timing = m_run.timings.Take().value_or(CycleTiming{});
-    m_pRecord->cycles.push_back(
-        CycleRecord{m_nDone, static_cast<qint64>(timing.DurationMs()), CycleTrouble(outcome, m_run.trouble), timing});
+    m_pRecord->cycles.push_back(CycleRecord{m_nDone, static_cast<qint64>(timing.DurationMs()),
+                                            CycleTrouble(outcome, m_run.trouble), timing});
     if (m_pCaptureLog) m_pCaptureLog->SetCycle(m_nDone + 1);
 }
 

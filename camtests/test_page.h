@@ -54,9 +54,10 @@ enum class RunEnd {
 
 // Hooks of a page; each sees the run. All run on the user-interface thread.
 struct TestHooks {
-    void (*start)(TestRun& run) = nullptr;        // after the folder, before the worker; may set run.count
-    void (*stop)(const TestRun& run) = nullptr;   // Stop, or the page destroyed while running
-    void (*end)(const TestRun& run) = nullptr;    // the run is over, before its worker is joined
+    void (*start)(TestRun& run) =
+        nullptr;  // after the folder, before the worker; may set run.count
+    void (*stop)(const TestRun& run) = nullptr;      // Stop, or the page destroyed while running
+    void (*end)(const TestRun& run) = nullptr;       // the run is over, before its worker is joined
     void (*afterBox)(const TestRun& run) = nullptr;  // the completion box was dismissed
     QStringList (*extraLines)(const TestRun& run) = nullptr;  // further lines of the box
     // Lines of the box that only inform: they do not make the run fail.
@@ -167,7 +168,8 @@ private:
     const TestPageData& m_data;  // static data of the page class
     const MessageMap m_messageMap;
     std::atomic<bool> m_bAbandon{false};
-    std::atomic<bool> m_bStopWake{false};  // Stop or the page going away: the current run's pauses end
+    std::atomic<bool> m_bStopWake{
+        false};  // Stop or the page going away: the current run's pauses end
     TestRun m_run;
     bool m_bFocusStartWhenEnabled = false;  // a Stop took the focus from Start
     TestRunObserver* m_pObserver = nullptr;

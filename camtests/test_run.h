@@ -34,9 +34,9 @@ struct RunTrouble {
 
 struct TestRun {
     // Fixed by Start while no worker exists.
-    int count = 0;     // cycles the worker runs (ROI: sizes)
-    int times = 0;     // the Times edit
-    int interval = 0;  // the Interval edit
+    int count = 0;                             // cycles the worker runs (ROI: sizes)
+    int times = 0;                             // the Times edit
+    int interval = 0;                          // the Interval edit
     unsigned frameWidth = 0, frameHeight = 0;  // the live size at Start (ROI)
     WPARAM number = 0;  // tells this run's messages from those of an earlier run
     HWND page = nullptr;

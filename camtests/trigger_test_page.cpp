@@ -1,10 +1,10 @@
 #include "camtests/trigger_test_page.h"
 
 #include "app/quorvane_dlg.h"
-#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/trigger_test_thread.h"
 #include "capture/coordination.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ QStringList MissingFramesLines(const TestRun& run) {
     const int fired = run.triggersFired.load(std::memory_order_acquire);
     if (answered >= fired) return {};
     const QString folder = QString::fromStdString(run.folder);
-    const QString frames = saved == 1 ? QString("Only 1 frame was") : QString("Only %1 frames were").arg(saved);
+    const QString frames =
+        saved == 1 ? QString("Only 1 frame was") : QString("Only %1 frames were").arg(saved);
     const QString triggers = fired == 1 ? QString("1 trigger") : QString("%1 triggers").arg(fired);
     return {QString("%1 saved for %2 in %3.").arg(frames, triggers, folder)};
 }

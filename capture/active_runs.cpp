@@ -9,7 +9,6 @@
 
 namespace {
 
-
 struct StreamTiming {
     bool running = false;
     std::uint32_t lastNumber = 0;
@@ -67,8 +66,8 @@ void WatchLiveFrame(std::uint64_t exposureUs, bool triggerMode, bool incomplete,
         // A sped-up clock in tests must not turn a slow machine's hiccup (or a
         // GenICam camera's frames, which come in real time) into a stall: the
         // gap is over the limit in real time too (always so at real speed).
-        const auto realGap = std::chrono::duration_cast<std::chrono::milliseconds>(
-            real - g_stream.lastReal);
+        const auto realGap =
+            std::chrono::duration_cast<std::chrono::milliseconds>(real - g_stream.lastReal);
         if (gap > limit && realGap.count() > static_cast<std::int64_t>(limit)) {
             for (const ActiveRun& run : g_runs) {
                 run.checks->AddStall(static_cast<double>(gap) / 1000.0);

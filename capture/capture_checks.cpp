@@ -1,7 +1,7 @@
 #include "capture/capture_checks.h"
 
-#include <algorithm>
 #include <xxhash.h>
+#include <algorithm>
 #if defined(__x86_64__)
 #include <xxh_x86dispatch.h>
 #endif

@@ -18,8 +18,8 @@ struct FrameSize {
 };
 
 struct CaptureRecord {
-    int cycle = 0;      // from 1, as the page counts
-    std::string file;   // the file's name in the run's folder; empty when none could be made
+    int cycle = 0;     // from 1, as the page counts
+    std::string file;  // the file's name in the run's folder; empty when none could be made
     bool saved = false;
     FrameSize asked;
     FrameSize made;

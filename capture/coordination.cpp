@@ -39,10 +39,10 @@ void StampAnswer() {
 
 void ResetCoordinationState() {
     g_outputDir.clear();
-    for (auto* flag : {&g_captureRequest, &g_blackCheck, &g_blackFrame, &g_toggleDone,
-                       &g_resolutionDone, &g_stillForTest, &g_stillDone, &g_roiTestActive,
-                       &g_roiCaptureRequest, &g_roiCaptureDone, &g_triggerTestActive,
-                       &g_firstFrameWanted}) {
+    for (auto* flag :
+         {&g_captureRequest, &g_blackCheck, &g_blackFrame, &g_toggleDone, &g_resolutionDone,
+          &g_stillForTest, &g_stillDone, &g_roiTestActive, &g_roiCaptureRequest, &g_roiCaptureDone,
+          &g_triggerTestActive, &g_firstFrameWanted}) {
         flag->store(false, std::memory_order_release);
     }
     g_captureIndex.store(0, std::memory_order_release);

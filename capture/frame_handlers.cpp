@@ -1,8 +1,8 @@
 // What the main dialog does with each live frame and still: serve the request
 // a test is waiting for, judge the frame, save it, or draw it.
 #include <QDir>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,7 +19,6 @@
 #include "capture/image_writer.h"
 #include "platform/clock.h"
 #include "platform/localtime.h"
-#include "platform/clock.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -183,11 +182,10 @@ void CQuorvaneDlg::OnImageEvent() {
             const std::optional<std::string> path =
                 now ? std::optional(JoinOutputPath(
                           FolderOf(run), FormatCaptureName(n, static_cast<int>(width),
-                                                         static_cast<int>(height), *now)))
+                                                           static_cast<int>(height), *now)))
                     : std::nullopt;
             const bool saved = Save(CapturePurpose::kRoiCapture, run, path, bits, frameHeader);
-            CheckCapture(run, n + 1, path, saved, {width, height}, info,
-                         bits, frameHeader);
+            CheckCapture(run, n + 1, path, saved, {width, height}, info, bits, frameHeader);
             g_roiCaptureRequest.store(false, std::memory_order_release);
             StampAnswer();
             g_roiCaptureDone.store(true, std::memory_order_release);
@@ -198,8 +196,8 @@ void CQuorvaneDlg::OnImageEvent() {
             const ActiveRun* run = ActiveRunFor(CapturePurpose::kTriggerFrame);
             // Two frames handled within one millisecond must not share a file.
             const std::optional<std::string> path =
-                now ? std::optional(UniqueCapturePath(
-                          JoinOutputPath(FolderOf(run), FormatTriggerName(*now))))
+                now ? std::optional(
+                          UniqueCapturePath(JoinOutputPath(FolderOf(run), FormatTriggerName(*now))))
                     : std::nullopt;
             const bool saved = Save(CapturePurpose::kTriggerFrame, run, path, bits, frameHeader);
             if (saved) g_triggerFramesSaved.fetch_add(1, std::memory_order_acq_rel);
@@ -207,8 +205,7 @@ void CQuorvaneDlg::OnImageEvent() {
             int width = 0;
             int height = 0;
             Nimbrel_get_Size(camera, &width, &height);
-            CheckCapture(run, 0, path, saved, SizeOf(width, height),
-                         info, bits, frameHeader);
+            CheckCapture(run, 0, path, saved, SizeOf(width, height), info, bits, frameHeader);
             if (saved) StampAnswer();
             return;
         }
@@ -218,18 +215,18 @@ void CQuorvaneDlg::OnImageEvent() {
             Nimbrel_get_Size(camera, &width, &height);
             const std::optional<SYSTEMTIME> now = CaptureTime();
             const int index = g_captureIndex.load(std::memory_order_acquire);
-            const ActiveRun* run = ActiveRunFor(
-                CapturePurpose::kTestCapture, g_captureRequester.load(std::memory_order_acquire));
+            const ActiveRun* run = ActiveRunFor(CapturePurpose::kTestCapture,
+                                                g_captureRequester.load(std::memory_order_acquire));
             const std::optional<std::string> path =
-                now ? std::optional(JoinOutputPath(
-                          FolderOf(run), FormatCaptureName(index, width, height, *now)))
+                now ? std::optional(JoinOutputPath(FolderOf(run),
+                                                   FormatCaptureName(index, width, height, *now)))
                     : std::nullopt;
             const bool judged = g_blackCheck.load(std::memory_order_acquire);
             const bool black = judged && IsBlackFrame(bits, frameHeader);
             const bool saved = Save(CapturePurpose::kTestCapture, run, path, bits, frameHeader);
-            CheckCapture(run, index + 1, path, saved, SizeOf(width, height), info, bits,
-                         frameHeader,
-                         black ? std::vector<std::string>{"black frame"} : std::vector<std::string>{});
+            CheckCapture(
+                run, index + 1, path, saved, SizeOf(width, height), info, bits, frameHeader,
+                black ? std::vector<std::string>{"black frame"} : std::vector<std::string>{});
             if (judged) g_blackFrame.store(black, std::memory_order_release);
             StampAnswer();
             g_captureRequest.store(false, std::memory_order_release);
@@ -251,9 +248,8 @@ void CQuorvaneDlg::OnStillImageEvent() {
     // no longer fits the buffer its size query asked for is refused by the
     // pull. A test still that fails either way counts as a failed save.
     std::unique_ptr<std::uint8_t[]> still = AllocateFrameBuffer(header.biWidth, header.biHeight);
-    const bool pulled =
-        still && Nimbrel_PullStillImageWithCapacity(camera, still.get(), header.biSizeImage, 24,
-                                                    nullptr) >= 0;
+    const bool pulled = still && Nimbrel_PullStillImageWithCapacity(
+                                     camera, still.get(), header.biSizeImage, 24, nullptr) >= 0;
     if (forTest) {
         const ActiveRun* run = ActiveRunFor(CapturePurpose::kTestStill,
                                             g_stillRequester.load(std::memory_order_acquire));
@@ -268,7 +264,7 @@ void CQuorvaneDlg::OnStillImageEvent() {
         const int index = g_captureIndex.load(std::memory_order_acquire);
         const std::string path = JoinOutputPath(
             FolderOf(run), FormatTestStillName(index, width, height, static_cast<int>(info.width),
-                                             static_cast<int>(info.height)));
+                                               static_cast<int>(info.height)));
         const bool saved = Save(CapturePurpose::kTestStill, run, path, still.get(), header);
         int askedWidth = 0;
         int askedHeight = 0;

@@ -14,17 +14,20 @@ Thumbnail MakeThumbnail(const void* bits, const BITMAPINFOHEADER& header, int lo
     Thumbnail thumb;
     if (width >= height) {
         thumb.width = std::min(width, longSide);
-        thumb.height = std::max(1, static_cast<int>(static_cast<long long>(height) * thumb.width / width));
+        thumb.height =
+            std::max(1, static_cast<int>(static_cast<long long>(height) * thumb.width / width));
     } else {
         thumb.height = std::min(height, longSide);
-        thumb.width = std::max(1, static_cast<int>(static_cast<long long>(width) * thumb.height / height));
+        thumb.width =
+            std::max(1, static_cast<int>(static_cast<long long>(width) * thumb.height / height));
     }
-    const auto pixels = static_cast<std::size_t>(thumb.width) * static_cast<std::size_t>(thumb.height);
+    const auto pixels =
+        static_cast<std::size_t>(thumb.width) * static_cast<std::size_t>(thumb.height);
     std::vector<std::uint32_t> stretched(pixels);
     const std::size_t sourceStride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
-    StretchBottomUpBgr({static_cast<const std::uint8_t*>(bits), width, height, sourceStride},
-                       {stretched.data(), thumb.width, thumb.height,
-                        static_cast<std::size_t>(thumb.width)});
+    StretchBottomUpBgr(
+        {static_cast<const std::uint8_t*>(bits), width, height, sourceStride},
+        {stretched.data(), thumb.width, thumb.height, static_cast<std::size_t>(thumb.width)});
     // Back to the encoder's bottom-up blue-green-red rows.
     const std::size_t stride = (static_cast<std::size_t>(thumb.width) * 3 + 3) & ~std::size_t{3};
     std::vector<std::uint8_t> bgr(stride * static_cast<std::size_t>(thumb.height));

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "nimbrel/sim/sim_camera_bus.h"
 #include "nimbrel/event_sink.h"
 #include "nimbrel/genicam/genicam_source.h"
 #include "nimbrel/genicam/gige_query.h"
+#include "nimbrel/sim/sim_camera_bus.h"
 #include "nimbrel/status.h"
 
 namespace nimbrel {

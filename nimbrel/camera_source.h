@@ -14,8 +14,8 @@
 namespace nimbrel {
 
 struct ListedCamera {
-    std::u16string name;  // display name
-    std::u16string id;    // unique among all sources' cameras
+    std::u16string name;          // display name
+    std::u16string id;            // unique among all sources' cameras
     const void* model = nullptr;  // what CameraEntry::model carries
 };
 

@@ -20,8 +20,7 @@ void EventSink::BroadcastDevicesChanged() {
 }
 
 void EventSink::SetObserver(EventObserver observer) {
-    auto shared =
-        observer ? std::make_shared<const EventObserver>(std::move(observer)) : nullptr;
+    auto shared = observer ? std::make_shared<const EventObserver>(std::move(observer)) : nullptr;
     std::lock_guard lock(m_mutex);
     m_observer = std::move(shared);
 }
@@ -32,7 +31,8 @@ void EventSink::SetRoiObserver(RoiObserver observer) {
     m_roiObserver = std::move(shared);
 }
 
-void EventSink::NotifyRoi(HNimbrel camera, unsigned x, unsigned y, unsigned width, unsigned height) {
+void EventSink::NotifyRoi(HNimbrel camera, unsigned x, unsigned y, unsigned width,
+                          unsigned height) {
     std::shared_ptr<const RoiObserver> observer;
     {
         std::lock_guard lock(m_mutex);

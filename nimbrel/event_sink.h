@@ -24,7 +24,7 @@ private:
     void Notify(HNimbrel camera, HWND window, UINT message, WPARAM code);
 
     std::mutex m_mutex;
-    std::shared_ptr<const EventObserver> m_observer;  // guarded by m_mutex
+    std::shared_ptr<const EventObserver> m_observer;   // guarded by m_mutex
     std::shared_ptr<const RoiObserver> m_roiObserver;  // guarded by m_mutex
 };
 

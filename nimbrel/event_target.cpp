@@ -20,7 +20,8 @@ void EventTarget::Post(const std::vector<WPARAM>& codes) const {
         message = m_message;
     }
     if (!window) return;
-    for (WPARAM code : codes) EventSink::Instance().PostCameraEvent(m_camera, window, message, code);
+    for (WPARAM code : codes)
+        EventSink::Instance().PostCameraEvent(m_camera, window, message, code);
 }
 
 }  // namespace nimbrel

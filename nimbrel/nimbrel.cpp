@@ -111,8 +111,7 @@ HRESULT Nimbrel_get_Resolution(HNimbrel h, unsigned index, int* width, int* heig
 }
 
 HRESULT Nimbrel_get_StillResolution(HNimbrel h, unsigned index, int* width, int* height) {
-    return OnSession(h,
-                     [&](OpenCamera& s) { return s.GetStillResolution(index, width, height); });
+    return OnSession(h, [&](OpenCamera& s) { return s.GetStillResolution(index, width, height); });
 }
 
 HRESULT Nimbrel_get_eSize(HNimbrel h, unsigned* index) {
@@ -167,9 +166,8 @@ HRESULT Nimbrel_put_ExpoTime(HNimbrel h, unsigned microseconds) {
 
 HRESULT Nimbrel_get_ExpTimeRange(HNimbrel h, unsigned* minimum, unsigned* maximum,
                                  unsigned* defaultValue) {
-    return OnSession(h, [&](OpenCamera& s) {
-        return s.GetExposureTimeRange(minimum, maximum, defaultValue);
-    });
+    return OnSession(
+        h, [&](OpenCamera& s) { return s.GetExposureTimeRange(minimum, maximum, defaultValue); });
 }
 
 HRESULT Nimbrel_get_ExpoAGain(HNimbrel h, unsigned short* gain) {
@@ -182,8 +180,8 @@ HRESULT Nimbrel_put_ExpoAGain(HNimbrel h, unsigned short gain) {
 
 HRESULT Nimbrel_get_ExpoAGainRange(HNimbrel h, unsigned short* minimum, unsigned short* maximum,
                                    unsigned short* defaultValue) {
-    return OnSession(
-        h, [&](OpenCamera& s) { return s.GetGainRange(minimum, maximum, defaultValue); });
+    return OnSession(h,
+                     [&](OpenCamera& s) { return s.GetGainRange(minimum, maximum, defaultValue); });
 }
 
 HRESULT Nimbrel_get_TempTint(HNimbrel h, int* temperature, int* tint) {

@@ -88,13 +88,21 @@ ProgramClock& Clock() {
 
 }  // namespace
 
-void SetProgramClockSpeedup(unsigned factor) { Clock().SetRate(factor, 1); }
+void SetProgramClockSpeedup(unsigned factor) {
+    Clock().SetRate(factor, 1);
+}
 
-void SetProgramClockSlowdown(unsigned divisor) { Clock().SetRate(1, divisor); }
+void SetProgramClockSlowdown(unsigned divisor) {
+    Clock().SetRate(1, divisor);
+}
 
-unsigned ProgramClockSpeedup() { return Clock().Speedup(); }
+unsigned ProgramClockSpeedup() {
+    return Clock().Speedup();
+}
 
-void Sleep(DWORD ms) { Clock().Pause(std::uint64_t{ms} * 1000, nullptr); }
+void Sleep(DWORD ms) {
+    Clock().Pause(std::uint64_t{ms} * 1000, nullptr);
+}
 
 bool SleepUnlessAbandoned(DWORD ms, const std::atomic<bool>& abandon) {
     return Clock().Pause(std::uint64_t{ms} * 1000, &abandon);
@@ -105,4 +113,6 @@ void RaiseAndWake(std::atomic<bool>& flag) {
     Clock().Wake();
 }
 
-std::uint64_t ProgramClockMs() { return Clock().NowUs() / 1000; }
+std::uint64_t ProgramClockMs() {
+    return Clock().NowUs() / 1000;
+}

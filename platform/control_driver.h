@@ -13,10 +13,10 @@ namespace ui {
 // Each returns false (and does nothing) when the control is missing, hidden or disabled.
 bool Click(CWnd& window, int id);
 bool Type(CWnd& window, int id, const QString& text);  // replaces the text, keystroke by keystroke
-bool Select(CWnd& window, int id, int index);           // a drop-down list choice
-bool DragSlider(CWnd& window, int id, int position);    // thumb held down and moved
+bool Select(CWnd& window, int id, int index);          // a drop-down list choice
+bool DragSlider(CWnd& window, int id, int position);   // thumb held down and moved
 bool ReleaseSlider(CWnd& window, int id);
-bool PressCloseBox(CWnd& window);                       // the title bar's close box
+bool PressCloseBox(CWnd& window);  // the title bar's close box
 
 // Runs `inside` once the next modal loop (dialog, sheet or message box) is
 // running, with that loop's window (null for a message box).

@@ -2,7 +2,9 @@
 
 CDialog::CDialog(const DialogTemplate& dialogTemplate) : m_template(dialogTemplate) {}
 
-CDialog::~CDialog() { DestroyWindow(); }
+CDialog::~CDialog() {
+    DestroyWindow();
+}
 
 void CDialog::CreateTopLevelWindow() {
     QWidget* window = MakeTopLevelWindow(QString::fromUtf8(m_template.caption));
@@ -10,7 +12,9 @@ void CDialog::CreateTopLevelWindow() {
     BuildControls(m_template);
 }
 
-void CDialog::OnClose() { EndDialog(IDCANCEL); }
+void CDialog::OnClose() {
+    EndDialog(IDCANCEL);
+}
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CLOSE) {

@@ -19,8 +19,12 @@ QSize DialogBaseUnits() {
     return units;
 }
 
-int DluToPixelsX(int dlu) { return (dlu * DialogBaseUnits().width() + 2) / 4; }
-int DluToPixelsY(int dlu) { return (dlu * DialogBaseUnits().height() + 4) / 8; }
+int DluToPixelsX(int dlu) {
+    return (dlu * DialogBaseUnits().width() + 2) / 4;
+}
+int DluToPixelsY(int dlu) {
+    return (dlu * DialogBaseUnits().height() + 4) / 8;
+}
 
 QRect DluRectToPixels(int x, int y, int cx, int cy) {
     const int left = DluToPixelsX(x);

@@ -12,19 +12,19 @@ enum class ControlKind {
     PushButton,
     AutoCheckBox,
     AutoRadioButton,
-    Edit,           // digits only, scrolls horizontally
-    Static,         // text
-    BlackFrame,     // static drawn as a black frame; also the preview surface
-    DropDownList,   // unsorted
-    Slider,         // horizontal, no ticks
-    ProgressBar,    // full 32-bit range
+    Edit,          // digits only, scrolls horizontally
+    Static,        // text
+    BlackFrame,    // static drawn as a black frame; also the preview surface
+    DropDownList,  // unsorted
+    Slider,        // horizontal, no ticks
+    ProgressBar,   // full 32-bit range
 };
 
 // Style bits of a control.
 enum ControlStyle : unsigned {
     kStyleNone = 0,
-    kGroupStart = 1u << 0,   // first radio button of a group
-    kAlignRight = 1u << 1,   // right-aligned static text
+    kGroupStart = 1u << 0,  // first radio button of a group
+    kAlignRight = 1u << 1,  // right-aligned static text
     kTabStop = 1u << 2,
     kVScroll = 1u << 3,
 };
@@ -33,9 +33,9 @@ constexpr int kNoId = -1;
 
 struct DialogControl {
     ControlKind kind;
-    int id;           // kNoId for labels that nobody addresses
-    const char* text; // UTF-8
-    int x, y, cx, cy; // dialog units
+    int id;            // kNoId for labels that nobody addresses
+    const char* text;  // UTF-8
+    int x, y, cx, cy;  // dialog units
     unsigned style = kStyleNone;
 };
 

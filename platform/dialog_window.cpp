@@ -12,4 +12,6 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
     m_owner->SendMessage(WM_CLOSE);
 }
 
-void DialogWindow::reject() { m_owner->SendMessage(WM_CLOSE); }
+void DialogWindow::reject() {
+    m_owner->SendMessage(WM_CLOSE);
+}

@@ -1,8 +1,8 @@
 #include "platform/localtime.h"
 
+#include <time.h>
 #include <mutex>
 #include <stdexcept>
-#include <time.h>
 
 namespace {
 
@@ -13,7 +13,8 @@ std::function<SYSTEMTIME()> g_source;
 
 std::tm LocalCalendarTime(std::time_t when) {
     std::tm local{};
-    if (!localtime_r(&when, &local)) throw std::invalid_argument("time not convertible to local time");
+    if (!localtime_r(&when, &local))
+        throw std::invalid_argument("time not convertible to local time");
     return local;
 }
 

@@ -52,7 +52,9 @@ QEvent::Type PostedMessageEvent::EventType() {
 MessageSink::MessageSink(Deliver deliver, bool topLevel, QObject* parent)
     : QObject(parent), m_deliver(std::move(deliver)), m_handle(Register(this, topLevel)) {}
 
-MessageSink::~MessageSink() { Detach(); }
+MessageSink::~MessageSink() {
+    Detach();
+}
 
 void MessageSink::Detach() {
     // Also orders every post made so far before Qt frees the pending events.

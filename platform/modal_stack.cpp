@@ -10,11 +10,15 @@ std::vector<CWnd*>& Stack() {
 }
 }  // namespace
 
-void PushModal(CWnd* window) { Stack().push_back(window); }
+void PushModal(CWnd* window) {
+    Stack().push_back(window);
+}
 
 void PopModal(CWnd* window) {
     auto& s = Stack();
     s.erase(std::remove(s.begin(), s.end(), window), s.end());
 }
 
-CWnd* ActiveModal() { return Stack().empty() ? nullptr : Stack().back(); }
+CWnd* ActiveModal() {
+    return Stack().empty() ? nullptr : Stack().back();
+}

@@ -4,7 +4,9 @@
 
 CPropertyPage::CPropertyPage(const DialogTemplate& dialogTemplate) : m_template(dialogTemplate) {}
 
-CPropertyPage::~CPropertyPage() { DestroyWindow(); }
+CPropertyPage::~CPropertyPage() {
+    DestroyWindow();
+}
 
 void CPropertyPage::CreatePage(QWidget* container) {
     if (HasWindow()) return;

@@ -5,12 +5,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-
 CPropertySheet::CPropertySheet(const QString& caption, CWnd*, int selectPage)
     : m_caption(caption), m_startPage(selectPage) {}
 
 // The derived sheet deletes its pages (and with them their windows) first.
-CPropertySheet::~CPropertySheet() { DestroyWindow(); }
+CPropertySheet::~CPropertySheet() {
+    DestroyWindow();
+}
 
 void CPropertySheet::AddPage(CPropertyPage* page) {
     page->m_sheet = this;
@@ -29,7 +30,8 @@ void CPropertySheet::CreateTopLevelWindow() {
         width = std::max(width, DluToPixelsX(t.cx));
         height = std::max(height, DluToPixelsY(t.cy));
         // A caption is shown as it stands: "&" marks no shortcut here.
-        m_tabs->addTab(new QWidget, QString::fromUtf8(t.caption).replace('&', QStringLiteral("&&")));
+        m_tabs->addTab(new QWidget,
+                       QString::fromUtf8(t.caption).replace('&', QStringLiteral("&&")));
     }
     // Every tab stays in view: the sheet is at least as wide as its tab row.
     width = std::max(width, m_tabs->tabBar()->sizeHint().width());
@@ -39,7 +41,8 @@ void CPropertySheet::CreateTopLevelWindow() {
     layout->addWidget(m_tabs);
     window->setFixedSize(window->sizeHint());
 
-    QObject::connect(m_tabs, &QTabWidget::currentChanged, window, [this](int index) { ShowPage(index); });
+    QObject::connect(m_tabs, &QTabWidget::currentChanged, window,
+                     [this](int index) { ShowPage(index); });
     const int start = std::clamp(m_startPage, 0, std::max(0, GetPageCount() - 1));
     m_tabs->setCurrentIndex(start);
     ShowPage(start);
@@ -54,10 +57,13 @@ void CPropertySheet::SetActivePage(int index) {
     if (m_tabs) m_tabs->setCurrentIndex(index);
 }
 
-int CPropertySheet::GetActiveIndex() const { return m_tabs ? m_tabs->currentIndex() : -1; }
+int CPropertySheet::GetActiveIndex() const {
+    return m_tabs ? m_tabs->currentIndex() : -1;
+}
 
 QString CPropertySheet::GetTabCaption(int index) const {
-    return m_tabs ? m_tabs->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&")) : QString();
+    return m_tabs ? m_tabs->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&"))
+                  : QString();
 }
 
 LRESULT CPropertySheet::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

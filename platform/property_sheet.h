@@ -6,8 +6,8 @@
 #include <QString>
 #include <vector>
 
-#include "platform/property_page.h"
 #include "platform/modal_window.h"
+#include "platform/property_page.h"
 
 class QTabWidget;
 

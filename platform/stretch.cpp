@@ -20,7 +20,8 @@ void StretchBottomUpBgr(const StretchSource& src, const StretchTarget& dst) {
 
     for (int y = 0; y < dst.height; ++y) {
         const int sy = static_cast<int>(std::int64_t{y} * src.height / dst.height);
-        const std::uint8_t* row = src.bits + static_cast<std::size_t>(src.height - 1 - sy) * src.stride;
+        const std::uint8_t* row =
+            src.bits + static_cast<std::size_t>(src.height - 1 - sy) * src.stride;
         std::uint32_t* out = dst.pixels + static_cast<std::size_t>(y) * dst.stridePixels;
         const std::uint32_t* offsets = columnOffsets.data();
         for (int x = 0; x < firstNarrowColumn; ++x) {

@@ -22,7 +22,9 @@ W* As(QWidget* w) {
 // reported or was the program's own.
 constexpr const char* kSelectionChanged = "selectionChanged";
 
-void ForgetSelectionChange(QComboBox* combo) { combo->setProperty(kSelectionChanged, false); }
+void ForgetSelectionChange(QComboBox* combo) {
+    combo->setProperty(kSelectionChanged, false);
+}
 
 WPARAM MakeWParam(unsigned low, unsigned high) {
     return static_cast<WPARAM>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
@@ -30,13 +32,15 @@ WPARAM MakeWParam(unsigned low, unsigned high) {
 
 }  // namespace
 
-CWnd::~CWnd() { DestroyWindow(); }
+CWnd::~CWnd() {
+    DestroyWindow();
+}
 
 void CWnd::AttachWindow(QWidget* widget, bool topLevel) {
     m_widget = widget;
-    m_sink = new MessageSink(
-        [this](UINT message, WPARAM wParam, LPARAM lParam) { SendMessage(message, wParam, lParam); },
-        topLevel, widget);
+    m_sink = new MessageSink([this](UINT message, WPARAM wParam,
+                                    LPARAM lParam) { SendMessage(message, wParam, lParam); },
+                             topLevel, widget);
     m_hWnd = m_sink->handle();
 }
 
@@ -102,23 +106,36 @@ void CWnd::ConnectNotifications(int id, QWidget* control, ControlKind kind) {
             auto* slider = As<QSlider>(control);
             // Every user movement, also while the thumb is dragged; the position
             // has already moved when the handler reads it back.
-            QObject::connect(slider, &QAbstractSlider::actionTriggered, control,
-                             [this, id, slider](int action) {
-                                 UINT code = TB_THUMBTRACK;
-                                 switch (action) {
-                                     case QAbstractSlider::SliderSingleStepAdd: code = TB_LINEDOWN; break;
-                                     case QAbstractSlider::SliderSingleStepSub: code = TB_LINEUP; break;
-                                     case QAbstractSlider::SliderPageStepAdd: code = TB_PAGEDOWN; break;
-                                     case QAbstractSlider::SliderPageStepSub: code = TB_PAGEUP; break;
-                                     case QAbstractSlider::SliderToMinimum: code = TB_TOP; break;
-                                     case QAbstractSlider::SliderToMaximum: code = TB_BOTTOM; break;
-                                     default: break;
-                                 }
-                                 if (action == QAbstractSlider::SliderMove && !slider->isSliderDown()) {
-                                     code = TB_THUMBPOSITION;
-                                 }
-                                 NotifySlider(id, code);
-                             });
+            QObject::connect(
+                slider, &QAbstractSlider::actionTriggered, control, [this, id, slider](int action) {
+                    UINT code = TB_THUMBTRACK;
+                    switch (action) {
+                        case QAbstractSlider::SliderSingleStepAdd:
+                            code = TB_LINEDOWN;
+                            break;
+                        case QAbstractSlider::SliderSingleStepSub:
+                            code = TB_LINEUP;
+                            break;
+                        case QAbstractSlider::SliderPageStepAdd:
+                            code = TB_PAGEDOWN;
+                            break;
+                        case QAbstractSlider::SliderPageStepSub:
+                            code = TB_PAGEUP;
+                            break;
+                        case QAbstractSlider::SliderToMinimum:
+                            code = TB_TOP;
+                            break;
+                        case QAbstractSlider::SliderToMaximum:
+                            code = TB_BOTTOM;
+                            break;
+                        default:
+                            break;
+                    }
+                    if (action == QAbstractSlider::SliderMove && !slider->isSliderDown()) {
+                        code = TB_THUMBPOSITION;
+                    }
+                    NotifySlider(id, code);
+                });
             QObject::connect(slider, &QAbstractSlider::sliderReleased, control,
                              [this, id] { NotifySlider(id, TB_ENDTRACK); });
             break;
@@ -151,13 +168,17 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(message, wParam, lParam);
 }
 
-LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM) { return 0; }
+LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM) {
+    return 0;
+}
 
 void CWnd::SetWindowText(const QString& text) {
     if (m_widget) m_widget->setWindowTitle(text);
 }
 
-QString CWnd::GetWindowText() const { return m_widget ? m_widget->windowTitle() : QString(); }
+QString CWnd::GetWindowText() const {
+    return m_widget ? m_widget->windowTitle() : QString();
+}
 
 QWidget* CWnd::GetDlgItem(int id) const {
     auto it = m_controls.find(id);
@@ -166,9 +187,12 @@ QWidget* CWnd::GetDlgItem(int id) const {
 
 void CWnd::SetDlgItemText(int id, const QString& text) {
     QWidget* w = GetDlgItem(id);
-    if (auto* b = As<QAbstractButton>(w)) b->setText(text);
-    else if (auto* l = As<QLabel>(w)) l->setText(text);
-    else if (auto* e = As<QLineEdit>(w)) e->setText(text);
+    if (auto* b = As<QAbstractButton>(w))
+        b->setText(text);
+    else if (auto* l = As<QLabel>(w))
+        l->setText(text);
+    else if (auto* e = As<QLineEdit>(w))
+        e->setText(text);
 }
 
 QString CWnd::GetDlgItemText(int id) const {
@@ -364,7 +388,8 @@ int CWnd::ProgressGetRangeMax(int id) const {
 }
 
 void CWnd::StretchDIBitsToControl(int id, const void* bits, const BITMAPINFOHEADER& header) {
-    if (auto* surface = dynamic_cast<PreviewSurface*>(GetDlgItem(id))) surface->Stretch(bits, header);
+    if (auto* surface = dynamic_cast<PreviewSurface*>(GetDlgItem(id)))
+        surface->Stretch(bits, header);
 }
 
 void CWnd::ClearPreviewControl(int id) {

@@ -10,7 +10,9 @@ std::unique_ptr<WorkerThread> WorkerThread::Begin(Function fn, void* argument) {
     return worker;
 }
 
-WorkerThread::~WorkerThread() { Join(); }
+WorkerThread::~WorkerThread() {
+    Join();
+}
 
 void WorkerThread::Join() {
     if (m_thread.joinable()) m_thread.join();

@@ -1,9 +1,9 @@
 // Worker threads with the start / wait / release roles of the platform.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <thread>
-#include <atomic>
 
 #include "platform/wintypes.h"
 

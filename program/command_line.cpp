@@ -27,7 +27,8 @@ QString InOurWords(QString error) {
 ProgramCommandLine ParseProgramCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption cameras(QStringLiteral("cameras"), QString(), QStringLiteral("SOURCES"));
+    const QCommandLineOption cameras(QStringLiteral("cameras"), QString(),
+                                     QStringLiteral("SOURCES"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
     parser.addOptions({cameras, help, version});
@@ -47,7 +48,8 @@ ProgramCommandLine ParseProgramCommandLine(const QStringList& arguments) {
     if (parser.isSet(version))
         return ProgramCommandLine{ProgramCommandLine::Kind::kVersion, {}, {}, {}};
 
-    if (parser.values(cameras).size() > 1) return Mistake(QStringLiteral("--cameras is given twice"));
+    if (parser.values(cameras).size() > 1)
+        return Mistake(QStringLiteral("--cameras is given twice"));
     const QString sources = parser.isSet(cameras) ? parser.value(cameras) : QStringLiteral("sim");
     ProgramCommandLine line;
     line.cameras = nimbrel::ParseCameraSources(sources.toStdString());

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     const ProgramCommandLine line = ParseProgramCommandLine(arguments);
     switch (line.kind) {
         case ProgramCommandLine::Kind::kUsageError:
-            Print(stderr, QStringLiteral("quorvane: ") + line.error + QLatin1Char('\n') + RunUsage());
+            Print(stderr,
+                  QStringLiteral("quorvane: ") + line.error + QLatin1Char('\n') + RunUsage());
             return kUsageStatus;
         case ProgramCommandLine::Kind::kHelp:
             Print(stdout, RunUsage());

@@ -104,8 +104,8 @@ int RunCommand(int argc, char** argv, const RunOptions& options) {
     if (!options.reportPath.isEmpty()) {
         QString error;
         if (!WriteRunReport(record, options.reportPath, &error)) {
-            PrintError(QString("the report %1 could not be written: %2")
-                           .arg(options.reportPath, error));
+            PrintError(
+                QString("the report %1 could not be written: %2").arg(options.reportPath, error));
             return 1;
         }
     }

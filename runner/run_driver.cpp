@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "app/quorvane_dlg.h"
-#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/completion_text.h"
 #include "camtests/test_property_sheet.h"
 #include "platform/control_driver.h"
 #include "platform/message_box.h"
 #include "platform/modal_stack.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -156,7 +156,8 @@ void RunDriver::OnCompletionBox(const QString& text) {
     const QStringList notes = m_pPage ? m_pPage->NoteLines() : QStringList{};
     m_record.extraLines.clear();
     m_record.notes.clear();
-    for (const QString& line : lines) (notes.contains(line) ? m_record.notes : m_record.extraLines) << line;
+    for (const QString& line : lines)
+        (notes.contains(line) ? m_record.notes : m_record.extraLines) << line;
     m_record.nothingTested = m_pPage && m_pPage->NothingTested();
 }
 
@@ -167,7 +168,8 @@ void RunDriver::TakeChecks(const CaptureChecks& checks) {
     m_record.frameRate = checks.FrameRate();
     for (const CaptureRecord& capture : m_record.captures) {
         const QString trouble = CaptureTrouble(capture);
-        if (trouble.isEmpty() || capture.cycle < 1 || capture.cycle > m_record.CyclesDone()) continue;
+        if (trouble.isEmpty() || capture.cycle < 1 || capture.cycle > m_record.CyclesDone())
+            continue;
         QString& line = m_record.cycles[static_cast<std::size_t>(capture.cycle - 1)].trouble;
         if (line.isEmpty()) line = trouble;
     }

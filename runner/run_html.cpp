@@ -63,7 +63,8 @@ QString PhaseChart(const RunRecord& record, Phase phase, const PhaseSummary& sum
         for (int i = 0; i < record.CyclesDone(); ++i) {
             const auto ms = record.cycles[static_cast<std::size_t>(i)].timing.PhaseMs(phase);
             if (!ms) continue;
-            path += QString("%1%2 %3").arg(path.isEmpty() ? QStringLiteral("M") : QStringLiteral("L"))
+            path += QString("%1%2 %3")
+                        .arg(path.isEmpty() ? QStringLiteral("M") : QStringLiteral("L"))
                         .arg(xOf(i), 0, 'f', 1)
                         .arg(yOf(*ms), 0, 'f', 1);
         }
@@ -75,7 +76,8 @@ QString PhaseChart(const RunRecord& record, Phase phase, const PhaseSummary& sum
             qint64 low = std::numeric_limits<qint64>::max();
             qint64 high = -1;
             for (int i = from; i < to; ++i) {
-                if (const auto ms = record.cycles[static_cast<std::size_t>(i)].timing.PhaseMs(phase)) {
+                if (const auto ms =
+                        record.cycles[static_cast<std::size_t>(i)].timing.PhaseMs(phase)) {
                     low = std::min<qint64>(low, *ms);
                     high = std::max<qint64>(high, *ms);
                 }
@@ -83,30 +85,35 @@ QString PhaseChart(const RunRecord& record, Phase phase, const PhaseSummary& sum
             if (high < 0) continue;
             const double y1 = yOf(high);
             const double y2 = std::max(yOf(low), y1 + 1.0);  // a flat range still shows
-            path += QString("M%1 %2V%3").arg(kLeft + column + 0.5, 0, 'f', 1)
+            path += QString("M%1 %2V%3")
+                        .arg(kLeft + column + 0.5, 0, 'f', 1)
                         .arg(y1, 0, 'f', 1)
                         .arg(y2, 0, 'f', 1);
         }
     }
-    QString svg = QString("<svg class=\"chart\" data-phase=\"%1\" width=\"%2\" height=\"%3\" "
-                          "viewBox=\"0 0 %2 %3\" xmlns=\"http://www.w3.org/2000/svg\">")
+    QString svg = QString(
+                      "<svg class=\"chart\" data-phase=\"%1\" width=\"%2\" height=\"%3\" "
+                      "viewBox=\"0 0 %2 %3\" xmlns=\"http://www.w3.org/2000/svg\">")
                       .arg(Esc(name))
                       .arg(kChartWidth)
                       .arg(kChartHeight);
-    svg += QString("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke=\"#999\"/>"
-                   "<line x1=\"%1\" y1=\"%3\" x2=\"%4\" y2=\"%3\" stroke=\"#999\"/>")
+    svg += QString(
+               "<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke=\"#999\"/>"
+               "<line x1=\"%1\" y1=\"%3\" x2=\"%4\" y2=\"%3\" stroke=\"#999\"/>")
                .arg(kLeft)
                .arg(kTop)
                .arg(kTop + plotHeight)
                .arg(kLeft + plotWidth);
-    svg += QString("<text x=\"%1\" y=\"%2\" font-size=\"11\" text-anchor=\"end\">%3 ms</text>"
-                   "<text x=\"%1\" y=\"%4\" font-size=\"11\" text-anchor=\"end\">0</text>")
+    svg += QString(
+               "<text x=\"%1\" y=\"%2\" font-size=\"11\" text-anchor=\"end\">%3 ms</text>"
+               "<text x=\"%1\" y=\"%4\" font-size=\"11\" text-anchor=\"end\">0</text>")
                .arg(kLeft - 4)
                .arg(kTop + 10)
                .arg(summary.maxMs)
                .arg(kTop + plotHeight);
-    svg += QString("<text x=\"%1\" y=\"%2\" font-size=\"11\">cycle 1</text>"
-                   "<text x=\"%3\" y=\"%2\" font-size=\"11\" text-anchor=\"end\">cycle %4</text>")
+    svg += QString(
+               "<text x=\"%1\" y=\"%2\" font-size=\"11\">cycle 1</text>"
+               "<text x=\"%3\" y=\"%2\" font-size=\"11\" text-anchor=\"end\">cycle %4</text>")
                .arg(kLeft)
                .arg(kChartHeight - 5)
                .arg(kLeft + plotWidth)
@@ -114,16 +121,19 @@ QString PhaseChart(const RunRecord& record, Phase phase, const PhaseSummary& sum
     for (int i = 0; i < record.CyclesDone(); ++i) {
         const CycleRecord& cycle = record.cycles[static_cast<std::size_t>(i)];
         if (cycle.trouble.isEmpty()) continue;
-        svg += QString("<line class=\"failed\" data-cycle=\"%1\" x1=\"%2\" y1=\"%3\" x2=\"%2\" "
-                       "y2=\"%4\" stroke=\"#b3261e\" stroke-width=\"2\"><title>cycle %1: %5</title></line>")
+        svg += QString(
+                   "<line class=\"failed\" data-cycle=\"%1\" x1=\"%2\" y1=\"%3\" x2=\"%2\" "
+                   "y2=\"%4\" stroke=\"#b3261e\" stroke-width=\"2\"><title>cycle %1: "
+                   "%5</title></line>")
                    .arg(cycle.number)
                    .arg(xOf(i), 0, 'f', 1)
                    .arg(kTop)
                    .arg(kTop + plotHeight)
                    .arg(Esc(cycle.trouble));
     }
-    svg += QString("<path class=\"series\" data-phase=\"%1\" d=\"%2\" fill=\"none\" "
-                   "stroke=\"#1f5fa8\" stroke-width=\"1.5\"/></svg>")
+    svg += QString(
+               "<path class=\"series\" data-phase=\"%1\" d=\"%2\" fill=\"none\" "
+               "stroke=\"#1f5fa8\" stroke-width=\"1.5\"/></svg>")
                .arg(Esc(name), path);
     return svg;
 }
@@ -137,7 +147,7 @@ QString Facts(const RunRecord& record) {
         return QString("<tr><th>%1</th><td>%2</td></tr>").arg(QLatin1String(label), value);
     };
     QString completion = Esc(record.completionText.isEmpty() ? QStringLiteral("(no completion box)")
-                                                              : record.completionText);
+                                                             : record.completionText);
     for (const QString& line : record.extraLines) completion += "<br>" + Esc(line);
     QString html = "<table class=\"facts\">";
     html += row("Test", Esc(QString::fromLatin1(options.test.name)));
@@ -153,8 +163,9 @@ QString Facts(const RunRecord& record) {
 }
 
 QString PhaseTable(const std::vector<PhaseSummary>& phases) {
-    QString html = "<table class=\"grid phases\"><tr><th>Phase</th><th>Cycles</th>"
-                   "<th>Median</th><th>95th percentile</th><th>Maximum</th></tr>";
+    QString html =
+        "<table class=\"grid phases\"><tr><th>Phase</th><th>Cycles</th>"
+        "<th>Median</th><th>95th percentile</th><th>Maximum</th></tr>";
     for (const PhaseSummary& p : phases) {
         html += QString("<tr><td>%1</td><td>%2</td><td>%3 ms</td><td>%4 ms</td><td>%5 ms</td></tr>")
                     .arg(QLatin1String(PhaseName(p.phase)))
@@ -189,8 +200,9 @@ QString Failures(const RunRecord& record, const QString& pageFolder) {
         for (const std::string& p : capture.problems) problems << QString::fromStdString(p);
         const QString name = capture.file.empty() ? QStringLiteral("(no name)")
                                                   : QString::fromStdString(capture.file);
-        rows << QString("<tr class=\"failed-capture\"><td>cycle %1, <a href=\"%2\">%3</a></td>"
-                        "<td>%4</td></tr>")
+        rows << QString(
+                    "<tr class=\"failed-capture\"><td>cycle %1, <a href=\"%2\">%3</a></td>"
+                    "<td>%4</td></tr>")
                     .arg(capture.cycle)
                     .arg(CaptureLink(record, pageFolder, capture.file), Esc(name),
                          Esc(problems.join(QStringLiteral("; "))));
@@ -217,11 +229,11 @@ QString ContactSheet(const RunRecord& record, const QString& pageFolder) {
         const LoggedCapture& capture = record.logged[entry.capture];
         const bool failed = !capture.problems.empty();
         const QByteArray jpeg = QByteArray::fromStdString(entry.thumbnail.jpeg).toBase64();
-        html += QString("<div class=\"thumb%1\"><a href=\"%2\"><img src=\"data:image/jpeg;base64,%3\" "
-                        "width=\"%4\" height=\"%5\" alt=\"%6\"></a>cycle %7<br>%6</div>")
+        html += QString(
+                    "<div class=\"thumb%1\"><a href=\"%2\"><img src=\"data:image/jpeg;base64,%3\" "
+                    "width=\"%4\" height=\"%5\" alt=\"%6\"></a>cycle %7<br>%6</div>")
                     .arg(failed ? QStringLiteral(" failed") : QString())
-                    .arg(CaptureLink(record, pageFolder, capture.file),
-                         QString::fromLatin1(jpeg))
+                    .arg(CaptureLink(record, pageFolder, capture.file), QString::fromLatin1(jpeg))
                     .arg(entry.thumbnail.width)
                     .arg(entry.thumbnail.height)
                     .arg(Esc(QString::fromStdString(capture.file)))
@@ -239,8 +251,9 @@ QByteArray HtmlReport(const RunRecord& record, const QString& pageFolder) {
     QString html = "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">";
     html += QString("<title>%1 run: %2</title><style>%3</style></head><body>")
                 .arg(Esc(test), outcome, QLatin1String(kStyle));
-    html += QString("<h1><span class=\"test\">%1</span> <span class=\"outcome\" "
-                    "style=\"background:%2\">%3</span></h1>")
+    html += QString(
+                "<h1><span class=\"test\">%1</span> <span class=\"outcome\" "
+                "style=\"background:%2\">%3</span></h1>")
                 .arg(Esc(test), OutcomeColour(outcome), outcome);
     html += Facts(record);
     html += "<h2>Phases</h2>";

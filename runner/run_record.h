@@ -10,14 +10,14 @@
 
 #include "camtests/cycle_timing.h"
 #include "camtests/test_run.h"
-#include "capture/capture_log.h"
 #include "capture/capture_checks.h"
+#include "capture/capture_log.h"
 #include "runner/run_options.h"
 
 struct CycleRecord {
     int number = 0;         // from 1, as the page counts
     qint64 durationMs = 0;  // from the cycle's start to its end on the worker (program clock)
-    QString trouble;  // empty when the cycle went well: "black frame", or the unanswered request
+    QString trouble;     // empty when the cycle went well: "black frame", or the unanswered request
     CycleTiming timing;  // its start, end and phases on the program clock
 };
 
@@ -43,21 +43,21 @@ struct RunRecord {
     QDateTime ended;
     int cyclesAsked = 0;  // Times, or the ROI test's number of sizes
     std::vector<CycleRecord> cycles;
-    QString completionText;  // the box's first line; empty when no box came
-    QStringList extraLines;  // its further lines
-    QString folder;          // empty for a test that writes no files
-    QStringList files;       // the folder's files by name, but for the run's own records
-    QString stoppedBy;       // the signal that stopped the run, or empty
-    QStringList problems;    // what kept the run from starting or ending well
-    std::vector<LoggedCapture> logged;     // in the order saved, for the contact sheet
-    std::vector<SheetEntry> sheet;        // the contact sheet's thumbnails
-    QStringList notes;       // the box's lines that only inform (not among extraLines)
-    bool nothingTested = false;  // the camera offered nothing the test could take
+    QString completionText;             // the box's first line; empty when no box came
+    QStringList extraLines;             // its further lines
+    QString folder;                     // empty for a test that writes no files
+    QStringList files;                  // the folder's files by name, but for the run's own records
+    QString stoppedBy;                  // the signal that stopped the run, or empty
+    QStringList problems;               // what kept the run from starting or ending well
+    std::vector<LoggedCapture> logged;  // in the order saved, for the contact sheet
+    std::vector<SheetEntry> sheet;      // the contact sheet's thumbnails
+    QStringList notes;                  // the box's lines that only inform (not among extraLines)
+    bool nothingTested = false;         // the camera offered nothing the test could take
     std::vector<CaptureRecord> captures;  // every capture, checked as it was saved
-    int stalls = 0;                        // of the live stream while the run lasted
+    int stalls = 0;                       // of the live stream while the run lasted
     double longestStallSeconds = 0;
-    double frameRate = 0;                  // live frames a second while the run lasted
-    QStringList testVariables;             // QUORVANE_TEST_* in force, as NAME=value
+    double frameRate = 0;       // live frames a second while the run lasted
+    QStringList testVariables;  // QUORVANE_TEST_* in force, as NAME=value
 
     int CyclesDone() const { return static_cast<int>(cycles.size()); }
     // Every reason the run did not pass, one line each; empty when it passed.

@@ -82,7 +82,8 @@ QJsonArray CaptureArray(const std::vector<CaptureRecord>& captures) {
 
 QByteArray JsonReport(const RunRecord& record) {
     QJsonArray cycles;
-    const std::uint64_t firstStart = record.cycles.empty() ? 0 : record.cycles.front().timing.startMs;
+    const std::uint64_t firstStart =
+        record.cycles.empty() ? 0 : record.cycles.front().timing.startMs;
     for (const CycleRecord& cycle : record.cycles) {
         cycles.append(QJsonObject{
             {"cycle", cycle.number},
@@ -221,7 +222,8 @@ QByteArray JUnitReport(const RunRecord& record) {
         w.writeEndElement();
     }
     w.writeTextElement("system-out", (QStringList{record.completionText} + record.notes +
-                                      QStringList{record.folder}).join('\n') +
+                                      QStringList{record.folder})
+                                             .join('\n') +
                                          '\n' + record.files.join('\n'));
     w.writeEndElement();
 

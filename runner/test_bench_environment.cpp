@@ -63,8 +63,9 @@ constexpr NamedFault kFaults[] = {
 void ApplyFaults(const std::u16string (&ids)[2], QString* error) {
     const QString names = qEnvironmentVariable("QUORVANE_TEST_FAULT");
     for (const QString& name : names.split(',', Qt::SkipEmptyParts)) {
-        const auto known = std::find_if(std::begin(kFaults), std::end(kFaults),
-                                        [&](const NamedFault& f) { return name == QLatin1String(f.name); });
+        const auto known =
+            std::find_if(std::begin(kFaults), std::end(kFaults),
+                         [&](const NamedFault& f) { return name == QLatin1String(f.name); });
         if (known == std::end(kFaults)) {
             QStringList all;
             for (const NamedFault& f : kFaults) all << QLatin1String(f.name);

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config ccache clang-format
   qt6-base-dev libgl-dev
   libturbojpeg0-dev libpng-dev libxxhash-dev
   libaravis-dev libusb-1.0-0-dev libopencv-imgproc-dev

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the plain build (and the benchmarks,
+# Sets up, checks that every C++ file is formatted as .clang-format says,
+# builds and runs every test: the plain build (and the benchmarks,
 # built only, with the same compiler flags), then AddressSanitizer
 # with UndefinedBehaviorSanitizer, then ThreadSanitizer (the presets of
 # CMakePresets.json), then the posting-to-a-destroyed-window test under
@@ -34,6 +35,7 @@ build_only() {  # build_only <preset>
   cmake --build --preset "$1" -j "$jobs"
 }
 
+stage "format (.clang-format)" "$root/scripts/check_format.sh"
 stage "build and test" build_and_test plain
 stage "benchmarks (built, not run)" build_only bench
 stage "AddressSanitizer + UndefinedBehaviorSanitizer" build_and_test asan-ubsan

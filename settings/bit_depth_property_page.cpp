@@ -1,8 +1,8 @@
 #include "settings/bit_depth_property_page.h"
 
+#include "camera/camera_globals.h"
 #include "resources/dialog_resources.h"
 #include "resources/resource.h"
-#include "camera/camera_globals.h"
 
 CBitDepthPropertyPage::CBitDepthPropertyPage() : CPropertyPage(GetDialogTemplate(IDD_BITDEPTH)) {}
 

@@ -1,9 +1,9 @@
 #include "settings/preview_snap_property_page.h"
 
-#include "resources/dialog_resources.h"
-#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "platform/messaging.h"
+#include "resources/dialog_resources.h"
+#include "resources/resource.h"
 
 namespace {
 

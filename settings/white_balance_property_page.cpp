@@ -1,8 +1,8 @@
 #include "settings/white_balance_property_page.h"
 
+#include "camera/camera_globals.h"
 #include "resources/dialog_resources.h"
 #include "resources/resource.h"
-#include "camera/camera_globals.h"
 #include "settings/slider_value.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "nimbrel/genicam/genicam_formats.h"
-#include "nimbrel/status.h"
 #include "nimbrel/genicam/unseen_handover.h"
+#include "nimbrel/status.h"
 
 namespace nimbrel {
 
@@ -291,7 +291,8 @@ HRESULT GenicamFrames::PullStill(void* bits, std::size_t capacity, FrameInfo* in
 
 void GenicamFrames::OnNewBuffer(ArvStream* stream, gpointer data) {
     const std::shared_ptr<GenicamFrames> frames = Follow(data);
-    while (ArvBuffer* buffer = arv_stream_try_pop_buffer(stream)) frames->TakeBuffer(stream, buffer);
+    while (ArvBuffer* buffer = arv_stream_try_pop_buffer(stream))
+        frames->TakeBuffer(stream, buffer);
 }
 
 void GenicamFrames::OnControlLost(ArvDevice*, gpointer data) {

@@ -91,7 +91,7 @@ private:
     mutable std::mutex m_mutex;  // guards everything below
     bool m_closed = false;
     bool m_lost = false;
-    ArvStream* m_stream = nullptr;  // owned by the session; null when not streaming
+    ArvStream* m_stream = nullptr;   // owned by the session; null when not streaming
     std::uint64_t m_generation = 0;  // counts attached streams
     ArvBuffer* m_newest = nullptr;   // owned here, not yet pulled
     bool m_eventPending = false;

@@ -43,12 +43,11 @@ std::shared_ptr<GenicamSession> GenicamSession::Open(GObjectPtr<ArvCamera> camer
 }
 
 GenicamSession::GenicamSession(HNimbrel handle, GObjectPtr<ArvCamera> camera)
-    : m_frames(std::make_shared<GenicamFrames>(handle)),
-      m_camera(std::move(camera)) {
-    m_lostHandler = g_signal_connect_data(
-        arv_camera_get_device(m_camera.get()), "control-lost",
-        G_CALLBACK(GenicamFrames::OnControlLost), GenicamFrames::NewLink(m_frames),
-        GenicamFrames::FreeLink, GConnectFlags(0));
+    : m_frames(std::make_shared<GenicamFrames>(handle)), m_camera(std::move(camera)) {
+    m_lostHandler = g_signal_connect_data(arv_camera_get_device(m_camera.get()), "control-lost",
+                                          G_CALLBACK(GenicamFrames::OnControlLost),
+                                          GenicamFrames::NewLink(m_frames), GenicamFrames::FreeLink,
+                                          GConnectFlags(0));
 }
 
 GenicamSession::~GenicamSession() {
@@ -108,9 +107,9 @@ bool GenicamSession::ReadCapabilities() {
             arv_camera_get_width_bounds(camera, &minWidth, &factorMaxWidth, error.Out());
             arv_camera_get_height_bounds(camera, &minHeight, &factorMaxHeight, error.Out());
         }
-        const unsigned width = AlignDown(
-            std::min<unsigned>(Positive(factorMaxWidth), Positive(sensorWidth) / factor),
-            caps.widthStep);
+        const unsigned width =
+            AlignDown(std::min<unsigned>(Positive(factorMaxWidth), Positive(sensorWidth) / factor),
+                      caps.widthStep);
         const unsigned height = AlignDown(
             std::min<unsigned>(Positive(factorMaxHeight), Positive(sensorHeight) / factor),
             caps.heightStep);
@@ -129,7 +128,8 @@ bool GenicamSession::ReadCapabilities() {
         caps.exposureDefault = arv_camera_get_exposure_time(camera, error.Out());
         caps.exposure = !error.Failed() && caps.exposureMax >= 1;
     }
-    caps.autoExposure = arv_camera_is_exposure_auto_available(camera, error.Out()) && !error.Failed();
+    caps.autoExposure =
+        arv_camera_is_exposure_auto_available(camera, error.Out()) && !error.Failed();
     caps.gain = arv_camera_is_gain_available(camera, error.Out()) && !error.Failed();
     if (caps.gain) {
         arv_camera_get_gain_bounds(camera, &caps.gainMin, &caps.gainMax, error.Out());
@@ -154,7 +154,8 @@ void GenicamSession::ApplyGeometryLocked(ArvError& error) {
 
 void GenicamSession::ApplySizeLocked(unsigned index, const Region& region, ArvError& error) {
     const LiveSize& size = m_caps.sizes[index];
-    if (m_caps.binning) arv_camera_set_binning(m_camera.get(), size.binning, size.binning, error.Out());
+    if (m_caps.binning)
+        arv_camera_set_binning(m_camera.get(), size.binning, size.binning, error.Out());
     if (region.width) {
         arv_camera_set_region(m_camera.get(), gint(region.x), gint(region.y), gint(region.width),
                               gint(region.height), error.Out());
@@ -262,14 +263,12 @@ HRESULT GenicamSession::Stop() {
     return S_OK;
 }
 
-HRESULT GenicamSession::PullImage(void* bits, std::size_t capacity, int bitCount,
-                                  FrameInfo* info) {
+HRESULT GenicamSession::PullImage(void* bits, std::size_t capacity, int bitCount, FrameInfo* info) {
     if (bitCount != 24) return E_INVALIDARG;
     return m_frames->PullLive(bits, capacity, info);
 }
 
-HRESULT GenicamSession::PullStill(void* bits, std::size_t capacity, int bitCount,
-                                  FrameInfo* info) {
+HRESULT GenicamSession::PullStill(void* bits, std::size_t capacity, int bitCount, FrameInfo* info) {
     if (bitCount != 24) return E_INVALIDARG;
     return m_frames->PullStill(bits, capacity, info);
 }
@@ -309,7 +308,8 @@ GObjectPtr<ArvBuffer> GenicamSession::AcquireOneLocked() {
     GObjectPtr<ArvBuffer> best;
     for (int i = 0; i < kTries; ++i) {
         ArvError error;
-        GObjectPtr<ArvBuffer> frame(arv_camera_acquisition(m_camera.get(), kTimeoutUs, error.Out()));
+        GObjectPtr<ArvBuffer> frame(
+            arv_camera_acquisition(m_camera.get(), kTimeoutUs, error.Out()));
         if (!frame || error.Failed() ||
             arv_buffer_get_payload_type(frame.get()) != ARV_BUFFER_PAYLOAD_TYPE_IMAGE ||
             arv_buffer_get_image_width(frame.get()) <= 0) {

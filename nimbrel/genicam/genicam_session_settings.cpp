@@ -137,8 +137,8 @@ HRESULT GenicamSession::PutAutoExposure(int enabled) {
         if (!m_caps.autoExposure) return E_NOTIMPL;
         if (!IsFlag(enabled)) return E_INVALIDARG;
         ArvError error;
-        arv_camera_set_exposure_time_auto(m_camera.get(), enabled ? ARV_AUTO_CONTINUOUS : ARV_AUTO_OFF,
-                                          error.Out());
+        arv_camera_set_exposure_time_auto(
+            m_camera.get(), enabled ? ARV_AUTO_CONTINUOUS : ARV_AUTO_OFF, error.Out());
         return error.Failed() ? E_FAIL : S_OK;
     });
 }

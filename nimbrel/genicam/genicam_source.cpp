@@ -100,8 +100,7 @@ void GenicamSource::StopPolling() {
     m_stopPolling.store(false, std::memory_order_release);
 }
 
-void GenicamSource::Enable(bool network, bool fake,
-                           const std::vector<std::string>& gigeAddresses) {
+void GenicamSource::Enable(bool network, bool fake, const std::vector<std::string>& gigeAddresses) {
     StopPolling();
     m_addresses = gigeAddresses;
     std::vector<Found> addressed = QueryAddresses();
@@ -154,9 +153,12 @@ void GenicamSource::RefreshLocked(std::vector<Found> addressed) {
         for (unsigned i = 0; i < arv_get_n_devices(); ++i) {
             const char* deviceId = arv_get_device_id(i);
             if (!deviceId) continue;
-            found.push_back({deviceId, Utf16(deviceId),
-                             DisplayName(arv_get_device_vendor(i), arv_get_device_model(i), deviceId),
-                             {}, {}});
+            found.push_back(
+                {deviceId,
+                 Utf16(deviceId),
+                 DisplayName(arv_get_device_vendor(i), arv_get_device_model(i), deviceId),
+                 {},
+                 {}});
         }
     }
     // A camera both discovered and named by address (or named twice) is listed once.
@@ -216,10 +218,10 @@ std::shared_ptr<OpenCamera> GenicamSource::Open(std::u16string_view id, HNimbrel
         }
         camera = *found;
     }
-    GObjectPtr<ArvCamera> device = camera.deviceAddress.empty()
-                                       ? OpenListedCamera(camera.deviceId)
-                                       : OpenGigeCamera(camera.deviceId, camera.interfaceAddress,
-                                                        camera.deviceAddress);
+    GObjectPtr<ArvCamera> device =
+        camera.deviceAddress.empty()
+            ? OpenListedCamera(camera.deviceId)
+            : OpenGigeCamera(camera.deviceId, camera.interfaceAddress, camera.deviceAddress);
     if (!device) return nullptr;
     std::shared_ptr<GenicamSession> session = GenicamSession::Open(std::move(device), handle);
     if (!session) return nullptr;

@@ -66,7 +66,7 @@ private:
     std::mutex m_arvMutex;  // serialises every use of Aravis' process-wide lists and opens
     std::thread m_poller;   // guarded by m_arvMutex's users: Enable and the destructor
     std::atomic<bool> m_stopPolling{false};
-    bool m_listsAravis = false;             // an Aravis interface is on; m_arvMutex
+    bool m_listsAravis = false;            // an Aravis interface is on; m_arvMutex
     std::vector<std::string> m_addresses;  // set while not polling
 
     std::mutex m_mutex;  // guards everything below

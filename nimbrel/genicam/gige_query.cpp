@@ -101,9 +101,14 @@ std::optional<GigeIdentity> QueryGigeCamera(const std::string& host) {
     }
     for (int attempt = 0; attempt < kQueryTries; ++attempt) {
         const auto requestId = static_cast<std::uint16_t>(attempt + 1);
-        const std::array<std::uint8_t, 8> command = {
-            kKey, kAckRequired, 0, kDiscoveryCmd, 0, 0, std::uint8_t(requestId >> 8),
-            std::uint8_t(requestId & 0xFF)};
+        const std::array<std::uint8_t, 8> command = {kKey,
+                                                     kAckRequired,
+                                                     0,
+                                                     kDiscoveryCmd,
+                                                     0,
+                                                     0,
+                                                     std::uint8_t(requestId >> 8),
+                                                     std::uint8_t(requestId & 0xFF)};
         if (::send(socket.fd(), command.data(), command.size(), 0) < 0) return std::nullopt;
         pollfd wait{socket.fd(), POLLIN, 0};
         while (::poll(&wait, 1, kQueryTryMs) > 0) {
@@ -118,10 +123,9 @@ std::optional<GigeIdentity> QueryGigeCamera(const std::string& host) {
                 continue;
             }
             const std::uint8_t* payload = answer.data() + kAckHeader;
-            return GigeIdentity{Field(payload, kVendorAt, kVendorSize),
-                                Field(payload, kModelAt, kModelSize),
-                                Field(payload, kSerialAt, kSerialSize), Dotted(*device),
-                                Dotted(local.sin_addr)};
+            return GigeIdentity{
+                Field(payload, kVendorAt, kVendorSize), Field(payload, kModelAt, kModelSize),
+                Field(payload, kSerialAt, kSerialSize), Dotted(*device), Dotted(local.sin_addr)};
         }
     }
     return std::nullopt;

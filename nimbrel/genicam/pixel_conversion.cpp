@@ -54,21 +54,30 @@ Pattern PatternOf(PixelLayout layout) {
 Pattern RowsReversed(Pattern p, unsigned height) {
     if (height % 2) return p;  // the last row has the first row's colours
     switch (p) {
-        case Pattern::RG: return Pattern::GB;
-        case Pattern::GB: return Pattern::RG;
-        case Pattern::GR: return Pattern::BG;
-        case Pattern::BG: return Pattern::GR;
-        default: return p;
+        case Pattern::RG:
+            return Pattern::GB;
+        case Pattern::GB:
+            return Pattern::RG;
+        case Pattern::GR:
+            return Pattern::BG;
+        case Pattern::BG:
+            return Pattern::GR;
+        default:
+            return p;
     }
 }
 
 // OpenCV names a pattern by the second row's second and third pixels.
 int DemosaicCode(Pattern p) {
     switch (p) {
-        case Pattern::RG: return cv::COLOR_BayerBG2BGR;
-        case Pattern::GR: return cv::COLOR_BayerGB2BGR;
-        case Pattern::GB: return cv::COLOR_BayerGR2BGR;
-        default: return cv::COLOR_BayerRG2BGR;
+        case Pattern::RG:
+            return cv::COLOR_BayerBG2BGR;
+        case Pattern::GR:
+            return cv::COLOR_BayerGB2BGR;
+        case Pattern::GB:
+            return cv::COLOR_BayerGR2BGR;
+        default:
+            return cv::COLOR_BayerRG2BGR;
     }
 }
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "nimbrel/sim/camera_settings.h"
 #include "nimbrel/sim/camera_model.h"
+#include "nimbrel/sim/camera_settings.h"
 
 namespace nimbrel {
 

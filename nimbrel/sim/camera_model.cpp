@@ -53,16 +53,14 @@ Resolution CameraModel::SensorSize() const {
 }
 
 bool CameraModel::IsValid() const {
-    const bool stillsValid =
-        ValidStillSizes(still) &&
-        (stillPerLive.empty() || stillPerLive.size() == live.size()) &&
-        std::all_of(stillPerLive.begin(), stillPerLive.end(), ValidStillSizes);
+    const bool stillsValid = ValidStillSizes(still) &&
+                             (stillPerLive.empty() || stillPerLive.size() == live.size()) &&
+                             std::all_of(stillPerLive.begin(), stillPerLive.end(), ValidStillSizes);
     return ValidText(name) && ValidText(id) && !live.empty() && live.size() <= 64 &&
-           ValidSizes(live, true) && stillsValid &&
-           maxBitDepth >= 8 && maxBitDepth <= 16 && ValidRange(exposureUs) && ValidRange(gain) &&
-           initialLiveIndex < live.size() && autoExposureTarget >= 16 &&
-           autoExposureTarget <= 220 && temperature >= 2000 && temperature <= 15000 &&
-           tint >= 200 && tint <= 2500;
+           ValidSizes(live, true) && stillsValid && maxBitDepth >= 8 && maxBitDepth <= 16 &&
+           ValidRange(exposureUs) && ValidRange(gain) && initialLiveIndex < live.size() &&
+           autoExposureTarget >= 16 && autoExposureTarget <= 220 && temperature >= 2000 &&
+           temperature <= 15000 && tint >= 200 && tint <= 2500;
 }
 
 CameraModel ColourFiveMegapixelModel() {

@@ -29,8 +29,8 @@ struct CameraModel {
     // Still sizes that depend on the live size: empty, or one list per live
     // resolution, offered while that one is set (and `still` is not used).
     std::vector<std::vector<Resolution>> stillPerLive;
-    unsigned maxBitDepth = 8;       // 8 to 16
-    bool sampling = true;           // offers the bin / skip choice
+    unsigned maxBitDepth = 8;  // 8 to 16
+    bool sampling = true;      // offers the bin / skip choice
     ValueRange<unsigned> exposureUs{100, 1000000, 10000};
     ValueRange<std::uint16_t> gain{100, 500, 100};  // percent
     unsigned initialLiveIndex = 0;

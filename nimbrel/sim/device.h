@@ -4,12 +4,12 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
-#include <vector>
 #include <optional>
+#include <vector>
 
 #include "nimbrel/sim/camera_model.h"
 #include "nimbrel/sim/frame_desc.h"
@@ -43,13 +43,25 @@ public:
     // stream's, a size query that answers something else, and the next still
     // replaced after its size was asked. Width and height are packed into one
     // atomic so that a reader never sees half of a change; 0 x 0 is "none".
-    void MakeFramesOfSize(unsigned width, unsigned height) { m_frameSize.store(Pack(width, height), std::memory_order_release); }
-    void ReportSize(unsigned width, unsigned height) { m_reportedSize.store(Pack(width, height), std::memory_order_release); }
-    void ReplaceNextStillAfterQuery(unsigned width, unsigned height) { m_stillReplacement.store(Pack(width, height), std::memory_order_release); }
-    std::optional<Resolution> FrameSize() const { return Unpack(m_frameSize.load(std::memory_order_acquire)); }
-    std::optional<Resolution> ReportedSize() const { return Unpack(m_reportedSize.load(std::memory_order_acquire)); }
+    void MakeFramesOfSize(unsigned width, unsigned height) {
+        m_frameSize.store(Pack(width, height), std::memory_order_release);
+    }
+    void ReportSize(unsigned width, unsigned height) {
+        m_reportedSize.store(Pack(width, height), std::memory_order_release);
+    }
+    void ReplaceNextStillAfterQuery(unsigned width, unsigned height) {
+        m_stillReplacement.store(Pack(width, height), std::memory_order_release);
+    }
+    std::optional<Resolution> FrameSize() const {
+        return Unpack(m_frameSize.load(std::memory_order_acquire));
+    }
+    std::optional<Resolution> ReportedSize() const {
+        return Unpack(m_reportedSize.load(std::memory_order_acquire));
+    }
     // Uses up the replacement.
-    std::optional<Resolution> TakeStillReplacement() { return Unpack(m_stillReplacement.exchange(0, std::memory_order_acq_rel)); }
+    std::optional<Resolution> TakeStillReplacement() {
+        return Unpack(m_stillReplacement.exchange(0, std::memory_order_acq_rel));
+    }
     // True when this open attempt is to fail; uses up one failure.
     bool TakeOpenFailure() {
         unsigned left = m_failOpens.load(std::memory_order_acquire);
@@ -75,8 +87,8 @@ public:
     }
     sim::Counters ReadCounters() const {
         auto read = [this](Counter c) { return m_counters[c].load(std::memory_order_acquire); };
-        return {read(FramesMade), read(FramesPulled),  read(FramesDropped),
-                read(StillsMade), read(StillsDropped), read(Opens), read(Triggers)};
+        return {read(FramesMade),    read(FramesPulled), read(FramesDropped), read(StillsMade),
+                read(StillsDropped), read(Opens),        read(Triggers)};
     }
 
     // Every value an option was set to, in order, for tests that follow a
@@ -114,7 +126,8 @@ private:
     }
     static std::optional<Resolution> Unpack(std::uint64_t packed) {
         if (packed == 0) return std::nullopt;
-        return Resolution{static_cast<unsigned>(packed >> 32), static_cast<unsigned>(packed & 0xFFFFFFFFu)};
+        return Resolution{static_cast<unsigned>(packed >> 32),
+                          static_cast<unsigned>(packed & 0xFFFFFFFFu)};
     }
 
     const CameraModel m_model;

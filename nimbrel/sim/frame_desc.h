@@ -18,7 +18,7 @@ struct FrameDesc {
     bool skip = false;
     bool covered = false;
     std::uint64_t timestampUs = 0;
-    bool incomplete = false;     // reported in FrameInfo.flag
+    bool incomplete = false;      // reported in FrameInfo.flag
     std::uint32_t frozenSeq = 0;  // not 0: a frozen sensor draws this frame's picture again
 };
 

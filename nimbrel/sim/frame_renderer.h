@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "nimbrel/sim/frame_desc.h"
 #include "nimbrel/sim/camera_model.h"
+#include "nimbrel/sim/frame_desc.h"
 #include "nimbrel/sim/scene.h"
 
 namespace nimbrel {

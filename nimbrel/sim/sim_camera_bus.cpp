@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "nimbrel/event_sink.h"
-#include "platform/clock.h"
 #include "nimbrel/status.h"
+#include "platform/clock.h"
 
 namespace nimbrel {
 

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "nimbrel/sim/sim_camera_session.h"
 #include "nimbrel/camera_source.h"
 #include "nimbrel/delayed_actions.h"
-#include "nimbrel/sim/device.h"
 #include "nimbrel/nimbrel.h"
+#include "nimbrel/sim/device.h"
+#include "nimbrel/sim/sim_camera_session.h"
 #include "nimbrel/sim/simulation.h"
 
 namespace nimbrel {
@@ -37,16 +37,20 @@ public:
     // above NIMBREL_MAX (more cameras may then be plugged), and names and ids
     // that fill their fields with no terminator.
     void OverstateEnumeration(bool on) { m_overstate.store(on, std::memory_order_release); }
-    void FillNamesWithoutTerminator(bool on) { m_unterminated.store(on, std::memory_order_release); }
+    void FillNamesWithoutTerminator(bool on) {
+        m_unterminated.store(on, std::memory_order_release);
+    }
     bool OverstatesEnumeration() const { return m_overstate.load(std::memory_order_acquire); }
-    bool FillsNamesWithoutTerminator() const { return m_unterminated.load(std::memory_order_acquire); }
+    bool FillsNamesWithoutTerminator() const {
+        return m_unterminated.load(std::memory_order_acquire);
+    }
     // A camera known to the bus, plugged or waiting to come back from a replug.
     std::shared_ptr<Device> FindDevice(std::u16string_view id);
 
 private:
     struct Slot {
         std::shared_ptr<Device> device;
-        std::uint64_t order;      // place in the list, kept across a replug
+        std::uint64_t order;  // place in the list, kept across a replug
         bool plugged = true;  // false while a replug keeps it away
         std::weak_ptr<SimCameraSession> open;
     };

@@ -11,14 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "nimbrel/event_target.h"
+#include "nimbrel/nimbrel.h"
+#include "nimbrel/open_camera.h"
 #include "nimbrel/sim/auto_controls.h"
 #include "nimbrel/sim/camera_settings.h"
 #include "nimbrel/sim/device.h"
-#include "nimbrel/event_target.h"
 #include "nimbrel/sim/frame_desc.h"
 #include "nimbrel/sim/frame_renderer.h"
-#include "nimbrel/nimbrel.h"
-#include "nimbrel/open_camera.h"
 
 namespace nimbrel {
 

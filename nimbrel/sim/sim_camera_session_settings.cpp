@@ -176,7 +176,7 @@ HRESULT SimCameraSession::PutExposureTime(unsigned us) {
 }
 
 HRESULT SimCameraSession::GetExposureTimeRange(unsigned* minimum, unsigned* maximum,
-                                            unsigned* def) const {
+                                               unsigned* def) const {
     if (!minimum || !maximum || !def) return E_POINTER;
     return WithSettings([&](const CameraSettings&) {
         const auto& r = Model().exposureUs;
@@ -205,7 +205,7 @@ HRESULT SimCameraSession::PutGain(unsigned short gain) {
 }
 
 HRESULT SimCameraSession::GetGainRange(unsigned short* minimum, unsigned short* maximum,
-                                    unsigned short* def) const {
+                                       unsigned short* def) const {
     if (!minimum || !maximum || !def) return E_POINTER;
     return WithSettings([&](const CameraSettings&) {
         const auto& r = Model().gain;
@@ -272,7 +272,8 @@ HRESULT SimCameraSession::PutOption(unsigned option, int value) {
         switch (option) {
             case NIMBREL_OPTION_BITDEPTH:
                 if (value == 1 && Model().maxBitDepth <= 8) return E_NOTIMPL;
-                if (m_device->HasFault(sim::Fault::DeadAfterBitDepth) && s.highBitDepth != (value == 1)) {
+                if (m_device->HasFault(sim::Fault::DeadAfterBitDepth) &&
+                    s.highBitDepth != (value == 1)) {
                     m_deadAfterBitDepth = true;
                 }
                 s.highBitDepth = value == 1;

@@ -1,8 +1,8 @@
 #include "nimbrel/sim/simulation.h"
 
-#include "nimbrel/sim/sim_camera_bus.h"
 #include "nimbrel/camera_hub.h"
 #include "nimbrel/event_sink.h"
+#include "nimbrel/sim/sim_camera_bus.h"
 
 namespace nimbrel::sim {
 

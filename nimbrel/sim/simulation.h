@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "nimbrel/sim/camera_model.h"
 #include "nimbrel/nimbrel.h"
 #include "nimbrel/observers.h"
+#include "nimbrel/sim/camera_model.h"
 
 namespace nimbrel::sim {
 
@@ -44,19 +44,22 @@ HRESULT Replug(std::u16string_view id);
 bool FailCamera(std::u16string_view id, unsigned code);
 
 enum class Fault {
-    LensCovered,    // every frame and still is black
-    StopFails,      // Nimbrel_Stop answers E_FAIL and changes nothing
-    GetESizeFails,  // Nimbrel_get_eSize answers E_FAIL
-    DropStills,     // Nimbrel_Snap is accepted but no still and no event 5 follow
-    NoDelivery,     // the camera makes no frames (a camera that stops delivering)
-    SizeQueryFails, // Nimbrel_get_Size answers E_FAIL and sets nothing
+    LensCovered,      // every frame and still is black
+    StopFails,        // Nimbrel_Stop answers E_FAIL and changes nothing
+    GetESizeFails,    // Nimbrel_get_eSize answers E_FAIL
+    DropStills,       // Nimbrel_Snap is accepted but no still and no event 5 follow
+    NoDelivery,       // the camera makes no frames (a camera that stops delivering)
+    SizeQueryFails,   // Nimbrel_get_Size answers E_FAIL and sets nothing
     RoiNotDelivered,  // Nimbrel_put_Roi is accepted and read back, but frames keep the live size
     DropEveryOtherTriggeredFrame,  // the 2nd, 4th, ... frame that triggers ask for never comes
-    OldSizeAfterSwitch,  // after a live-size or still-size change the first 3 frames or stills keep the old size
-    RepeatFrames,        // a frozen sensor: each frame or still repeats the pixels of the first made at its size
-    IncompleteFrames,    // every third frame (by frame number) is marked incomplete
-    Stall,               // the stream pauses kStallMs of program time after every kStallEvery frames
-    DeadAfterBitDepth,   // after the first change of option 6 no frame comes until the camera is closed
+    OldSizeAfterSwitch,  // after a live-size or still-size change the first 3 frames or stills keep
+                         // the old size
+    RepeatFrames,  // a frozen sensor: each frame or still repeats the pixels of the first made at
+                   // its size
+    IncompleteFrames,   // every third frame (by frame number) is marked incomplete
+    Stall,              // the stream pauses kStallMs of program time after every kStallEvery frames
+    DeadAfterBitDepth,  // after the first change of option 6 no frame comes until the camera is
+                        // closed
 };
 constexpr std::size_t kFaultCount = 13;
 constexpr unsigned kOldSizeFrames = 3;

@@ -48,7 +48,8 @@ void Pump(int ms) {
 void HandlePosted() {
     // Shared: a marker left unhandled by a hung program must not outlive its flag.
     auto handled = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(qApp, [handled] { *handled = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [handled] { *handled = true; }, Qt::QueuedConnection);
     PumpUntil([handled] { return *handled; }, kHungMs);
 }
 

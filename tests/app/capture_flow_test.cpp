@@ -1,13 +1,13 @@
 // What the main dialog does with frames and stills that tests wait for: the
 // order of its branches, the files it writes and the flags it lowers.
+#include <unistd.h>
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <unistd.h>
 
-#include "tests/support/temp_dir.h"
 #include "capture/failed_captures.h"
 #include "main_dialog_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ TEST_F(CaptureFlow, ARegionRequestTakesTheFirstFrameOfTheNewSizeAndCountsFromZer
         g_roiCaptureRequest = true;  // frames of the old size may still be queued
         ASSERT_TRUE(ui::PumpUntil([] { return g_roiCaptureDone.load(); }));
         EXPECT_FALSE(g_roiCaptureRequest.load());
-        const std::string pattern = std::to_string(n) + "_" + w + "x" + h + R"(_\d{8}_\d{6}_\d{3}\.jpg)";
+        const std::string pattern =
+            std::to_string(n) + "_" + w + "x" + h + R"(_\d{8}_\d{6}_\d{3}\.jpg)";
         const auto files = Matching(pattern.c_str());
         ASSERT_EQ(files.size(), 1u) << pattern;
         EXPECT_EQ(ImageSize(folder / *files.begin()), QSize(std::stoi(w), std::stoi(h)));

@@ -3,19 +3,19 @@
 // time that cannot be read, a snap that cannot be written. None of them may
 // write or read out of bounds or end the program; each lost capture is counted
 // for the purpose it served.
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QImage>
 #include <stdexcept>
-#include <unistd.h>
 
-#include "tests/support/temp_dir.h"
-#include "resources/dialog_resources.h"
 #include "capture/failed_captures.h"
 #include "main_dialog_fixture.h"
 #include "platform/dialog.h"
 #include "platform/localtime.h"
 #include "platform/message_box.h"
 #include "platform/preview_surface.h"
+#include "resources/dialog_resources.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -31,9 +31,13 @@ nimbrel::CameraModel SmallCamera() {
     return model;
 }
 
-std::u16string SmallId() { return SmallCamera().id; }
+std::u16string SmallId() {
+    return SmallCamera().id;
+}
 
-std::uint64_t FramesMade() { return nimbrel::sim::ReadCounters(SmallId())->framesMade; }
+std::uint64_t FramesMade() {
+    return nimbrel::sim::ReadCounters(SmallId())->framesMade;
+}
 
 int AllFailedCaptures() {
     int total = 0;
@@ -91,7 +95,9 @@ const FrameUseCase kFrameUses[] = {
      false},
 };
 
-std::string UseName(const ::testing::TestParamInfo<FrameUseCase>& info) { return info.param.name; }
+std::string UseName(const ::testing::TestParamInfo<FrameUseCase>& info) {
+    return info.param.name;
+}
 
 class RefusedFrame : public Hardening, public ::testing::WithParamInterface<FrameUseCase> {};
 
@@ -159,12 +165,15 @@ TEST_P(NoFrameBuffer, LeavesTheCameraOpenWithNothingPulledOrDrawn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, NoFrameBuffer,
-    ::testing::Values(
-        NoBufferCase{"SizeQueryFails",
-                     [] { nimbrel::sim::SetFault(SmallId(), nimbrel::sim::Fault::SizeQueryFails, true); },
-                     "Small Cam [0 x 0]"},
-        NoBufferCase{"AllocationFails", [] { nimbrel::sim::ReportSize(SmallId(), 100000, 100000); },
-                     "Small Cam [100000 x 100000]"}),
+    ::testing::Values(NoBufferCase{"SizeQueryFails",
+                                   [] {
+                                       nimbrel::sim::SetFault(
+                                           SmallId(), nimbrel::sim::Fault::SizeQueryFails, true);
+                                   },
+                                   "Small Cam [0 x 0]"},
+                      NoBufferCase{"AllocationFails",
+                                   [] { nimbrel::sim::ReportSize(SmallId(), 100000, 100000); },
+                                   "Small Cam [100000 x 100000]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Hardening, AStillReplacedBetweenItsQueryAndItsPullIsCountedAndTheNextOneSaved) {

@@ -2,8 +2,12 @@
 
 #include "platform/clock_testing.h"
 
-std::u16string FiveMegapixelId() { return nimbrel::ColourFiveMegapixelModel().id; }
-std::u16string FullHdId() { return nimbrel::FullHdModel().id; }
+std::u16string FiveMegapixelId() {
+    return nimbrel::ColourFiveMegapixelModel().id;
+}
+std::u16string FullHdId() {
+    return nimbrel::FullHdModel().id;
+}
 
 void MainDialogTest::SetUp() {
     SetProgramClockSpeedup(20);

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/quorvane_dlg.h"
-#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
 #include "nimbrel/sim/simulation.h"
 #include "platform/testing/ui_driver.h"
+#include "resources/resource.h"
 
 class MainDialogTest : public ::testing::Test {
 protected:

@@ -11,7 +11,8 @@ using nimbrel::sim::BenchContents;
 
 QRgb FramePixel(const CQuorvaneDlg& dlg, int width, int height, int x, int yFromTop) {
     const std::uint8_t* p = dlg.FrameBuffer() +
-                            static_cast<std::size_t>(height - 1 - yFromTop) * DibStride(width) + 3 * x;
+                            static_cast<std::size_t>(height - 1 - yFromTop) * DibStride(width) +
+                            3 * x;
     return qRgb(p[2], p[1], p[0]);
 }
 
@@ -27,7 +28,8 @@ void ExpectFillsThePreview(const CQuorvaneDlg& dlg, int width, int height) {
     const int w = image.width() - 1;
     const int h = image.height() - 1;
     EXPECT_EQ(image.pixel(0, 0), FramePixel(dlg, width, height, 0, 0));
-    EXPECT_EQ(image.pixel(w, h), FramePixel(dlg, width, height, (w * width) / (w + 1), (h * height) / (h + 1)));
+    EXPECT_EQ(image.pixel(w, h),
+              FramePixel(dlg, width, height, (w * width) / (w + 1), (h * height) / (h + 1)));
 }
 
 class PreviewShapes : public MainDialogTest, public ::testing::WithParamInterface<int> {};

@@ -126,7 +126,8 @@ TEST_P(TwoCameraRecovery, LostBIsOpenedAgainWhenItReturnsNeverA) {
     const auto opensOfB = Opens(B().id);
     deviceChanges = 0;
     ASSERT_TRUE(nimbrel::sim::FailCamera(B().id, GetParam()));
-    ASSERT_TRUE(ui::PumpUntil([&] { return Opens(B().id) == opensOfB + 1 && dlg->IsCameraOpen(); }));
+    ASSERT_TRUE(
+        ui::PumpUntil([&] { return Opens(B().id) == opensOfB + 1 && dlg->IsCameraOpen(); }));
     EXPECT_EQ(deviceChanges.load(), 2);  // B gone while A stayed listed, then back
     EXPECT_EQ(Opens(A().id), 0u);
     EXPECT_EQ(dlg->CameraId(), B().id);
@@ -142,7 +143,8 @@ TEST_F(TwoCameraRecovery, WhileBIsGoneTheDialogStaysClosedThoughOtherCamerasCome
     ASSERT_TRUE(ui::PumpUntil([&] { return g_deviceCount == 1 && !dlg->IsCameraOpen(); }));
     nimbrel::CameraModel c = Camera(u"cam-c", u"Cam C");
     ASSERT_TRUE(nimbrel::sim::Plug(c));
-    ASSERT_TRUE(ui::PumpUntil([] { return g_deviceCount == 2; }));  // handled whole: no open followed
+    ASSERT_TRUE(
+        ui::PumpUntil([] { return g_deviceCount == 2; }));  // handled whole: no open followed
     EXPECT_FALSE(dlg->IsCameraOpen());
     EXPECT_EQ(Opens(A().id), 0u);
     EXPECT_EQ(Opens(c.id), 0u);

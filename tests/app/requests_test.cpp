@@ -58,10 +58,11 @@ TEST_P(FailedResolutionRequest, AnswersMinusOneAndLeavesTheFlagAndIndex) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FailedResolutionRequest, ::testing::Values(
-    FailedRequest{"NoCamera", false, Fault::StopFails, false},
-    FailedRequest{"IndexUnreadable", true, Fault::GetESizeFails, true},
-    FailedRequest{"StreamNotStoppable", true, Fault::StopFails, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedResolutionRequest,
+    ::testing::Values(FailedRequest{"NoCamera", false, Fault::StopFails, false},
+                      FailedRequest{"IndexUnreadable", true, Fault::GetESizeFails, true},
+                      FailedRequest{"StreamNotStoppable", true, Fault::StopFails, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainDialogTest, ToggleRequestOpensThenClosesAndAlwaysReportsDone) {

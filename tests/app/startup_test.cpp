@@ -14,7 +14,8 @@ class StartUp : public MainDialogTest, public ::testing::WithParamInterface<Star
 
 TEST_P(StartUp, ListsTheCamerasInLibraryOrderWithTheFirstSelected) {
     nimbrel::sim::ResetBench(BenchContents::Empty);
-    const nimbrel::CameraModel models[] = {nimbrel::ColourFiveMegapixelModel(), nimbrel::FullHdModel()};
+    const nimbrel::CameraModel models[] = {nimbrel::ColourFiveMegapixelModel(),
+                                           nimbrel::FullHdModel()};
     QStringList names;
     for (int i = 0; i < GetParam().cameras; ++i) {
         nimbrel::sim::Plug(models[i]);
@@ -70,9 +71,12 @@ TEST_P(OpenClose, OpenShowsNameAndSizeAndCloseClearsThem) {
     EXPECT_EQ(dlg->FrameBuffer(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cameras, OpenClose, ::testing::Values(OpenCase{0, "Nimbrel C5M [2592 x 1944]"},
-                                                          OpenCase{1, "Nimbrel HD1080 [1920 x 1080]"}),
-                         [](const auto& info) { return "Camera" + std::to_string(info.param.listIndex); });
+INSTANTIATE_TEST_SUITE_P(Cameras, OpenClose,
+                         ::testing::Values(OpenCase{0, "Nimbrel C5M [2592 x 1944]"},
+                                           OpenCase{1, "Nimbrel HD1080 [1920 x 1080]"}),
+                         [](const auto& info) {
+                             return "Camera" + std::to_string(info.param.listIndex);
+                         });
 
 TEST_F(MainDialogTest, AFailedOpenChangesNothing) {
     StartWith(BenchContents::Default);

@@ -22,7 +22,9 @@ struct BitDepthCase {
     int endValue;
 };
 
-void PrintTo(const BitDepthCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BitDepthCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BitDepthRun : public TestSheetTest, public ::testing::WithParamInterface<BitDepthCase> {
 protected:
@@ -34,7 +36,9 @@ protected:
     // real speed, so that the frame awaited after each switch (two frames
     // pulled) comes within the wait's 10 s.
     unsigned Speedup() const override { return kSanitizedBuild ? 1 : 4; }
-    std::vector<int> Writes() const { return nimbrel::sim::OptionWrites(CameraId(), NIMBREL_OPTION_BITDEPTH); }
+    std::vector<int> Writes() const {
+        return nimbrel::sim::OptionWrites(CameraId(), NIMBREL_OPTION_BITDEPTH);
+    }
 };
 
 TEST_P(BitDepthRun, SwitchesAndComesBackEveryCycle) {
@@ -81,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BitDepthCase{"HighDepthFromHighBits", true, 1, {0, 1, 0, 1, 0, 1}, 1},
                       // 1 is refused: only the way back to 0 is accepted, every cycle still counts.
                       BitDepthCase{"EightBitsOnly", false, 0, {0, 0, 0}, 0}),
-    [](const ::testing::TestParamInfo<BitDepthCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BitDepthCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // A small high-depth camera and a slow clock: a pause long enough to press Stop in.
 class BitDepthStop : public TestSheetTest {
@@ -105,7 +111,8 @@ TEST_F(BitDepthStop, MidCycleStillReturnsTheOptionToItsStartingValue) {
     EXPECT_EQ(Button(), "Start");
     EXPECT_EQ(Label(), "0/4");
     ASSERT_TRUE(ui::PumpUntil([&] { return !page->HasWorker(); }));
-    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), NIMBREL_OPTION_BITDEPTH), (std::vector<int>{1, 0}));
+    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), NIMBREL_OPTION_BITDEPTH),
+              (std::vector<int>{1, 0}));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(Label(), "0/4");
 }

@@ -13,8 +13,10 @@ namespace camtests_test {
 namespace {
 
 QString ThreeRefusedText(const std::string& folder) {
-    return QString::fromStdString("Open/close test completed.\n"
-                                  "3 captures could not be saved in " + folder + ".");
+    return QString::fromStdString(
+        "Open/close test completed.\n"
+        "3 captures could not be saved in " +
+        folder + ".");
 }
 
 TEST_F(TestSheetTest, FramesThatDoNotFitTheBufferShowInTheCompletionBox) {

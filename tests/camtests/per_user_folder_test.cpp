@@ -27,8 +27,10 @@ protected:
     }
     void TearDown() override {
         SetModuleDirectoryForTesting({});
-        if (m_oldDataHome.isNull()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", m_oldDataHome);
+        if (m_oldDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_oldDataHome);
         TestSheetTest::TearDown();
     }
 
@@ -49,9 +51,10 @@ TEST_F(ReadOnlyProgramFolderTest, RunSavesInThePerUserFolderAndTheBoxNamesIt) {
     EXPECT_EQ(std::filesystem::path(g_outputDir).parent_path(), perUser);
     EXPECT_EQ(CaptureNumbers(g_outputDir), (std::multiset<int>{0, 1}));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QString("Open/close test completed.\n"
-                                     "The captures are in %1, as the program's folder cannot be written.")
-                                 .arg(QString::fromStdString(g_outputDir)));
+    EXPECT_EQ(boxes[0].text,
+              QString("Open/close test completed.\n"
+                      "The captures are in %1, as the program's folder cannot be written.")
+                  .arg(QString::fromStdString(g_outputDir)));
 }
 
 TEST(PerUserDataFolder, FollowsXdgDataHomeElseTheHomeFolder) {
@@ -63,8 +66,10 @@ TEST(PerUserDataFolder, FollowsXdgDataHomeElseTheHomeFolder) {
     qputenv("HOME", "/home/bench");
     EXPECT_EQ(PerUserDataFolder(), "/home/bench/.local/share/quorvane");
     qputenv("HOME", oldHome);
-    if (oldData.isNull()) qunsetenv("XDG_DATA_HOME");
-    else qputenv("XDG_DATA_HOME", oldData);
+    if (oldData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldData);
 }
 
 }  // namespace

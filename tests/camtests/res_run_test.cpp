@@ -10,9 +10,9 @@
 #include "capture/coordination.h"
 #include "platform/clock_testing.h"
 #include "platform/testing/ui_driver.h"
-#include "tests/support/sanitized_build.h"
 #include "test_sheet_fixture.h"
 #include "tests/support/image_decoders.h"
+#include "tests/support/sanitized_build.h"
 
 namespace camtests_test {
 namespace {
@@ -42,9 +42,7 @@ constexpr unsigned kFiveMegapixelSpeedup = kSanitizedBuild ? 1 : 2;
 
 class ResTestRun : public TestSheetTest {
 protected:
-    nimbrel::CameraModel Camera() const override {
-        return nimbrel::ColourFiveMegapixelModel();
-    }
+    nimbrel::CameraModel Camera() const override { return nimbrel::ColourFiveMegapixelModel(); }
     unsigned Speedup() const override { return kFiveMegapixelSpeedup; }
 };
 
@@ -73,8 +71,8 @@ TEST_F(ResTestRun, VisitsEveryLiveSizeInEveryCycleAndLeavesTheLast) {
         const int width = match.captured(2).toInt();
         const int height = match.captured(3).toInt();
         EXPECT_EQ(DecodedSize(g_outputDir + "/" + name), std::make_pair(width, height)) << name;
-        sizes.emplace(match.captured(1).toInt(), match.captured(2).toStdString() + "x" +
-                                                      match.captured(3).toStdString());
+        sizes.emplace(match.captured(1).toInt(),
+                      match.captured(2).toStdString() + "x" + match.captured(3).toStdString());
     }
     for (int cycle : {0, 1}) {
         std::multiset<std::string> ofCycle;

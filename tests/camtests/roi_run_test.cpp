@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -38,10 +38,11 @@ constexpr Roi kFullFrame{0, 0, 0, 0};  // the clearing call
 class RoiRecorder {
 public:
     RoiRecorder() {
-        nimbrel::sim::SetRoiObserver([this](HNimbrel, unsigned x, unsigned y, unsigned w, unsigned h) {
-            std::lock_guard lock(m_mutex);
-            m_calls.push_back({x, y, w, h});
-        });
+        nimbrel::sim::SetRoiObserver(
+            [this](HNimbrel, unsigned x, unsigned y, unsigned w, unsigned h) {
+                std::lock_guard lock(m_mutex);
+                m_calls.push_back({x, y, w, h});
+            });
     }
     ~RoiRecorder() { nimbrel::sim::SetRoiObserver({}); }
     std::vector<Roi> Calls() const {
@@ -103,7 +104,9 @@ struct IntervalCase {
     bool enables;
 };
 
-void PrintTo(const IntervalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const IntervalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RoiIntervalTest : public RoiRunTest, public ::testing::WithParamInterface<IntervalCase> {};
 
@@ -114,15 +117,13 @@ TEST_P(RoiIntervalTest, StartIsEnabledExactlyForAPositiveEvenInterval) {
     EXPECT_EQ(page->IsDlgItemEnabled(StartId()), GetParam().enables);
 }
 
-INSTANTIATE_TEST_SUITE_P(Intervals, RoiIntervalTest,
-                         ::testing::Values(IntervalCase{"Empty", "", false},
-                                           IntervalCase{"Zero", "0", false},
-                                           IntervalCase{"One", "1", false},
-                                           IntervalCase{"Three", "3", false},
-                                           IntervalCase{"Two", "2", true},
-                                           IntervalCase{"Four", "4", true},
-                                           IntervalCase{"Hundred", "100", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Intervals, RoiIntervalTest,
+    ::testing::Values(IntervalCase{"Empty", "", false}, IntervalCase{"Zero", "0", false},
+                      IntervalCase{"One", "1", false}, IntervalCase{"Three", "3", false},
+                      IntervalCase{"Two", "2", true}, IntervalCase{"Four", "4", true},
+                      IntervalCase{"Hundred", "100", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A saved ROI capture: its number and the size its name and its pixels carry.
 struct SavedCapture {
@@ -279,7 +280,8 @@ TEST_F(RoiLargeRunTest, BarRangeHoldsMoreThanSixteenBitsOfSizes) {
     StartRun({8});
     EXPECT_EQ(BarMaximum(), 78732);  // ceil(1944 / 8) x ceil(2592 / 8) = 243 x 324
     // The first size captured and counted, the second one set.
-    ASSERT_TRUE(ui::PumpUntil([&] { return recorder.Calls().size() >= 2 || !boxes.empty(); }, 60000));
+    ASSERT_TRUE(
+        ui::PumpUntil([&] { return recorder.Calls().size() >= 2 || !boxes.empty(); }, 60000));
     ASSERT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
     EXPECT_EQ(BarPosition(), 1);
     ASSERT_TRUE(ui::Click(*page, StartId()));

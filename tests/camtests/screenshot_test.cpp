@@ -80,7 +80,8 @@ TEST_F(StillScreenshotTest, ScreenshotsOfTheStillPagesAndTheMissingStillsBox) {
     ShowPage(kSnapTab);
     StartRun(1);
     ASSERT_TRUE(WaitForBox(3));
-    EXPECT_TRUE(SaveBox(boxes[2].text, QDir(dir).filePath("snap_test_completion_box_missing_stills.png")));
+    EXPECT_TRUE(
+        SaveBox(boxes[2].text, QDir(dir).filePath("snap_test_completion_box_missing_stills.png")));
 }
 
 // The completion boxes with a line about what went wrong.
@@ -102,13 +103,15 @@ protected:
 TEST_F(TroubleBoxScreenshots, RoiSizeThatNeverCameAndStoppedRun) {
     ShowPage(kRoiTab);
     // A size the camera never delivers: the box names it.
-    ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(), nimbrel::sim::Fault::RoiNotDelivered, true));
+    ASSERT_TRUE(
+        nimbrel::sim::SetFault(BenchCameraId(), nimbrel::sim::Fault::RoiNotDelivered, true));
     StartRun({200});
     ASSERT_TRUE(WaitForBox());
     EXPECT_TRUE(SaveBox(boxes[0].text, Path("roi_test_completion_box_no_frame.png")));
 
     // Stopped: the box says how far the run got.
-    ASSERT_TRUE(nimbrel::sim::SetFault(BenchCameraId(), nimbrel::sim::Fault::RoiNotDelivered, false));
+    ASSERT_TRUE(
+        nimbrel::sim::SetFault(BenchCameraId(), nimbrel::sim::Fault::RoiNotDelivered, false));
     ASSERT_TRUE(WaitUntilIdle());
     ASSERT_TRUE(ui::Click(*page, StartId()));
     ASSERT_TRUE(ui::PumpUntil([&] { return BarPosition() == 1; }));
@@ -140,7 +143,9 @@ struct PageShot {
     std::vector<int> inputs;
 };
 
-void PrintTo(const PageShot& shot, std::ostream* os) { *os << shot.name; }
+void PrintTo(const PageShot& shot, std::ostream* os) {
+    *os << shot.name;
+}
 
 class PageScreenshots : public TestSheetTest, public ::testing::WithParamInterface<PageShot> {
 protected:
@@ -169,7 +174,8 @@ TEST_P(PageScreenshots, DuringARunAndItsBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, PageScreenshots,
-    ::testing::Values(PageShot{"res_test", kResTab, {3}}, PageShot{"bitdepth_test", kBitDepthTab, {3}},
+    ::testing::Values(PageShot{"res_test", kResTab, {3}},
+                      PageShot{"bitdepth_test", kBitDepthTab, {3}},
                       PageShot{"roi_test", kRoiTab, {200}},  // 2 x 2 sizes of 320 x 240
                       PageShot{"trigger_test", kTriggerTab, {5, 400}}),
     [](const ::testing::TestParamInfo<PageShot>& info) { return std::string(info.param.name); });
@@ -182,7 +188,9 @@ struct CheckShot {
     std::vector<nimbrel::sim::Fault> faults;
 };
 
-void PrintTo(const CheckShot& shot, std::ostream* os) { *os << shot.name; }
+void PrintTo(const CheckShot& shot, std::ostream* os) {
+    *os << shot.name;
+}
 
 class CheckLineScreenshots : public TestSheetTest, public ::testing::WithParamInterface<CheckShot> {
 protected:
@@ -207,12 +215,14 @@ TEST_P(CheckLineScreenshots, BoxWithCheckLines) {
     ASSERT_TRUE(WaitForBox());
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_TRUE(boxes[0].text.contains('\n')) << boxes[0].text.toStdString();
-    EXPECT_TRUE(SaveBox(boxes[0].text, QDir(dir).filePath(QString("check_lines_%1.png").arg(GetParam().name))));
+    EXPECT_TRUE(SaveBox(boxes[0].text,
+                        QDir(dir).filePath(QString("check_lines_%1.png").arg(GetParam().name))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, CheckLineScreenshots,
-    ::testing::Values(CheckShot{"resolution", kResTab,
+    ::testing::Values(CheckShot{"resolution",
+                                kResTab,
                                 {nimbrel::sim::Fault::OldSizeAfterSwitch,
                                  nimbrel::sim::Fault::IncompleteFrames}},
                       CheckShot{"snap", kSnapTab, {nimbrel::sim::Fault::RepeatFrames}}),

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "camera/camera_globals.h"
-#include "nimbrel/sim/simulation.h"
 #include "camtests/bit_depth_test_page.h"
 #include "camtests/res_test_page.h"
 #include "camtests/roi_test_page.h"
@@ -14,6 +13,7 @@
 #include "camtests/snap_test_page.h"
 #include "camtests/trigger_test_page.h"
 #include "capture/coordination.h"
+#include "nimbrel/sim/simulation.h"
 #include "platform/clock.h"
 #include "platform/clock_testing.h"
 #include "platform/testing/ui_driver.h"
@@ -102,12 +102,14 @@ struct ClosingCase {
     const char* name;
     int tab;
     std::vector<int> inputs;
-    std::optional<nimbrel::sim::Fault> fault;           // keeps the worker waiting
-    bool (*waiting)(const std::u16string& camera);      // the worker waits or pauses now or soon
+    std::optional<nimbrel::sim::Fault> fault;          // keeps the worker waiting
+    bool (*waiting)(const std::u16string& camera);     // the worker waits or pauses now or soon
     void (*checkAfter)(const std::u16string& camera);  // what the close must have put back
 };
 
-void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClosingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::uint64_t StillsDropped(const std::u16string& camera) {
     return nimbrel::sim::ReadCounters(camera)->stillsDropped;
@@ -151,12 +153,15 @@ TEST_P(ClosingDuringARun, EndsTheWorkerAtOnce) {
     EXPECT_EQ(trigger, 0);
     unsigned xAfter = 1, yAfter = 1, widthAfter = 0, heightAfter = 0;
     Nimbrel_get_Roi(CurrentCamera(), &xAfter, &yAfter, &widthAfter, &heightAfter);
-    EXPECT_EQ((std::array{xAfter, yAfter, widthAfter, heightAfter}), (std::array{x, y, width, height}))
+    EXPECT_EQ((std::array{xAfter, yAfter, widthAfter, heightAfter}),
+              (std::array{x, y, width, height}))
         << "the region of interest was not put back";
     if (c.checkAfter) c.checkAfter(camera);
 }
 
-bool StillAwaited(const std::u16string& camera) { return StillsDropped(camera) >= 1; }
+bool StillAwaited(const std::u16string& camera) {
+    return StillsDropped(camera) >= 1;
+}
 
 void NoStillSnappedAfterTheClose(const std::u16string& camera) {
     EXPECT_EQ(StillsDropped(camera), 1u) << "the worker snapped on after the page went away";
@@ -165,20 +170,42 @@ void NoStillSnappedAfterTheClose(const std::u16string& camera) {
 INSTANTIATE_TEST_SUITE_P(
     Tests, ClosingDuringARun,
     ::testing::Values(
-        ClosingCase{"Resolution", kResTab, {5}, std::nullopt,
-                    [](const std::u16string&) { return !FilesIn(g_outputDir).empty(); }, nullptr},
-        ClosingCase{"Bitdepth", kBitDepthTab, {5}, std::nullopt,
+        ClosingCase{"Resolution",
+                    kResTab,
+                    {5},
+                    std::nullopt,
+                    [](const std::u16string&) { return !FilesIn(g_outputDir).empty(); },
+                    nullptr},
+        ClosingCase{"Bitdepth",
+                    kBitDepthTab,
+                    {5},
+                    std::nullopt,
                     [](const std::u16string& camera) {
                         return !nimbrel::sim::OptionWrites(camera, NIMBREL_OPTION_BITDEPTH).empty();
                     },
                     nullptr},
-        ClosingCase{"StillSnap", kSnapTab, {1}, nimbrel::sim::Fault::DropStills, &StillAwaited,
+        ClosingCase{"StillSnap",
+                    kSnapTab,
+                    {1},
+                    nimbrel::sim::Fault::DropStills,
+                    &StillAwaited,
                     &NoStillSnappedAfterTheClose},
-        ClosingCase{"StillSnapAndResolution", kSnapResTab, {1}, nimbrel::sim::Fault::DropStills,
-                    &StillAwaited, &NoStillSnappedAfterTheClose},
-        ClosingCase{"Roi", kRoiTab, {100}, nimbrel::sim::Fault::NoDelivery,
-                    [](const std::u16string&) { return g_roiCaptureRequest.load(); }, nullptr},
-        ClosingCase{"Trigger", kTriggerTab, {3, 100000}, std::nullopt,
+        ClosingCase{"StillSnapAndResolution",
+                    kSnapResTab,
+                    {1},
+                    nimbrel::sim::Fault::DropStills,
+                    &StillAwaited,
+                    &NoStillSnappedAfterTheClose},
+        ClosingCase{"Roi",
+                    kRoiTab,
+                    {100},
+                    nimbrel::sim::Fault::NoDelivery,
+                    [](const std::u16string&) { return g_roiCaptureRequest.load(); },
+                    nullptr},
+        ClosingCase{"Trigger",
+                    kTriggerTab,
+                    {3, 100000},
+                    std::nullopt,
                     [](const std::u16string& camera) {
                         return nimbrel::sim::ReadCounters(camera)->triggers > 0;
                     },

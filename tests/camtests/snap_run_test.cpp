@@ -12,7 +12,6 @@
 
 #include <unistd.h>
 
-#include "tests/support/image_decoders.h"
 #include "camera/camera_globals.h"
 #include "camtests/test_handshakes.h"
 #include "capture/coordination.h"
@@ -20,6 +19,7 @@
 #include "platform/messaging.h"
 #include "platform/testing/ui_driver.h"
 #include "test_sheet_fixture.h"
+#include "tests/support/image_decoders.h"
 
 namespace fs = std::filesystem;
 
@@ -116,8 +116,8 @@ protected:
 
     void SetUp() override {
         m_previousDirectory = fs::current_path();
-        m_directory = fs::temp_directory_path() /
-                      ("quorvane_still_run_" + std::to_string(::getpid()));
+        m_directory =
+            fs::temp_directory_path() / ("quorvane_still_run_" + std::to_string(::getpid()));
         fs::create_directories(m_directory);
         fs::current_path(m_directory);
         TestSheetTest::SetUp();
@@ -132,7 +132,9 @@ protected:
 
     WatchedMainDialog& Watched() { return static_cast<WatchedMainDialog&>(*dlg); }
     std::set<std::string> ManualSnaps() const { return FilesIn(m_directory.string()); }
-    std::uint64_t StillsDropped() const { return nimbrel::sim::ReadCounters(CameraId())->stillsDropped; }
+    std::uint64_t StillsDropped() const {
+        return nimbrel::sim::ReadCounters(CameraId())->stillsDropped;
+    }
 
     // Switches the live stream as the worker would ask the dialog to.
     void SetLiveIndex(unsigned index) {
@@ -180,8 +182,8 @@ struct SnapRunCase {
     bool dropStills;
     std::vector<std::string> stills;  // in the order snapped and handled
     std::set<std::string> files;
-    const char* missingLine;  // "%F" stands for the run folder's name; null: no line (or the
-                              // line that nothing was snapped)
+    const char* missingLine;       // "%F" stands for the run folder's name; null: no line (or the
+                                   // line that nothing was snapped)
     std::uint64_t leastProgramMs;  // the run takes at least this long
 };
 
@@ -212,7 +214,8 @@ TEST_P(SnapRunTest, SnapsEveryStillSizeEachCycleAndSavesWhatArrives) {
 
     QString expected = "Snap test completed.";
     if (c.missingLine) {
-        expected += "\n" + QString(c.missingLine).replace("%F", QString::fromStdString(FolderName()));
+        expected +=
+            "\n" + QString(c.missingLine).replace("%F", QString::fromStdString(FolderName()));
     }
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, expected);

@@ -134,7 +134,8 @@ CTestPage& TestSheetTest::ShowPage(int tab) {
 
 void TestSheetTest::StartRun(const std::vector<int>& inputs) {
     std::size_t i = 0;
-    for (const int value : inputs) ASSERT_TRUE(ui::Type(*page, InputId(i++), QString::number(value)));
+    for (const int value : inputs)
+        ASSERT_TRUE(ui::Type(*page, InputId(i++), QString::number(value)));
     ASSERT_TRUE(ui::Click(*page, StartId()));
     if (page->Data().folderName) RemoveAfterwards(g_outputDir);
 }

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "app/quorvane_dlg.h"
-#include "resources/resource.h"
 #include "camtests/open_close_test_page.h"
 #include "camtests/test_page.h"
 #include "camtests/test_property_sheet.h"
 #include "camtests/test_registry.h"
 #include "nimbrel/sim/simulation.h"
 #include "platform/wintypes.h"
+#include "resources/resource.h"
 
 // Readable failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) {

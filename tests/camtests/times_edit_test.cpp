@@ -32,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TimesCase{"2147483647", "0/2147483647", true}),
     [](const auto& info) {
         std::string name = "Typed";
-        for (const char* c = info.param.typed; *c; ++c) name += *c == '-' ? std::string("Minus") : std::string(1, *c);
+        for (const char* c = info.param.typed; *c; ++c)
+            name += *c == '-' ? std::string("Minus") : std::string(1, *c);
         return *info.param.typed ? name : std::string("Empty");
     });
 

@@ -76,7 +76,9 @@ struct StartCase {
     bool enables;
 };
 
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TriggerStartTest : public TriggerRunTest, public ::testing::WithParamInterface<StartCase> {};
 
@@ -89,17 +91,15 @@ TEST_P(TriggerStartTest, StartNeedsBothEditsPositive) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, TriggerStartTest,
-    ::testing::Values(StartCase{"NeitherTyped", {}, false},
-                      StartCase{"TimesOnly", {{kTimes, "5"}}, false},
-                      StartCase{"IntervalOnly", {{kInterval, "200"}}, false},
-                      StartCase{"Both", {{kTimes, "5"}, {kInterval, "200"}}, true},
-                      StartCase{"IntervalFirst", {{kInterval, "200"}, {kTimes, "5"}}, true},
-                      StartCase{"TimesZero", {{kTimes, "0"}, {kInterval, "200"}}, false},
-                      StartCase{"IntervalZero", {{kTimes, "5"}, {kInterval, "0"}}, false},
-                      StartCase{"TimesCleared", {{kTimes, "5"}, {kInterval, "200"}, {kTimes, ""}}, false},
-                      StartCase{"IntervalCleared",
-                                {{kTimes, "5"}, {kInterval, "200"}, {kInterval, ""}},
-                                false}),
+    ::testing::Values(
+        StartCase{"NeitherTyped", {}, false}, StartCase{"TimesOnly", {{kTimes, "5"}}, false},
+        StartCase{"IntervalOnly", {{kInterval, "200"}}, false},
+        StartCase{"Both", {{kTimes, "5"}, {kInterval, "200"}}, true},
+        StartCase{"IntervalFirst", {{kInterval, "200"}, {kTimes, "5"}}, true},
+        StartCase{"TimesZero", {{kTimes, "0"}, {kInterval, "200"}}, false},
+        StartCase{"IntervalZero", {{kTimes, "5"}, {kInterval, "0"}}, false},
+        StartCase{"TimesCleared", {{kTimes, "5"}, {kInterval, "200"}, {kTimes, ""}}, false},
+        StartCase{"IntervalCleared", {{kTimes, "5"}, {kInterval, "200"}, {kInterval, ""}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TriggerRunTest, IntervalTypingLeavesTheLabelAndTimesTypingRewritesIt) {
@@ -118,7 +118,9 @@ struct MillisecondCase {
     bool frozen;
 };
 
-void PrintTo(const MillisecondCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MillisecondCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TriggerFiveTest : public TriggerRunTest,
                         public ::testing::WithParamInterface<MillisecondCase> {};
@@ -167,7 +169,8 @@ TEST_P(TriggerFiveTest, FiveTriggersSaveFiveFramesAndTheModeStaysUntilTheBoxIsDi
     EXPECT_EQ(Button(), "Start");
     EXPECT_EQ(TriggerOption(), 0);
     EXPECT_FALSE(g_triggerTestActive.load());
-    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), NIMBREL_OPTION_TRIGGER), (std::vector<int>{1, 0}));
+    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), NIMBREL_OPTION_TRIGGER),
+              (std::vector<int>{1, 0}));
 
     EXPECT_TRUE(QRegularExpression("/TriggerTest_\\d{14}$")
                     .match(QString::fromStdString(g_outputDir))
@@ -175,10 +178,9 @@ TEST_P(TriggerFiveTest, FiveTriggersSaveFiveFramesAndTheModeStaysUntilTheBoxIsDi
         << g_outputDir;
     const std::set<std::string> files = FilesIn(g_outputDir);
     EXPECT_EQ(files.size(), 5u);
-    const QString day = QString::asprintf("%04u%02u%02u_%02u%02u%02u", FixedSecond().wYear,
-                                          FixedSecond().wMonth, FixedSecond().wDay,
-                                          FixedSecond().wHour, FixedSecond().wMinute,
-                                          FixedSecond().wSecond);
+    const QString day = QString::asprintf(
+        "%04u%02u%02u_%02u%02u%02u", FixedSecond().wYear, FixedSecond().wMonth, FixedSecond().wDay,
+        FixedSecond().wHour, FixedSecond().wMinute, FixedSecond().wSecond);
     const QRegularExpression name("^" + day + "_\\d{3}(_\\d+)?\\.jpg$");
     for (const std::string& file : files) {
         EXPECT_TRUE(name.match(QString::fromStdString(file)).hasMatch()) << file;
@@ -208,8 +210,9 @@ TEST_F(TriggerRunTest, FramesTheCameraNeverDeliveredAreCountedInTheBox) {
     StartRun({5, kFrameSavedWellWithin});
     ASSERT_TRUE(WaitForBox());
     const QString folder = QString::fromStdString(g_outputDir);
-    EXPECT_EQ(boxes[0].text,
-              "Trigger test completed.\nOnly 3 frames were saved for 5 triggers in " + folder + ".");
+    EXPECT_EQ(
+        boxes[0].text,
+        "Trigger test completed.\nOnly 3 frames were saved for 5 triggers in " + folder + ".");
     EXPECT_EQ(FilesIn(g_outputDir).size(), 3u);
 }
 
@@ -241,7 +244,8 @@ TEST_F(TriggerRunTest, StopEndsTriggerModeAtOnceAndNothingIsSavedAfterIt) {
     EXPECT_EQ(Button(), "Start");
     EXPECT_EQ(Label(), "0/10");
     EXPECT_TRUE(sheet->IsCloseItemEnabled());
-    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), NIMBREL_OPTION_TRIGGER), (std::vector<int>{1, 0}));
+    EXPECT_EQ(nimbrel::sim::OptionWrites(CameraId(), NIMBREL_OPTION_TRIGGER),
+              (std::vector<int>{1, 0}));
     const std::size_t filesAtStop = FilesIn(g_outputDir).size();
 
     ASSERT_TRUE(WaitUntilIdle());

@@ -40,30 +40,43 @@ class CompletionTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(CompletionTextTest, AddsALinePerTrouble) {
     const TextCase& c = GetParam();
-    EXPECT_EQ(CompletionText("Open/close test completed.",
-                             {TroubleLine(c.trouble),
-                              FailedSavesLine(c.failedSaves, "/bench/OpenCloseTest_20240131140509")}),
-              c.expected);
+    EXPECT_EQ(
+        CompletionText("Open/close test completed.",
+                       {TroubleLine(c.trouble),
+                        FailedSavesLine(c.failedSaves, "/bench/OpenCloseTest_20240131140509")}),
+        c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CompletionTextTest,
     ::testing::Values(
         TextCase{"Nothing", {}, 0, "Open/close test completed."},
-        TextCase{"NoFrame", {Handshake::kCapture, 3}, 0,
+        TextCase{"NoFrame",
+                 {Handshake::kCapture, 3},
+                 0,
                  "Open/close test completed.\nNo frame arrived within 10 s in cycle 3."},
-        TextCase{"NoToggle", {Handshake::kToggle, 3}, 0,
+        TextCase{"NoToggle",
+                 {Handshake::kToggle, 3},
+                 0,
                  "Open/close test completed.\n"
                  "The camera was not opened or closed within 10 s in cycle 3."},
-        TextCase{"NoResolution", {Handshake::kLiveResolution, 3, 2}, 0,
+        TextCase{"NoResolution",
+                 {Handshake::kLiveResolution, 3, 2},
+                 0,
                  "Open/close test completed.\n"
                  "Live resolution 2 was not set within 10 s in cycle 3."},
-        TextCase{"NoRoiFrame", {Handshake::kRoiCapture, 5, 0, 880, 560}, 0,
+        TextCase{"NoRoiFrame",
+                 {Handshake::kRoiCapture, 5, 0, 880, 560},
+                 0,
                  "Open/close test completed.\nNo 880 x 560 frame arrived within 10 s."},
-        TextCase{"OneFailedSave", {}, 1,
+        TextCase{"OneFailedSave",
+                 {},
+                 1,
                  "Open/close test completed.\n"
                  "1 capture could not be saved in /bench/OpenCloseTest_20240131140509."},
-        TextCase{"NoFrameAndFailedSaves", {Handshake::kCapture, 3}, 4,
+        TextCase{"NoFrameAndFailedSaves",
+                 {Handshake::kCapture, 3},
+                 4,
                  "Open/close test completed.\nNo frame arrived within 10 s in cycle 3.\n"
                  "4 captures could not be saved in /bench/OpenCloseTest_20240131140509."}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });

@@ -41,9 +41,11 @@ TEST_F(TestSheetTest, ARunOnTheSecondCameraThatLosesItNeverGoesOnWithTheFirst) {
     const QStringList lines = boxes[0].text.split('\n');
     ASSERT_EQ(lines.size(), 2) << boxes[0].text.toStdString();
     EXPECT_EQ(lines[0], "Open/close test completed.");
-    EXPECT_TRUE(QRegularExpression(R"(^(No frame arrived|The camera was not opened or closed) within 10 s in cycle \d+\.$)")
-                    .match(lines[1])
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            R"(^(No frame arrived|The camera was not opened or closed) within 10 s in cycle \d+\.$)")
+            .match(lines[1])
+            .hasMatch())
         << lines[1].toStdString();
     EXPECT_EQ(nimbrel::sim::ReadCounters(OtherCamera().id)->opens, 0u);
     EXPECT_FALSE(dlg->IsCameraOpen());

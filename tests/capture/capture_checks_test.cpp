@@ -42,13 +42,16 @@ TEST_P(RepeatCheck, JudgesEachCaptureAgainstThePreviousOfItsSize) {
 INSTANTIATE_TEST_SUITE_P(
     Captures, RepeatCheck,
     ::testing::Values(
-        RepeatCase{"MovingScene", {{4, 1, 1, 10}, {4, 2, 2, 20}, {4, 3, 3, 30}}, {false, false, false}},
-        RepeatCase{"FrozenSensor", {{4, 1, 1, 10}, {4, 1, 2, 20}, {4, 1, 3, 30}}, {false, true, true}},
+        RepeatCase{
+            "MovingScene", {{4, 1, 1, 10}, {4, 2, 2, 20}, {4, 3, 3, 30}}, {false, false, false}},
+        RepeatCase{
+            "FrozenSensor", {{4, 1, 1, 10}, {4, 1, 2, 20}, {4, 1, 3, 30}}, {false, true, true}},
         RepeatCase{"SameFrameDeliveredTwice", {{4, 1, 7, 10}, {4, 1, 7, 10}}, {false, true}},
         // A reopened camera whose test pattern follows its frame count.
         RepeatCase{"PatternCountedAnew", {{4, 1, 1, 10}, {4, 1, 1, 90}}, {false, false}},
         // Each size is compared with its own previous capture.
-        RepeatCase{"SizesApart", {{4, 1, 1, 10}, {8, 1, 2, 20}, {4, 2, 3, 30}, {8, 1, 4, 40}},
+        RepeatCase{"SizesApart",
+                   {{4, 1, 1, 10}, {8, 1, 2, 20}, {4, 2, 3, 30}, {8, 1, 4, 40}},
                    {false, false, false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -76,12 +79,11 @@ TEST_P(StallLimit, IsTheLongestOfASecondThreeFramesAndTheExposurePlusASecond) {
     EXPECT_EQ(StallLimitMs(GetParam().frameMs, GetParam().exposureUs), GetParam().limitMs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, StallLimit,
-    ::testing::Values(StallCase{"FastStream", 33, 10'000, 1'010},
-                      StallCase{"SlowStream", 500, 0, 1'500},
-                      StallCase{"LongExposure", 100, 4'000'000, 5'000},
-                      StallCase{"RateUnknown", 0, 0, 1'000}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, StallLimit,
+                         ::testing::Values(StallCase{"FastStream", 33, 10'000, 1'010},
+                                           StallCase{"SlowStream", 500, 0, 1'500},
+                                           StallCase{"LongExposure", 100, 4'000'000, 5'000},
+                                           StallCase{"RateUnknown", 0, 0, 1'000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

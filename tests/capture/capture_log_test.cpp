@@ -38,14 +38,13 @@ TEST(CaptureLog, SheetKeepsFirstLastTroubledAndEvenlySpacedOthers) {
     std::set<std::size_t> shown;
     for (const SheetEntry& entry : sheet) shown.insert(entry.capture);
     EXPECT_EQ(shown.size(), sheet.size()) << "no capture twice";
-    for (std::size_t wanted : {std::size_t{0}, kCaptures - 1, std::size_t{7}, std::size_t{500},
-                               std::size_t{501}}) {
+    for (std::size_t wanted :
+         {std::size_t{0}, kCaptures - 1, std::size_t{7}, std::size_t{500}, std::size_t{501}}) {
         EXPECT_TRUE(shown.count(wanted)) << wanted;
     }
-    EXPECT_TRUE(std::is_sorted(sheet.begin(), sheet.end(),
-                               [](const SheetEntry& a, const SheetEntry& b) {
-                                   return a.capture < b.capture;
-                               }));
+    EXPECT_TRUE(std::is_sorted(
+        sheet.begin(), sheet.end(),
+        [](const SheetEntry& a, const SheetEntry& b) { return a.capture < b.capture; }));
     // Evenly spaced: no gap between neighbours far beyond the even share.
     std::size_t widest = 0;
     for (std::size_t i = 1; i < sheet.size(); ++i) {

@@ -21,8 +21,8 @@ struct FaultCase {
     const char* name;
     const char* fault;  // QUORVANE_TEST_FAULT
     QStringList arguments;
-    const char* line;   // the box's line, a pattern anchored at both ends
-    const char* check;  // the capture check that fails ("" when no capture records it)
+    const char* line;               // the box's line, a pattern anchored at both ends
+    const char* check;              // the capture check that fails ("" when no capture records it)
     const char* speedup = nullptr;  // in place of the default clock speed-up
 };
 
@@ -48,7 +48,8 @@ TEST_P(FaultRuns, TheBoxSaysWhatWasWrongAndTheRunFails) {
     const QRegularExpression line(QString("^%1$").arg(c.line));
     EXPECT_EQ(lines.filter(line).size(), 1) << lines.join(" / ").toStdString();
     EXPECT_TRUE(Strings(json["failures"]).filter(line).size() == 1);
-    EXPECT_TRUE(Strings(json["testVariables"]).contains(QString("QUORVANE_TEST_FAULT=%1").arg(c.fault)));
+    EXPECT_TRUE(
+        Strings(json["testVariables"]).contains(QString("QUORVANE_TEST_FAULT=%1").arg(c.fault)));
 
     if (*c.check == '\0') return;
     // The capture that failed its check is on file, and its record says why.
@@ -60,7 +61,8 @@ TEST_P(FaultRuns, TheBoxSaysWhatWasWrongAndTheRunFails) {
         ++failedChecks;
         EXPECT_EQ(capture["verdict"].toString(), "failed");
         EXPECT_TRUE(capture["saved"].toBool());
-        EXPECT_TRUE(files.contains(capture["file"].toString())) << capture["file"].toString().toStdString();
+        EXPECT_TRUE(files.contains(capture["file"].toString()))
+            << capture["file"].toString().toStdString();
         EXPECT_GT(capture["frameNumber"].toInt(), 0);
     }
     EXPECT_GT(failedChecks, 0);
@@ -69,46 +71,59 @@ TEST_P(FaultRuns, TheBoxSaysWhatWasWrongAndTheRunFails) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, FaultRuns,
     ::testing::Values(
-        FaultCase{"OldSizeResolution", "old-size-after-switch",
-                  {"--run", "resolution", "--times", "2"},
-                  R"(1 capture was not the size asked \(cycle 2: 320 x 240 asked, 160 x 120 saved\)\.)",
-                  "size"},
-        FaultCase{"OldSizeSnap", "old-size-after-switch",
-                  {"--run", "snap", "--times", "1"},
-                  R"(1 capture was not the size asked \(cycle 1: 160 x 120 asked, 320 x 240 saved\)\.)",
-                  "size"},
-        FaultCase{"OldSizeSnapResolution", "old-size-after-switch",
-                  {"--run", "snap-resolution", "--times", "1"},
-                  R"(\d captures were not the size asked \(cycle 1: 160 x 120 asked, 320 x 240 saved\)\.)",
-                  "size"},
-        FaultCase{"RepeatOpenClose", "repeat-frames",
+        FaultCase{
+            "OldSizeResolution",
+            "old-size-after-switch",
+            {"--run", "resolution", "--times", "2"},
+            R"(1 capture was not the size asked \(cycle 2: 320 x 240 asked, 160 x 120 saved\)\.)",
+            "size"},
+        FaultCase{
+            "OldSizeSnap",
+            "old-size-after-switch",
+            {"--run", "snap", "--times", "1"},
+            R"(1 capture was not the size asked \(cycle 1: 160 x 120 asked, 320 x 240 saved\)\.)",
+            "size"},
+        FaultCase{
+            "OldSizeSnapResolution",
+            "old-size-after-switch",
+            {"--run", "snap-resolution", "--times", "1"},
+            R"(\d captures were not the size asked \(cycle 1: 160 x 120 asked, 320 x 240 saved\)\.)",
+            "size"},
+        FaultCase{"RepeatOpenClose",
+                  "repeat-frames",
                   {"--run", "open-close", "--times", "2"},
                   R"(1 capture repeated the frame before it \(in cycle 2\)\.)",
                   "repeat"},
-        FaultCase{"RepeatResolution", "repeat-frames",
+        FaultCase{"RepeatResolution",
+                  "repeat-frames",
                   {"--run", "resolution", "--times", "2"},
                   R"(2 captures repeated the frame before them \(first in cycle 2\)\.)",
                   "repeat"},
-        FaultCase{"RepeatSnap", "repeat-frames",
+        FaultCase{"RepeatSnap",
+                  "repeat-frames",
                   {"--run", "snap", "--times", "2"},
                   R"(2 captures repeated the frame before them \(first in cycle 2\)\.)",
                   "repeat"},
-        FaultCase{"IncompleteOpenClose", "incomplete-frames",
+        FaultCase{"IncompleteOpenClose",
+                  "incomplete-frames",
                   {"--run", "open-close", "--times", "3"},
                   R"((1 frame|\d+ frames) arrived incomplete\.)",
                   ""},
-        FaultCase{"IncompleteRoi", "incomplete-frames",
+        FaultCase{"IncompleteRoi",
+                  "incomplete-frames",
                   {"--run", "roi", "--interval", "160"},
                   R"((1 frame|\d+ frames) arrived incomplete\.)",
                   ""},
         // A stall is over its limit in real time too: at this speed-up the
         // 3 s pause is 1.5 s of real time, over the 1 s limit.
-        FaultCase{"StallBitDepth", "stall",
+        FaultCase{"StallBitDepth",
+                  "stall",
                   {"--run", "bitdepth", "--times", "3"},
                   R"(The live picture stalled (once \(3\.\d s\)|\d times \(longest 3\.\d s\))\.)",
                   "",
                   "2"},
-        FaultCase{"DeadAfterBitDepth", "dead-after-bitdepth",
+        FaultCase{"DeadAfterBitDepth",
+                  "dead-after-bitdepth",
                   {"--run", "bitdepth", "--times", "3"},
                   R"(No frame arrived within 10 s after the switch to 12 bits in cycle 1\.)",
                   ""}),
@@ -131,8 +146,10 @@ TEST_F(CliTest, SeveralFaultsGiveOneLineEach) {
     ASSERT_TRUE(ExitedWith(RunWithReport({"--run", "snap", "--times", "2"}), kFailed));
     const QJsonObject json = ReadJsonReport(report);
     const QStringList lines = Strings(json["completion"]["extraLines"]);
-    EXPECT_EQ(lines.filter(QRegularExpression("^\\d captures? (was|were) not the size asked")).size(), 1);
-    EXPECT_EQ(lines.filter(QRegularExpression("^\\d captures? repeated the frame before")).size(), 1);
+    EXPECT_EQ(
+        lines.filter(QRegularExpression("^\\d captures? (was|were) not the size asked")).size(), 1);
+    EXPECT_EQ(lines.filter(QRegularExpression("^\\d captures? repeated the frame before")).size(),
+              1);
 }
 
 // GenICam cameras have no still pipeline: a still test snaps nothing and says
@@ -140,8 +157,8 @@ TEST_F(CliTest, SeveralFaultsGiveOneLineEach) {
 // The default bench's 1080p camera offers no still sizes.
 TEST_F(CliTest, StillTestWithoutStillSizesIsNotTested) {
     quorvane.SetEnvironment("QUORVANE_TEST_BENCH", "");
-    const Finished run =
-        RunWithReport({"--run", "snap", "--times", "1", "--camera", "Nimbrel HD1080"}, "report.xml");
+    const Finished run = RunWithReport(
+        {"--run", "snap", "--times", "1", "--camera", "Nimbrel HD1080"}, "report.xml");
     ASSERT_TRUE(ExitedWith(run, kNotTested));
     EXPECT_TRUE(run.err.contains("snap not tested: 1 cycles of 1"));
     EXPECT_TRUE(run.err.contains("This camera offers no still sizes: nothing was snapped."));

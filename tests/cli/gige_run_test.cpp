@@ -51,7 +51,8 @@ void ExpectWholeCaptures(const QString& folder, const QStringList& files) {
     for (const QString& name : files) {
         QImageReader reader(dir.filePath(name));
         const QImage image = reader.read();
-        ASSERT_FALSE(image.isNull()) << name.toStdString() << ": " << reader.errorString().toStdString();
+        ASSERT_FALSE(image.isNull())
+            << name.toStdString() << ": " << reader.errorString().toStdString();
         const QSize named = NamedSize(name);
         if (named.isValid()) {
             EXPECT_EQ(image.size(), named) << name.toStdString();
@@ -104,18 +105,30 @@ TEST_P(EachTestOnGige, ExitsZeroWithItsFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Gige, EachTestOnGige,
     ::testing::Values(
-        GigeRunCase{"OpenClose", {"--run", "open-close", "--times", "2"}, 2, 2,
+        GigeRunCase{"OpenClose",
+                    {"--run", "open-close", "--times", "2"},
+                    2,
+                    2,
                     "Open/close test completed."},
-        GigeRunCase{"Resolution", {"--run", "resolution", "--times", "1"}, 1, 3,
+        GigeRunCase{"Resolution",
+                    {"--run", "resolution", "--times", "1"},
+                    1,
+                    3,
                     "Resolution test completed."},
         GigeRunCase{"Snap", {"--run", "snap", "--times", "1"}, 1, 3, "Snap test completed."},
-        GigeRunCase{"SnapResolution", {"--run", "snap-resolution", "--times", "1"}, 1, 9,
+        GigeRunCase{"SnapResolution",
+                    {"--run", "snap-resolution", "--times", "1"},
+                    1,
+                    9,
                     "Snap and resolution test completed."},
         GigeRunCase{"Roi", {"--run", "roi", "--interval", "800"}, 9, 9, "ROI test completed."},
-        GigeRunCase{"Trigger", {"--run", "trigger", "--times", "3", "--interval", "4000"}, 3, 3,
+        GigeRunCase{"Trigger",
+                    {"--run", "trigger", "--times", "3", "--interval", "4000"},
+                    3,
+                    3,
                     "Trigger test completed."},
-        GigeRunCase{"BitDepth", {"--run", "bitdepth", "--times", "1"}, 1, 0,
-                    "Bitdepth test completed."}),
+        GigeRunCase{
+            "BitDepth", {"--run", "bitdepth", "--times", "1"}, 1, 0, "Bitdepth test completed."}),
     CaseName());
 
 struct LossCase {
@@ -139,8 +152,8 @@ TEST_P(LostCamera, EndsTheRunWithExitOne) {
     // 10 s wait for a frame does not end the run first.
     if (!unplug) quorvane.SetEnvironment("QUORVANE_TEST_CLOCK_SPEEDUP", "1");
     report = quorvane.PathIn("report.json");
-    ASSERT_TRUE(quorvane.Start(kByAddress + QStringList{"--run", "open-close", "--times", "1000",
-                                                       "--report", report}));
+    ASSERT_TRUE(quorvane.Start(
+        kByAddress + QStringList{"--run", "open-close", "--times", "1000", "--report", report}));
     if (unplug) {
         ASSERT_TRUE(quorvane.WaitForError("cycle 2/1000"));
         camera.Kill();

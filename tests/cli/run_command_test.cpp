@@ -241,12 +241,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"StrayArgument",
                   {"--run", "snap", "--times", "1", "extra"},
                   "unknown argument \"extra\""},
-        UsageCase{"TimesTooLarge",
-                  {"--run", "open-close", "--times", "99999999999"},
-                  "--times must be at most 2147483647 for the open-close test, not \"99999999999\""},
-        UsageCase{"TestsListedInTabOrder",
-                  {"--run", "focus"},
-                  "(the tests: snap-resolution, roi, resolution, snap, bitdepth, open-close, trigger)"},
+        UsageCase{
+            "TimesTooLarge",
+            {"--run", "open-close", "--times", "99999999999"},
+            "--times must be at most 2147483647 for the open-close test, not \"99999999999\""},
+        UsageCase{
+            "TestsListedInTabOrder",
+            {"--run", "focus"},
+            "(the tests: snap-resolution, roi, resolution, snap, bitdepth, open-close, trigger)"},
         UsageCase{"OutputFolderCannotBeMade",
                   {"--run", "snap", "--times", "1", "--output", "/proc/quorvane-runs"},
                   "--output: the folder /proc/quorvane-runs cannot be written"},
@@ -260,7 +262,8 @@ using CliHelp = CliTest;
 TEST_F(CliHelp, PrintsTheUsageAndExitsZero) {
     const Finished run = quorvane.Run({"--help"});
     ASSERT_TRUE(ExitedWith(run, kPassed));
-    EXPECT_TRUE(run.out.startsWith("Usage: quorvane [--cameras SOURCES] --run TEST")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.startsWith("Usage: quorvane [--cameras SOURCES] --run TEST"))
+        << run.out.toStdString();
 }
 
 // Without any run option the program would show its main window: a mistake
@@ -268,7 +271,8 @@ TEST_F(CliHelp, PrintsTheUsageAndExitsZero) {
 TEST_F(CliHelp, UnknownOptionInWindowModeIsAUsageError) {
     const Finished run = quorvane.Run({"--bogus"});
     ASSERT_TRUE(ExitedWith(run, kUsage));
-    EXPECT_TRUE(run.err.startsWith("quorvane: unknown argument \"--bogus\"")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith("quorvane: unknown argument \"--bogus\""))
+        << run.err.toStdString();
 }
 
 TEST_F(CliHelp, VersionPrintsTheProgramsVersionAndExitsZero) {
@@ -305,8 +309,8 @@ INSTANTIATE_TEST_SUITE_P(Cli, CameraChoice,
 // --cameras applies to a run as to the main window: with GenICam's in-process
 // fake camera alone (no network), the run lists and uses that camera.
 TEST_F(CliTest, RunsOnTheCamerasOfTheChosenSource) {
-    const Finished run = RunWithReport(
-        {"--cameras", "genicam-fake", "--run", "open-close", "--times", "2"});
+    const Finished run =
+        RunWithReport({"--cameras", "genicam-fake", "--run", "open-close", "--times", "2"});
     ASSERT_TRUE(ExitedWith(run, kPassed));
     const QJsonObject json = ReadJsonReport(report);
     EXPECT_EQ(json["camera"]["name"].toString(), "Aravis Fake");
@@ -380,8 +384,8 @@ TEST_F(CliTest, StoppedLongRunKeepsItsJUnitFileSmall) {
 // a script wants it, not beside the program.
 TEST_F(CliTest, OutputPutsTheRunFolderInTheGivenFolder) {
     const QString output = quorvane.PathIn("runs/tonight");
-    ASSERT_TRUE(ExitedWith(RunWithReport({"--run", "snap", "--times", "1", "--output", output}),
-                           kPassed));
+    ASSERT_TRUE(
+        ExitedWith(RunWithReport({"--run", "snap", "--times", "1", "--output", output}), kPassed));
     const QString folder = ReadJsonReport(report)["folder"].toString();
     EXPECT_EQ(QFileInfo(folder).absolutePath(), output);
     EXPECT_FALSE(QDir(folder).entryList(QDir::Files).isEmpty());

@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -50,11 +50,14 @@ QString RenderedDom(const QStringList& browser, const QString& page, const QStri
     env.insert("HOME", workDir);  // the browser's profile stays in the test's folder
     process.setProcessEnvironment(env);
     QStringList arguments = browser.mid(1);
-    arguments << "--no-sandbox" << "--disable-gpu" << "--no-first-run"
-              << "--proxy-server=127.0.0.1:9" << "--host-resolver-rules=MAP * ~NOTFOUND"
+    arguments << "--no-sandbox"
+              << "--disable-gpu"
+              << "--no-first-run"
+              << "--proxy-server=127.0.0.1:9"
+              << "--host-resolver-rules=MAP * ~NOTFOUND"
               << "--user-data-dir=" + workDir + "/browser-profile"
-              << "--virtual-time-budget=5000" << "--dump-dom"
-              << QUrl::fromLocalFile(copy).toString();
+              << "--virtual-time-budget=5000"
+              << "--dump-dom" << QUrl::fromLocalFile(copy).toString();
     process.start(browser.first(), arguments);
     if (!process.waitForFinished(kBrowserLimitMs)) {
         process.kill();

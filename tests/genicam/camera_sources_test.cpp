@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "fake_camera.h"
+#include "nimbrel/camera_sources.h"
+#include "nimbrel/sim/camera_model.h"
 #include "program/command_line.h"
 #include "runner/run_options.h"
-#include "fake_camera.h"
-#include "nimbrel/sim/camera_model.h"
-#include "nimbrel/camera_sources.h"
 
 namespace genicam_test {
 namespace {
@@ -36,25 +36,24 @@ TEST_P(SourcesList, ReadsEachWordOrRefusesTheList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Words, SourcesList,
-    ::testing::Values(SourcesCase{"Sim", "sim", CameraSources{true, false, false}},
-                      SourcesCase{"Genicam", "genicam", CameraSources{false, true, false}},
-                      SourcesCase{"Fake", "genicam-fake", CameraSources{false, false, true}},
-                      SourcesCase{"SimAndFake", "sim,genicam-fake", CameraSources{true, false, true}},
-                      SourcesCase{"All", "genicam,sim,genicam-fake", CameraSources{true, true, true}},
-                      SourcesCase{"GigeByAddress", "gige:192.168.1.20", Gige(false, {"192.168.1.20"})},
-                      SourcesCase{"GigeByNameWithSim", "gige:cam-1.lab,sim", Gige(true, {"cam-1.lab"})},
-                      SourcesCase{"TwoGigeInOrder", "gige:10.0.0.2,gige:10.0.0.1",
-                                  Gige(false, {"10.0.0.2", "10.0.0.1"})},
-                      SourcesCase{"SameGigeTwice", "gige:10.0.0.2,gige:10.0.0.2", Gige(false, {"10.0.0.2"})},
-                      SourcesCase{"GigeWithoutAddress", "gige:", std::nullopt},
-                      SourcesCase{"GigeAddressLikeAnOption", "gige:-x", std::nullopt},
-                      SourcesCase{"GigeAddressWithPort", "gige:10.0.0.2:3956", std::nullopt},
-                      SourcesCase{"GigeAddressWithSlash", "gige:../etc", std::nullopt},
-                      SourcesCase{"Empty", "", std::nullopt},
-                      SourcesCase{"EmptyWord", "sim,", std::nullopt},
-                      SourcesCase{"Unknown", "gige", std::nullopt},
-                      SourcesCase{"WrongCase", "SIM", std::nullopt},
-                      SourcesCase{"Spaces", "sim, genicam", std::nullopt}),
+    ::testing::Values(
+        SourcesCase{"Sim", "sim", CameraSources{true, false, false}},
+        SourcesCase{"Genicam", "genicam", CameraSources{false, true, false}},
+        SourcesCase{"Fake", "genicam-fake", CameraSources{false, false, true}},
+        SourcesCase{"SimAndFake", "sim,genicam-fake", CameraSources{true, false, true}},
+        SourcesCase{"All", "genicam,sim,genicam-fake", CameraSources{true, true, true}},
+        SourcesCase{"GigeByAddress", "gige:192.168.1.20", Gige(false, {"192.168.1.20"})},
+        SourcesCase{"GigeByNameWithSim", "gige:cam-1.lab,sim", Gige(true, {"cam-1.lab"})},
+        SourcesCase{"TwoGigeInOrder", "gige:10.0.0.2,gige:10.0.0.1",
+                    Gige(false, {"10.0.0.2", "10.0.0.1"})},
+        SourcesCase{"SameGigeTwice", "gige:10.0.0.2,gige:10.0.0.2", Gige(false, {"10.0.0.2"})},
+        SourcesCase{"GigeWithoutAddress", "gige:", std::nullopt},
+        SourcesCase{"GigeAddressLikeAnOption", "gige:-x", std::nullopt},
+        SourcesCase{"GigeAddressWithPort", "gige:10.0.0.2:3956", std::nullopt},
+        SourcesCase{"GigeAddressWithSlash", "gige:../etc", std::nullopt},
+        SourcesCase{"Empty", "", std::nullopt}, SourcesCase{"EmptyWord", "sim,", std::nullopt},
+        SourcesCase{"Unknown", "gige", std::nullopt}, SourcesCase{"WrongCase", "SIM", std::nullopt},
+        SourcesCase{"Spaces", "sim, genicam", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ProgramLineCase {
@@ -86,18 +85,21 @@ const CameraSources kSimAndFake{true, false, true};
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ProgramLine,
     ::testing::Values(
-        ProgramLineCase{"DefaultIsTheSimulatedBench", {"quorvane"}, kSim, ProgramCommandLine::Kind::kWindow},
+        ProgramLineCase{
+            "DefaultIsTheSimulatedBench", {"quorvane"}, kSim, ProgramCommandLine::Kind::kWindow},
         ProgramLineCase{"Separate",
                         {"quorvane", "--cameras", "sim,genicam-fake"},
                         kSimAndFake,
                         ProgramCommandLine::Kind::kWindow},
-        ProgramLineCase{"Joined",
-                        {"quorvane", "--run", "roi", "--cameras=sim,genicam-fake", "--interval", "8"},
-                        kSimAndFake,
-                        ProgramCommandLine::Kind::kRun},
+        ProgramLineCase{
+            "Joined",
+            {"quorvane", "--run", "roi", "--cameras=sim,genicam-fake", "--interval", "8"},
+            kSimAndFake,
+            ProgramCommandLine::Kind::kRun},
         ProgramLineCase{"UnknownSource", {"quorvane", "--cameras=usb"}, std::nullopt},
         ProgramLineCase{"NoValue", {"quorvane", "--cameras"}, std::nullopt},
-        ProgramLineCase{"Twice", {"quorvane", "--cameras", "sim", "--cameras", "sim"}, std::nullopt}),
+        ProgramLineCase{
+            "Twice", {"quorvane", "--cameras", "sim", "--cameras", "sim"}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgramUsage, DescribesTheCamerasOption) {

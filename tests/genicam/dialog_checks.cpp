@@ -1,9 +1,9 @@
 #include "dialog_checks.h"
 
 #include "app/quorvane_dlg.h"
-#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "platform/testing/ui_driver.h"
+#include "resources/resource.h"
 #include "settings/exposure_gain_property_page.h"
 
 namespace genicam_test {

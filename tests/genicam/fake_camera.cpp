@@ -59,8 +59,8 @@ ColourMap GenicamTest::ReadColourMap() {
     EXPECT_NE(camera, nullptr);
     EXPECT_TRUE(nimbrel::genicam::UsePixelFormat(camera, "RGB8"));
     EXPECT_GE(Nimbrel_put_eSize(camera, 2), 0);
-    EXPECT_GE(
-        Nimbrel_StartPullModeWithWndMsg(camera, window.GetSafeHwnd(), WM_TEST_CAMERA_EVENT), 0);
+    EXPECT_GE(Nimbrel_StartPullModeWithWndMsg(camera, window.GetSafeHwnd(), WM_TEST_CAMERA_EVENT),
+              0);
     const Picture p = NextFrame(camera);
     EXPECT_GE(p.info.width, 255u);
     for (unsigned x = 0; x < std::min(255u, p.info.width); ++x) {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/support/camera_window.h"
 #include "nimbrel/camera_sources.h"
 #include "nimbrel/nimbrel.h"
+#include "tests/support/camera_window.h"
 
 namespace genicam_test {
 

@@ -10,12 +10,11 @@
 #include <set>
 #include <string>
 
-#include "camtests/test_registry.h"
 #include "app/quorvane_dlg.h"
-#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "camtests/test_page.h"
 #include "camtests/test_property_sheet.h"
+#include "camtests/test_registry.h"
 #include "capture/coordination.h"
 #include "dialog_checks.h"
 #include "fake_camera.h"
@@ -23,6 +22,7 @@
 #include "platform/clock_testing.h"
 #include "platform/message_box.h"
 #include "platform/testing/ui_driver.h"
+#include "resources/resource.h"
 #include "settings/exposure_gain_property_page.h"
 #include "settings/setting_property_sheet.h"
 
@@ -85,7 +85,8 @@ protected:
         if (!page) return {};
         std::size_t i = 0;
         for (int value : inputs) {
-            EXPECT_TRUE(ui::Type(*page, page->Data().inputs.at(i++).editId, QString::number(value)));
+            EXPECT_TRUE(
+                ui::Type(*page, page->Data().inputs.at(i++).editId, QString::number(value)));
         }
         EXPECT_TRUE(ui::Click(*page, page->Data().startButtonId));
         folders.push_back(g_outputDir);
@@ -161,9 +162,10 @@ TEST_F(FakeCameraDialog, ResolutionTestSavesAFrameAtEveryListedSize) {
     EXPECT_EQ(boxes[0], "Resolution test completed.");
     ASSERT_EQ(names.size(), 3u);
     for (int side : {2048, 1024, 512}) {
-        EXPECT_EQ(std::count_if(names.begin(), names.end(),
-                                [&](const std::string& n) { return IsCaptureName(n, 0, side, side); }),
-                  1)
+        EXPECT_EQ(
+            std::count_if(names.begin(), names.end(),
+                          [&](const std::string& n) { return IsCaptureName(n, 0, side, side); }),
+            1)
             << side;
     }
 }

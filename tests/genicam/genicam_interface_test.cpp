@@ -25,8 +25,14 @@ const Size kLiveSizes[] = {{2048, 2048}, {1024, 1024}, {512, 512}};
 
 // Places spread over the frame, corners included.
 std::vector<std::pair<unsigned, unsigned>> Probes(unsigned width, unsigned height) {
-    return {{0, 0}, {1, 0}, {0, 1}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1},
-            {width / 2, height / 3}, {width / 3 + 1, height / 2 + 1}};
+    return {{0, 0},
+            {1, 0},
+            {0, 1},
+            {width - 1, 0},
+            {0, height - 1},
+            {width - 1, height - 1},
+            {width / 2, height / 3},
+            {width / 3 + 1, height / 2 + 1}};
 }
 
 void ExpectRamp(const Picture& p, double scale = 1.0) {
@@ -209,7 +215,8 @@ TEST_F(FakeCamera, SoftwareTriggerGivesExactlyOneFramePerTrigger) {
     std::uint32_t last = p.info.seq;
     for (int i = 0; i < 3; ++i) {
         FrameInfo info{};
-        EXPECT_EQ(Nimbrel_PullImageV2(h, nullptr, 24, &info), E_FAIL) << "a frame without a trigger";
+        EXPECT_EQ(Nimbrel_PullImageV2(h, nullptr, 24, &info), E_FAIL)
+            << "a frame without a trigger";
         ASSERT_GE(Nimbrel_Trigger(h, 1), 0);
         ASSERT_TRUE(WaitUntil([&] { return window.Count(NIMBREL_EVENT_IMAGE) > before + i; }));
         ASSERT_TRUE(TryPullFrame(h, 512, 512, p));
@@ -313,7 +320,8 @@ TEST_F(FakeCamera, CapacityPullsRefuseABufferTooSmallAndWriteNothing) {
     EXPECT_EQ(Nimbrel_PullStillImageWithCapacity(h, small.data(), small.size(), 24, nullptr),
               NIMBREL_E_BUFFER_TOO_SMALL);
     EXPECT_TRUE(untouched());
-    EXPECT_EQ(Nimbrel_PullStillImageV2(h, nullptr, 24, &info), E_FAIL) << "the refused still is gone";
+    EXPECT_EQ(Nimbrel_PullStillImageV2(h, nullptr, 24, &info), E_FAIL)
+        << "the refused still is gone";
 }
 
 TEST_F(FakeCamera, ClosedAndMadeUpHandlesFailWithoutEffect) {

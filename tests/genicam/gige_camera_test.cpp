@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/quorvane_dlg.h"
-#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "capture/coordination.h"
 #include "dialog_checks.h"
@@ -17,6 +16,7 @@
 #include "nimbrel/status.h"
 #include "platform/clock_testing.h"
 #include "platform/testing/ui_driver.h"
+#include "resources/resource.h"
 #include "settings/exposure_gain_property_page.h"
 #include "settings/setting_property_sheet.h"
 #include "tests/support/gige_fake_camera.h"
@@ -43,7 +43,8 @@ std::u16string Utf16(const std::string& text) {
 bool ShowsTheRamp(const Picture& p) {
     if (p.info.width < 16 || p.info.height < 16) return false;
     const unsigned w = p.info.width, h = p.info.height;
-    for (auto [x, y] : {std::pair{0u, 0u}, {w - 1, 0u}, {0u, h - 1}, {w - 1, h - 1}, {w / 2, h / 3}}) {
+    for (auto [x, y] :
+         {std::pair{0u, 0u}, {w - 1, 0u}, {0u, h - 1}, {w - 1, h - 1}, {w / 2, h / 3}}) {
         const std::uint8_t grey = Ramp(x, y, p.info.seq);
         const std::uint8_t* bgr = p.Pixel(x, y);
         if (bgr[0] != grey || bgr[1] != grey || bgr[2] != grey) return false;
@@ -69,7 +70,8 @@ protected:
         h = Nimbrel_Open(Utf16(camera->Id()).c_str());
         ASSERT_NE(h, nullptr);
         ASSERT_GE(Nimbrel_put_eSize(h, kSmallest), 0);
-        ASSERT_GE(Nimbrel_StartPullModeWithWndMsg(h, window.GetSafeHwnd(), WM_TEST_CAMERA_EVENT), 0);
+        ASSERT_GE(Nimbrel_StartPullModeWithWndMsg(h, window.GetSafeHwnd(), WM_TEST_CAMERA_EVENT),
+                  0);
     }
 
     std::unique_ptr<GigeFakeCamera> camera;
@@ -180,7 +182,8 @@ TEST_F(GigeDialog, UnpluggedCameraIsClosedAndWithAutoReplugOpenedWhenItReturns) 
     camera.Kill();
     ASSERT_TRUE(ui::PumpUntil([&] { return !dlg->IsCameraOpen(); }, 60000));
     ASSERT_TRUE(camera.Start());
-    ASSERT_TRUE(ui::PumpUntil([&] { return dlg->IsCameraOpen() && CurrentCamera() != lost; }, 60000));
+    ASSERT_TRUE(
+        ui::PumpUntil([&] { return dlg->IsCameraOpen() && CurrentCamera() != lost; }, 60000));
     EXPECT_EQ(dlg->CameraId(), Utf16(camera.Id()));
     ASSERT_TRUE(ui::PumpUntil([&] { return ShowsRamp(); }, 60000));
 }

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/camera_window.h"
 #include "nimbrel/sim/simulation.h"
+#include "tests/support/camera_window.h"
 
 namespace {
 
 constexpr std::uint8_t kUntouched = 0xA5;
-constexpr unsigned kHdIndex = 1;        // the 1080p camera, listed second
-constexpr unsigned kSmallLive = 2;      // its 640 x 360 live size
+constexpr unsigned kHdIndex = 1;                 // the 1080p camera, listed second
+constexpr unsigned kSmallLive = 2;               // its 640 x 360 live size
 constexpr std::size_t kSmallBytes = 1920 * 360;  // stride 1920, 360 rows
 
 struct CapacityCase {
@@ -104,7 +104,8 @@ TEST_F(CameraTest, AStillReplacedAfterItsSizeQueryIsRefusedAndGone) {
     EXPECT_EQ(Nimbrel_PullStillImageWithCapacity(h, buffer.data(), buffer.size(), 24, &info),
               NIMBREL_E_BUFFER_TOO_SMALL);
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](auto b) { return b == kUntouched; }));
-    EXPECT_EQ(Nimbrel_PullStillImageV2(h, nullptr, 24, &info), E_FAIL) << "the refused still stayed";
+    EXPECT_EQ(Nimbrel_PullStillImageV2(h, nullptr, 24, &info), E_FAIL)
+        << "the refused still stayed";
 
     // The replacement was used up: the next still fits.
     ASSERT_GE(Nimbrel_Snap(h, 2), 0);

@@ -2,8 +2,8 @@
 // failing opens, Stop and get_eSize, dropping stills and stopping delivery.
 #include <gtest/gtest.h>
 
-#include "tests/support/camera_window.h"
 #include "nimbrel/sim/simulation.h"
+#include "tests/support/camera_window.h"
 #include "tests/support/case_names.h"
 
 namespace {

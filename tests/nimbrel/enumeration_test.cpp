@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/camera_window.h"
 #include "nimbrel/sim/simulation.h"
+#include "tests/support/camera_window.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/camera_window.h"
 #include "nimbrel/sim/simulation.h"
 #include "nimbrel/status.h"
+#include "tests/support/camera_window.h"
 
 namespace {
 

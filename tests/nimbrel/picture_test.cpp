@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "tests/support/camera_window.h"
 #include "nimbrel/sim/simulation.h"
+#include "tests/support/camera_window.h"
 
 namespace {
 
@@ -130,7 +130,8 @@ TEST_F(PictureTest, SuccessiveFramesMoveAndAreNumbered) {
     // moving marker and the frame number; compared byte for byte.
     auto top = [](const Picture& p) {
         const std::size_t bytes = p.info.height * 45 / 100 * p.Stride();
-        return std::vector<std::uint8_t>(p.bits.end() - static_cast<std::ptrdiff_t>(bytes), p.bits.end());
+        return std::vector<std::uint8_t>(p.bits.end() - static_cast<std::ptrdiff_t>(bytes),
+                                         p.bits.end());
     };
     EXPECT_NE(top(a), top(b)) << "marker and number change";
     const Mean ga = GreyCard(a), gb = GreyCard(b);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "tests/support/camera_window.h"
 #include "nimbrel/sim/simulation.h"
+#include "tests/support/camera_window.h"
 
 namespace {
 

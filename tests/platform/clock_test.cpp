@@ -45,7 +45,8 @@ TEST_F(ProgramClockTest, SlowedClockStretchesPausesAndStaysMonotonic) {
 
 TEST_F(ProgramClockTest, AbandonedPauseEndsAtOnce) {
     std::atomic<bool> abandon{false};
-    auto pause = std::async(std::launch::async, [&] { return SleepUnlessAbandoned(kHourMs, abandon); });
+    auto pause =
+        std::async(std::launch::async, [&] { return SleepUnlessAbandoned(kHourMs, abandon); });
     RaiseAndWake(abandon);
     EXPECT_FALSE(pause.get());
 }

@@ -1,5 +1,5 @@
-#include <QLineEdit>
 #include <gtest/gtest.h>
+#include <QLineEdit>
 
 #include "platform/dialog.h"
 #include "platform/testing/ui_driver.h"
@@ -9,16 +9,20 @@ namespace {
 using K = ControlKind;
 
 const DialogTemplate& SampleTemplate() {
-    static const DialogTemplate t{901, "Sample", 163, 48, {
-        {K::Static, kNoId, "Times:", 3, 8, 50, 8},
-        {K::Edit, 40, "", 73, 6, 85, 13, kTabStop},
-        {K::PushButton, 41, "Start", 3, 30, 50, 14, kTabStop},
-        {K::Static, 42, "0/0", 73, 30, 85, 8, kAlignRight},
-        {K::DropDownList, 43, "", 3, 3, 95, 30, kTabStop},
-        {K::AutoRadioButton, 44, "Bin", 3, 5, 29, 10, kGroupStart},
-        {K::AutoRadioButton, 45, "Skip", 3, 20, 29, 10},
-        {K::Slider, 46, "", 45, 39, 143, 15},
-    }};
+    static const DialogTemplate t{901,
+                                  "Sample",
+                                  163,
+                                  48,
+                                  {
+                                      {K::Static, kNoId, "Times:", 3, 8, 50, 8},
+                                      {K::Edit, 40, "", 73, 6, 85, 13, kTabStop},
+                                      {K::PushButton, 41, "Start", 3, 30, 50, 14, kTabStop},
+                                      {K::Static, 42, "0/0", 73, 30, 85, 8, kAlignRight},
+                                      {K::DropDownList, 43, "", 3, 3, 95, 30, kTabStop},
+                                      {K::AutoRadioButton, 44, "Bin", 3, 5, 29, 10, kGroupStart},
+                                      {K::AutoRadioButton, 45, "Skip", 3, 20, 29, 10},
+                                      {K::Slider, 46, "", 45, 39, 143, 15},
+                                  }};
     return t;
 }
 
@@ -35,15 +39,17 @@ public:
     int clicks = 0;
     void OnStart() { ++clicks; }
     void OnTimes() { seen.push_back({WM_COMMAND, EN_CHANGE, 0}); }
-    void OnScroll(UINT code, UINT pos, int) { seen.push_back({WM_HSCROLL, code, static_cast<LPARAM>(pos)}); }
+    void OnScroll(UINT code, UINT pos, int) {
+        seen.push_back({WM_HSCROLL, code, static_cast<LPARAM>(pos)});
+    }
 
 protected:
     const MessageMap* GetMessageMap() const override {
         static const MessageMap map(nullptr, {
-            OnBnClicked(41, &SampleDialog::OnStart),
-            OnEnChange(40, &SampleDialog::OnTimes),
-            OnHScrollMessage(&SampleDialog::OnScroll),
-        });
+                                                 OnBnClicked(41, &SampleDialog::OnStart),
+                                                 OnEnChange(40, &SampleDialog::OnTimes),
+                                                 OnHScrollMessage(&SampleDialog::OnScroll),
+                                             });
         return &map;
     }
 };
@@ -66,10 +72,12 @@ TEST_P(TemplateLayout, PlacesControlsAtTheirPixelRectangles) {
     EXPECT_EQ(dlg.GetDlgItemRect(GetParam().id), GetParam().pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sample, TemplateLayout, ::testing::Values(
-    LayoutCase{40, QRect(QPoint(110, 10), QPoint(236, 30))},   // 73,6 85x13 -> right 237, bottom 31
-    LayoutCase{41, QRect(QPoint(5, 49), QPoint(79, 71))},      // 3,30 50x14
-    LayoutCase{42, QRect(QPoint(110, 49), QPoint(236, 61))}),
+INSTANTIATE_TEST_SUITE_P(
+    Sample, TemplateLayout,
+    ::testing::Values(LayoutCase{40, QRect(QPoint(110, 10),
+                                           QPoint(236, 30))},  // 73,6 85x13 -> right 237, bottom 31
+                      LayoutCase{41, QRect(QPoint(5, 49), QPoint(79, 71))},  // 3,30 50x14
+                      LayoutCase{42, QRect(QPoint(110, 49), QPoint(236, 61))}),
     [](const auto& info) { return "Control" + std::to_string(info.param.id); });
 
 TEST(DialogTemplateRun, ClientSizeFollowsTheTemplate) {

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <thread>
 
 #include "platform/message_box.h"
@@ -65,7 +65,8 @@ TEST_P(PostedMessages, ArriveInOrderPerThreadWhateverLoopRuns) {
             ui::RunInNextModalLoop([&](CWnd*) {
                 posters = StartPosters(target);
                 waitForAll();
-                ASSERT_TRUE(ui::PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+                ASSERT_TRUE(
+                    ui::PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }));
                 QApplication::activeModalWidget()->close();
             });
             AfxMessageBox(QStringLiteral("Working"));
@@ -77,9 +78,12 @@ TEST_P(PostedMessages, ArriveInOrderPerThreadWhateverLoopRuns) {
 
 std::string LoopName(const ::testing::TestParamInfo<Loop>& info) {
     switch (info.param) {
-        case Loop::Plain: return "Plain";
-        case Loop::NestedModalDialog: return "NestedModalDialog";
-        case Loop::MessageBox: return "MessageBox";
+        case Loop::Plain:
+            return "Plain";
+        case Loop::NestedModalDialog:
+            return "NestedModalDialog";
+        case Loop::MessageBox:
+            return "MessageBox";
     }
     return "Unknown";
 }
@@ -121,7 +125,8 @@ TEST(PostedMessages, DeviceChangeReachesTopLevelWindows) {
         }
         std::vector<WPARAM> types;
         const MessageMap* GetMessageMap() const override {
-            static const MessageMap map(nullptr, {OnMessage(WM_DEVICECHANGE, &DeviceDialog::OnDeviceChange)});
+            static const MessageMap map(
+                nullptr, {OnMessage(WM_DEVICECHANGE, &DeviceDialog::OnDeviceChange)});
             return &map;
         }
     } dlg;

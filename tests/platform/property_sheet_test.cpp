@@ -7,8 +7,10 @@
 
 namespace {
 
-const DialogTemplate kFirst{910, "First", 100, 40, {{ControlKind::PushButton, 1, "A", 3, 3, 40, 14}}};
-const DialogTemplate kSecond{911, "Second", 120, 60, {{ControlKind::PushButton, 2, "B", 3, 3, 40, 14}}};
+const DialogTemplate kFirst{
+    910, "First", 100, 40, {{ControlKind::PushButton, 1, "A", 3, 3, 40, 14}}};
+const DialogTemplate kSecond{
+    911, "Second", 120, 60, {{ControlKind::PushButton, 2, "B", 3, 3, 40, 14}}};
 const DialogTemplate kThird{912, "Third", 80, 30, {}};
 
 class CountingPage : public CPropertyPage {
@@ -88,7 +90,8 @@ TEST_P(SheetCloseItem, DisabledKeepsTheModalSheetOpenEnabledClosesIt) {
 INSTANTIATE_TEST_SUITE_P(Gestures, SheetCloseItem,
                          ::testing::Values(&ui::PressCloseBox, &ui::PressEscape),
                          [](const auto& info) {
-                             return std::string(info.param == &ui::PressCloseBox ? "CloseBox" : "Escape");
+                             return std::string(info.param == &ui::PressCloseBox ? "CloseBox"
+                                                                                 : "Escape");
                          });
 
 TEST(PropertySheet, PagesLoseTheirHandlesWhenTheSheetGoes) {

@@ -10,9 +10,13 @@
 constexpr UINT WM_TEST_RECORD = WM_USER + 100;
 
 inline const DialogTemplate& RecordingTemplate() {
-    static const DialogTemplate t{900, "Recorder", 100, 50, {
-        {ControlKind::PushButton, 10, "OK", 5, 5, 40, 14, kTabStop},
-    }};
+    static const DialogTemplate t{900,
+                                  "Recorder",
+                                  100,
+                                  50,
+                                  {
+                                      {ControlKind::PushButton, 10, "OK", 5, 5, 40, 14, kTabStop},
+                                  }};
     return t;
 }
 
@@ -28,7 +32,8 @@ public:
 
 protected:
     const MessageMap* GetMessageMap() const override {
-        static const MessageMap map(nullptr, {OnMessage(WM_TEST_RECORD, &RecordingDialog::OnRecord)});
+        static const MessageMap map(nullptr,
+                                    {OnMessage(WM_TEST_RECORD, &RecordingDialog::OnRecord)});
         return &map;
     }
 };

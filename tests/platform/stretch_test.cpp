@@ -11,7 +11,8 @@ namespace {
 // A bottom-up 24-bit picture in a buffer of exactly stride x height bytes, so
 // that any read past the end is caught by the sanitizers.
 struct Bitmap {
-    Bitmap(int w, int h) : width(w), height(h), stride(DibStride(w)), bytes(new std::uint8_t[stride * h]) {
+    Bitmap(int w, int h)
+        : width(w), height(h), stride(DibStride(w)), bytes(new std::uint8_t[stride * h]) {
         std::fill(bytes.get(), bytes.get() + stride * h, std::uint8_t{0xEE});  // padding marker
     }
     // Pixel (x, y) with y counted from the top of the picture.
@@ -51,7 +52,6 @@ TEST(Stretch, KeepsColourChannelsInPlace) {
     b.Set(0, 0, 0x123456);
     EXPECT_EQ(Stretch(b, 3, 2), std::vector<std::uint32_t>(6, 0xFF123456u));
 }
-
 
 class StretchWidths : public ::testing::TestWithParam<int> {};
 

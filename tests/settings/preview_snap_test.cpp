@@ -4,9 +4,9 @@
 #include <QImageReader>
 #include <filesystem>
 
-#include "tests/support/temp_dir.h"
 #include "capture/coordination.h"
 #include "settings_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace settings_test {
 namespace {
@@ -113,8 +113,10 @@ TEST_F(PreviewSnapPage, SnapInAnUnwritableCurrentDirectoryGoesToThePerUserFolder
         ASSERT_TRUE(ui::PumpUntil([&] { return SnapsIn(home / "quorvane").size() == 1; }));
         Settle();
     }
-    if (oldDataHome.isNull()) qunsetenv("XDG_DATA_HOME");
-    else qputenv("XDG_DATA_HOME", oldDataHome);
+    if (oldDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldDataHome);
     const std::vector<std::string> snaps = SnapsIn(home / "quorvane");
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_FALSE(QImageReader(QString::fromStdString(snaps[0])).size().isEmpty());

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "app/quorvane_dlg.h"
-#include "resources/resource.h"
 #include "camera/camera_globals.h"
 #include "nimbrel/sim/simulation.h"
 #include "platform/clock_testing.h"
 #include "platform/messaging.h"
 #include "platform/testing/ui_driver.h"
+#include "resources/resource.h"
 #include "settings/setting_property_sheet.h"
 
 namespace settings_test {
@@ -107,7 +107,8 @@ protected:
 
     // Puts exactly this camera on the bench, shows the main dialog and opens
     // it; `beforeOpen` runs once the camera is plugged.
-    void OpenCamera(const nimbrel::CameraModel& model, const std::function<void()>& beforeOpen = {}) {
+    void OpenCamera(const nimbrel::CameraModel& model,
+                    const std::function<void()>& beforeOpen = {}) {
         nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
         ASSERT_TRUE(nimbrel::sim::Plug(model));
         if (beforeOpen) beforeOpen();

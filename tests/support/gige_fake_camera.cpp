@@ -46,7 +46,8 @@ bool GigeFakeCamera::Start() {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, kFakeGigeProgram, &actions, nullptr, argv.data(), environ);
+    const int failed =
+        posix_spawnp(&pid, kFakeGigeProgram, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed) return false;
     m_pid = pid;

@@ -1,7 +1,7 @@
 // Test entry point: every test runs with a QApplication on the main thread,
 // which is the program's user-interface thread, on Qt's offscreen platform.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include <filesystem>
 
