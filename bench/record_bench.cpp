@@ -60,7 +60,7 @@ Frame MakePicture() {
 // spread, every 500th cycle failed, a capture a cycle and a full contact sheet.
 RunRecord MakeLongRecord(const Frame& frame, const QString& folder) {
     RunRecord record;
-    record.options.test = RunnableTest{"open-close", 5};
+    record.options.test = *FindRegisteredTest(QStringLiteral("open-close"));
     record.options.times = kCycles;
     record.cameraName = QStringLiteral("Nimbrel C5M");
     record.cameraId = QStringLiteral("nimbrel-c5m-0001");
