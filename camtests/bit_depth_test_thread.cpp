@@ -17,13 +17,12 @@ unsigned DepthOf(HNimbrel camera, int value) {
 // frame pulled after the switch times it.
 WaitResult SwitchAndAwaitFrame(TestCycle& cycle, HNimbrel camera, int value) {
     const std::uint64_t before = g_liveFrames.load(std::memory_order_acquire);
-    g_firstFrameWanted.store(true, std::memory_order_release);
+    cycle.Tally().firstFrame.Arm();
     const std::uint64_t switchedMs = ProgramClockMs();
     Nimbrel_put_Option(camera, NIMBREL_OPTION_BITDEPTH, value);
     const WaitResult arrived = AwaitLiveFrame(before, cycle.Abandon());
-    if (!g_firstFrameWanted.exchange(false, std::memory_order_acq_rel)) {
-        cycle.Timing().Add(Phase::kSwitch, switchedMs,
-                           g_firstFrameMs.load(std::memory_order_acquire));
+    if (const auto firstFrameMs = cycle.Tally().firstFrame.Take()) {
+        cycle.Timing().Add(Phase::kSwitch, switchedMs, *firstFrameMs);
     }
     return arrived;
 }

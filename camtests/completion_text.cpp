@@ -71,12 +71,10 @@ QStringList CaptureCheckLines(const CaptureChecks& checks) {
     }
     QStringList lines;
     if (firstWrong) {
-        const QString where = QString("cycle %1: %2 x %3 asked, %4 x %5 saved")
-                                  .arg(firstWrong->cycle)
-                                  .arg(firstWrong->asked.width)
-                                  .arg(firstWrong->asked.height)
-                                  .arg(firstWrong->made.width)
-                                  .arg(firstWrong->made.height);
+        const QString where =
+            QString("cycle %1: %2")
+                .arg(firstWrong->cycle)
+                .arg(QString::fromStdString(CaptureProblems(*firstWrong).front()));
         lines << (wrongSize == 1 ? QString("1 capture was not the size asked (%1).").arg(where)
                                  : QString("%1 captures were not the size asked (%2).")
                                        .arg(wrongSize)
@@ -103,6 +101,15 @@ QStringList CaptureCheckLines(const CaptureChecks& checks) {
                             .arg(longest));
     }
     return lines;
+}
+
+QString CaptureTroubleLine(const CaptureRecord& capture) {
+    const std::vector<std::string> problems = CaptureProblems(capture);
+    if (problems.empty()) return {};
+    QStringList words;
+    for (const std::string& problem : problems) words << QString::fromStdString(problem);
+    return QString("capture %1: %2")
+        .arg(QString::fromStdString(capture.file), words.join(QStringLiteral(", ")));
 }
 
 QString CompletionText(const QString& text, const QStringList& lines) {

@@ -28,5 +28,9 @@ QString PerUserFolderLine(const std::string& folder);
 // the live stream's stalls; none when all was well.
 QStringList CaptureCheckLines(const CaptureChecks& checks);
 
+// What a capture's failed checks say in its cycle's line of a report
+// ("capture F.jpg: 640 x 480 asked, 1280 x 960 saved"); empty when none failed.
+QString CaptureTroubleLine(const CaptureRecord& capture);
+
 // The sentence, then every non-empty line, one per line.
 QString CompletionText(const QString& text, const QStringList& lines);

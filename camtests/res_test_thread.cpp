@@ -1,6 +1,5 @@
 #include "camtests/res_test_thread.h"
 
-#include "camera/camera_globals.h"
 #include "capture/coordination.h"
 #include "platform/clock.h"
 
@@ -10,8 +9,7 @@ constexpr DWORD kPauseMs = 1000;
 
 CycleOutcome ResTestThread(TestCycle& cycle) {
     const std::atomic<bool>& abandon = cycle.Abandon();
-    const int resolutions = Nimbrel_get_ResolutionNumber(CurrentCamera());
-    g_captureIndex.store(cycle.Index(), std::memory_order_release);
+    const int resolutions = LiveResolutionCount(abandon);
     for (int j = 0; j < resolutions; ++j) {
         const auto index = static_cast<unsigned>(j);
         const std::uint64_t switchAsked = ProgramClockMs();
@@ -24,7 +22,7 @@ CycleOutcome ResTestThread(TestCycle& cycle) {
             return cycle.Missed(Handshake::kCapture);
         }
         cycle.TimeAnswer(Phase::kCapture, captureAsked);
-        if (g_blackFrame.load(std::memory_order_acquire)) return CycleOutcome{.blackFrame = true};
+        if (LatestAnswer().blackFrame) return CycleOutcome{.blackFrame = true};
         if (!cycle.Pause(kPauseMs)) return {};
     }
     return {};

@@ -1,13 +1,11 @@
 #include "camtests/snap_res_test_thread.h"
 
-#include "camera/camera_globals.h"
 #include "camtests/still_runs.h"
 #include "capture/coordination.h"
 #include "platform/clock.h"
 
 CycleOutcome SnapResTestThread(TestCycle& cycle) {
-    const int resolutions = Nimbrel_get_ResolutionNumber(CurrentCamera());
-    g_captureIndex.store(cycle.Index(), std::memory_order_release);
+    const int resolutions = LiveResolutionCount(cycle.Abandon());
     for (int j = 0; j < resolutions; ++j) {
         const auto index = static_cast<unsigned>(j);
         const std::uint64_t switchAsked = ProgramClockMs();

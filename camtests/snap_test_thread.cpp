@@ -4,7 +4,6 @@
 #include "capture/coordination.h"
 
 CycleOutcome SnapTestThread(TestCycle& cycle) {
-    g_captureIndex.store(cycle.Index(), std::memory_order_release);
     SnapEveryStill(cycle);
     return {};
 }

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "camera/camera_globals.h"
+#include "capture/active_runs.h"
 #include "capture/coordination.h"
 #include "platform/clock.h"
 
@@ -11,17 +11,19 @@ void StartStillRun(TestRun&) {
     g_blackCheck.store(false, std::memory_order_release);
 }
 
-void EndStillRun(const TestRun&) {
+// The other still test may still be snapping: its stills stay test stills.
+void EndStillRun(const TestRun& run) {
+    if (AnotherRunFor(CapturePurpose::kTestStill, &run.checks)) return;
     g_stillForTest.store(false, std::memory_order_release);
 }
 
 bool SnapEveryStill(TestCycle& cycle) {
-    const int stills = Nimbrel_get_StillResolutionNumber(CurrentCamera());
+    const int stills = StillResolutionCount(cycle.Abandon());
     for (int k = 0; k < stills; ++k) {
         cycle.Tally().stillsAsked.fetch_add(1, std::memory_order_relaxed);
         const std::uint64_t asked = ProgramClockMs();
-        const WaitResult result =
-            RequestStill(static_cast<unsigned>(k), cycle.Abandon(), &cycle.Run().checks);
+        const WaitResult result = RequestStill(cycle.Index(), static_cast<unsigned>(k),
+                                               cycle.Abandon(), &cycle.Run().checks);
         if (result == WaitResult::kAbandoned) return false;
         if (result == WaitResult::kDone) {
             cycle.TimeAnswer(Phase::kSnap, asked);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "camera/camera_globals.h"
 #include "capture/active_runs.h"
@@ -48,14 +50,62 @@ WaitResult WaitForFlag(const std::atomic<bool>& flag, bool wanted, const std::at
                      active, limitMs);
 }
 
-WaitResult PostAndWait(HWND mainDialog, UINT message, WPARAM wParam, std::atomic<bool>& done,
-                       const std::atomic<bool>& abandon) {
-    done.store(false, std::memory_order_release);
-    PostMessageW(mainDialog, message, wParam, 0);
-    return WaitForFlag(done, true, abandon);
+// The answer to this worker's latest request, read while it held the turn.
+thread_local RequestAnswer t_answer;
+
+// Reads the answer to the request just granted, before the turn is given up.
+WaitResult Answered(WaitResult result) {
+    if (result == WaitResult::kDone) {
+        t_answer.answeredMs = g_answeredMs.load(std::memory_order_acquire);
+    }
+    return result;
 }
 
+WaitResult PostAndWait(HWND mainDialog, UINT message, WPARAM wParam, std::atomic<bool>& done,
+                       const std::atomic<bool>& abandon) {
+    const RequestTurn turn(abandon);
+    if (!turn.Held()) return WaitResult::kAbandoned;
+    done.store(false, std::memory_order_release);
+    PostMessageW(mainDialog, message, wParam, 0);
+    return Answered(WaitForFlag(done, true, abandon));
+}
+
+std::mutex g_turnMutex;
+std::condition_variable g_turnFree;
+bool g_turnTaken = false;          // guarded by g_turnMutex
+thread_local int t_turnsHeld = 0;  // this worker's nested turns
+
 }  // namespace
+
+RequestTurn::RequestTurn(const std::atomic<bool>& abandon) {
+    if (t_turnsHeld > 0) {  // this worker holds the turn already
+        m_held = true;
+        ++t_turnsHeld;
+        return;
+    }
+    std::unique_lock lock(g_turnMutex);
+    // The holder gives the turn up within its requests' limits; the page
+    // going away is seen within a few milliseconds meanwhile.
+    while (g_turnTaken) {
+        if (abandon.load(std::memory_order_acquire)) return;
+        g_turnFree.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    g_turnTaken = m_held = true;
+    t_turnsHeld = 1;
+}
+
+RequestTurn::~RequestTurn() {
+    if (!m_held || --t_turnsHeld > 0) return;
+    {
+        const std::lock_guard lock(g_turnMutex);
+        g_turnTaken = false;
+    }
+    g_turnFree.notify_one();
+}
+
+const RequestAnswer& LatestAnswer() {
+    return t_answer;
+}
 
 DWORD FrameWaitLimitMs() {
     unsigned exposureUs = 0;
@@ -69,6 +119,16 @@ WaitResult AwaitLiveFrame(std::uint64_t before, const std::atomic<bool>& abandon
                      abandon, nullptr, FrameWaitLimitMs());
 }
 
+int LiveResolutionCount(const std::atomic<bool>& abandon) {
+    const RequestTurn turn(abandon);
+    return turn.Held() ? Nimbrel_get_ResolutionNumber(CurrentCamera()) : 0;
+}
+
+int StillResolutionCount(const std::atomic<bool>& abandon) {
+    const RequestTurn turn(abandon);
+    return turn.Held() ? Nimbrel_get_StillResolutionNumber(CurrentCamera()) : 0;
+}
+
 WaitResult RequestToggle(HWND mainDialog, const std::atomic<bool>& abandon) {
     return PostAndWait(mainDialog, WM_REQ_TOGGLE, 0, g_toggleDone, abandon);
 }
@@ -79,30 +139,35 @@ WaitResult RequestLiveResolution(HWND mainDialog, unsigned index,
 }
 
 WaitResult RequestCapture(int index, const std::atomic<bool>& abandon, const void* requester) {
+    const RequestTurn turn(abandon);
+    if (!turn.Held()) return WaitResult::kAbandoned;
     g_captureIndex.store(index, std::memory_order_release);
     g_captureRequester.store(requester, std::memory_order_release);
+    // Every capture a test asks for is judged, whatever another run set meanwhile.
+    g_blackCheck.store(true, std::memory_order_release);
     g_captureRequest.store(true, std::memory_order_release);
     const WaitResult result =
         WaitForFlag(g_captureRequest, false, abandon, nullptr, FrameWaitLimitMs());
     // A request nobody serves any more must not capture a later frame.
     if (result != WaitResult::kDone) g_captureRequest.store(false, std::memory_order_release);
-    return result;
+    t_answer.blackFrame =
+        result == WaitResult::kDone && g_blackFrame.load(std::memory_order_acquire);
+    return Answered(result);
 }
 
 WaitResult RequestRoiCapture(const std::atomic<bool>& abandon) {
+    const RequestTurn turn(abandon);
+    if (!turn.Held()) return WaitResult::kAbandoned;
     g_roiCaptureRequest.store(true, std::memory_order_release);
     const WaitResult result =
         WaitForFlag(g_roiCaptureDone, true, abandon, &g_roiTestActive, FrameWaitLimitMs());
     if (result != WaitResult::kDone) g_roiCaptureRequest.store(false, std::memory_order_release);
-    return result;
+    return Answered(result);
 }
 
-WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon,
-                        const void* requester) {
-    g_stillDone.store(false, std::memory_order_release);
-    g_stillRequester.store(requester, std::memory_order_release);
-    g_stillIndex.store(stillIndex, std::memory_order_release);
-    Nimbrel_Snap(CurrentCamera(), stillIndex);
+namespace {
+
+WaitResult AwaitStill(const std::atomic<bool>& abandon) {
     if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
     // At real speed the 61 pauses outlast the floor; a sped-up clock in tests
     // pauses on until the floor has passed too.
@@ -115,6 +180,20 @@ WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon,
         if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
     }
     return WaitResult::kTimedOut;
+}
+
+}  // namespace
+
+WaitResult RequestStill(int captureIndex, unsigned stillIndex, const std::atomic<bool>& abandon,
+                        const void* requester) {
+    const RequestTurn turn(abandon);
+    if (!turn.Held()) return WaitResult::kAbandoned;
+    g_stillDone.store(false, std::memory_order_release);
+    g_captureIndex.store(captureIndex, std::memory_order_release);
+    g_stillRequester.store(requester, std::memory_order_release);
+    g_stillIndex.store(stillIndex, std::memory_order_release);
+    Nimbrel_Snap(CurrentCamera(), stillIndex);
+    return Answered(AwaitStill(abandon));
 }
 
 // Frames still on their way come within a few frame times plus the exposure.

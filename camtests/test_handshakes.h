@@ -34,14 +34,48 @@ constexpr int kStillPauses = 61;  // about 3 s, then the still is given up
 // time, so that a long exposure is not taken for a missing frame.
 DWORD FrameWaitLimitMs();
 
+// The camera's live and still sizes, counted within a turn: never while a
+// run beside this one has the camera closed (0 when the page went away).
+int LiveResolutionCount(const std::atomic<bool>& abandon);
+int StillResolutionCount(const std::atomic<bool>& abandon);
+
 // Open/Close: the main dialog does what its "Open"/"Close" button does.
 WaitResult RequestToggle(HWND mainDialog, const std::atomic<bool>& abandon);
 
 // The live stream switches to resolution `index`.
 WaitResult RequestLiveResolution(HWND mainDialog, unsigned index, const std::atomic<bool>& abandon);
 
-// The next live frame is saved as capture `index` and, when black checking
-// is on, judged into g_blackFrame before the request is lowered.
+// What the main dialog answered to the calling worker's latest request that
+// was granted: its answer's program time and, for a capture, whether the
+// frame was black. Each worker thread reads only its own.
+struct RequestAnswer {
+    std::uint64_t answeredMs = 0;
+    bool blackFrame = false;
+};
+const RequestAnswer& LatestAnswer();
+
+// Runs side by side share the main dialog's request flags and the values
+// that go with them. A worker holds the turn from raising a request until it
+// has read the answer, so that each request is answered for its own run: its
+// frame, its index, its verdict, its answer's time. Every request below takes
+// the turn itself; a worker that must not be interrupted between requests
+// (the camera closed meanwhile) holds one across them.
+class RequestTurn {
+public:
+    // Waits for the turn; Held() is false when the page went away first.
+    explicit RequestTurn(const std::atomic<bool>& abandon);
+    ~RequestTurn();
+    RequestTurn(const RequestTurn&) = delete;
+    RequestTurn& operator=(const RequestTurn&) = delete;
+
+    bool Held() const { return m_held; }
+
+private:
+    bool m_held = false;
+};
+
+// The next live frame is saved as capture `index` and judged black or not
+// into g_blackFrame before the request is lowered.
 // `requester` names the run the capture belongs to (its checks).
 WaitResult RequestCapture(int index, const std::atomic<bool>& abandon,
                           const void* requester = nullptr);
@@ -51,9 +85,10 @@ WaitResult RequestCapture(int index, const std::atomic<bool>& abandon,
 WaitResult RequestRoiCapture(const std::atomic<bool>& abandon);
 
 // Snaps a still at `stillIndex` of the camera open now and waits for the
-// main dialog to save it; kTimedOut after kStillPauses pauses without it
-// (and never before 3 s of real time, as the other waits).
-WaitResult RequestStill(unsigned stillIndex, const std::atomic<bool>& abandon,
+// main dialog to save it as capture `captureIndex`; kTimedOut after
+// kStillPauses pauses without it (and never before 3 s of real time, as the
+// other waits).
+WaitResult RequestStill(int captureIndex, unsigned stillIndex, const std::atomic<bool>& abandon,
                         const void* requester = nullptr);
 
 // Waits for the main dialog to pull a live frame made after `before` frames

@@ -23,6 +23,21 @@
 
 namespace {
 
+// Every capture of the run with its checks, the live stream's timing, and
+// the first failed capture of each cycle as that cycle's trouble.
+void NoteCaptureChecks(const CaptureChecks& checks, RunRecord& record) {
+    record.captures = checks.Records();
+    record.stalls = checks.Stalls();
+    record.longestStallSeconds = checks.LongestStallSeconds();
+    record.frameRate = checks.FrameRate();
+    for (const CaptureRecord& capture : record.captures) {
+        const QString trouble = CaptureTroubleLine(capture);
+        if (trouble.isEmpty() || capture.cycle < 1 || capture.cycle > record.CyclesDone()) continue;
+        QString& line = record.cycles[static_cast<std::size_t>(capture.cycle - 1)].trouble;
+        if (line.isEmpty()) line = trouble;
+    }
+}
+
 // The message that tells the page its worker has returned.
 UINT DoneMessage(const TestPageData& data) {
     return data.doneMessage ? data.doneMessage : WM_TEST_WORKER_ENDED;
@@ -67,7 +82,6 @@ CTestPage::CTestPage(const TestPageData& data)
       m_messageMap(BuildMessageMap(data)) {}
 
 CTestPage::~CTestPage() {
-    if (m_pCaptureLog && g_captureLog == m_pCaptureLog.get()) g_captureLog = nullptr;
     if (IsRunning()) {
         m_bRunning.store(false, std::memory_order_release);
         if (m_data.hooks.stop) m_data.hooks.stop(m_run);
@@ -147,7 +161,6 @@ void CTestPage::StartRun() {
     }
     m_run.ResetTallies();
     m_bStopWake.store(false, std::memory_order_release);  // no worker is left to see it
-    JoinActiveRuns(&m_run.checks, m_data.captures, folder);
     m_run.count = m_nTimes;
     m_run.times = m_nTimes;
     m_run.interval = m_nInterval;
@@ -156,7 +169,12 @@ void CTestPage::StartRun() {
     m_run.mainDialog = MainDialogWindow();
     m_run.folder = folder;
     if (m_data.hooks.start) m_data.hooks.start(m_run);
-    BeginRecord();
+    BeginRecord();  // after the start, which may fix the count (ROI: its sizes)
+    JoinActiveRuns({.checks = &m_run.checks,
+                    .purpose = m_data.captures,
+                    .folder = folder,
+                    .log = m_pCaptureLog.get(),
+                    .firstFrame = &m_run.firstFrame});
     m_bRunning.store(true, std::memory_order_release);
 
     SetDlgItemText(m_data.startButtonId, QStringLiteral("Stop"));
@@ -172,7 +190,7 @@ void CTestPage::StartRun() {
         // No worker, no run: back to idle, and the person at the bench is told.
         m_bRunning.store(false, std::memory_order_release);
         if (m_data.hooks.stop) m_data.hooks.stop(m_run);
-        g_captureLog = nullptr;
+        LeaveActiveRuns(&m_run.checks);
         m_pCaptureLog.reset();
         m_pRecord.reset();
         EnableCloseItem(true);
@@ -274,7 +292,6 @@ void CTestPage::BeginRecord() {
     record.cyclesAsked = m_run.count;
     record.folder = QString::fromStdString(m_run.folder);
     m_pCaptureLog = std::make_unique<CaptureLog>();
-    g_captureLog = m_pCaptureLog.get();
 }
 
 void CTestPage::RecordCycle(const CycleOutcome& outcome) {
@@ -289,7 +306,7 @@ void CTestPage::RecordCycle(const CycleOutcome& outcome) {
 // written into it. Each file appears only whole.
 void CTestPage::FinishRecord(const QString& boxText) {
     if (!m_pRecord || !m_pCaptureLog) return;  // finished already, or never begun
-    if (g_captureLog == m_pCaptureLog.get()) g_captureLog = nullptr;
+    LeaveActiveRuns(&m_run.checks);            // its log is complete: no capture is noted in it now
     RunRecord& record = *m_pRecord;
     record.ended = QDateTime::currentDateTime();
     if (!boxText.isEmpty()) {
@@ -303,6 +320,7 @@ void CTestPage::FinishRecord(const QString& boxText) {
     record.logged = m_pCaptureLog->Captures();
     record.sheet = m_pCaptureLog->Sheet();
     m_pCaptureLog.reset();
+    NoteCaptureChecks(m_run.checks, record);
     record.files = CaptureFilesIn(record.folder);
     if (m_pObserver) m_pObserver->AmendRecord(*this, record);
     if (record.folder.isEmpty()) return;

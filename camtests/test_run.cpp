@@ -29,7 +29,7 @@ void TestRun::ResetTallies() {
 }
 
 void TestCycle::TimeAnswer(Phase phase, std::uint64_t askedMs) {
-    m_timing.Add(phase, askedMs, g_answeredMs.load(std::memory_order_acquire));
+    m_timing.Add(phase, askedMs, LatestAnswer().answeredMs);
 }
 
 CycleOutcome TestCycle::Missed(Handshake what, unsigned a, unsigned b) {

@@ -8,6 +8,7 @@
 #include "camtests/cycle_timing.h"
 #include "camtests/test_handshakes.h"
 #include "capture/capture_checks.h"
+#include "capture/first_frame_watch.h"
 #include "platform/clock.h"
 #include "platform/wintypes.h"
 
@@ -51,7 +52,8 @@ struct TestRun {
     std::atomic<int> stillsAsked{0};
     std::atomic<int> stillsMissing{0};
     std::atomic<int> triggersFired{0};
-    CycleTimings timings;  // each cycle's, from the worker to the page
+    CycleTimings timings;        // each cycle's, from the worker to the page
+    FirstFrameWatch firstFrame;  // the worker times a live frame with it
 
     // User-interface thread: every capture of the run, checked as it was
     // saved, and the live stream's stalls while the run lasted.

@@ -23,10 +23,9 @@ std::atomic<std::uint64_t> g_usualFrameMs{0};  // g_stream.frameMs, for other th
 
 }  // namespace
 
-void JoinActiveRuns(CaptureChecks* checks, std::optional<CapturePurpose> purpose,
-                    std::string folder) {
-    LeaveActiveRuns(checks);
-    g_runs.push_back({checks, purpose, std::move(folder)});
+void JoinActiveRuns(ActiveRun run) {
+    LeaveActiveRuns(run.checks);
+    g_runs.push_back(std::move(run));
 }
 
 void LeaveActiveRuns(const CaptureChecks* checks) {
@@ -40,7 +39,21 @@ const ActiveRun* ActiveRunFor(CapturePurpose purpose, const void* requester) {
         if (requester && run.checks == requester) return &run;
         latest = &run;
     }
-    return latest;
+    // A run that asked and has ended since (Stop) owns its late capture: it
+    // is no other run's.
+    return requester ? nullptr : latest;
+}
+
+bool AnotherRunFor(CapturePurpose purpose, const CaptureChecks* self) {
+    return std::any_of(g_runs.begin(), g_runs.end(), [&](const ActiveRun& run) {
+        return run.purpose == purpose && run.checks != self;
+    });
+}
+
+void TimeFirstFrames(std::uint64_t nowMs) {
+    for (const ActiveRun& run : g_runs) {
+        if (run.firstFrame) run.firstFrame->FramePulled(nowMs);
+    }
 }
 
 std::uint64_t StallLimitMs(std::uint64_t frameMs, std::uint64_t exposureUs) {

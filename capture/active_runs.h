@@ -9,22 +9,34 @@
 #include <string>
 
 #include "capture/capture_checks.h"
+#include "capture/capture_log.h"
 #include "capture/failed_captures.h"
+#include "capture/first_frame_watch.h"
 
+// What the main dialog needs of a run: each is the run's own, so that runs
+// side by side keep their captures, checks, logs and timings apart.
 struct ActiveRun {
-    CaptureChecks* checks;
+    CaptureChecks* checks = nullptr;        // also names the run
     std::optional<CapturePurpose> purpose;  // none: it saves nothing, only watches the stream
     std::string folder;                     // where its captures go
+    CaptureLog* log = nullptr;              // where its captures are noted, if it records them
+    FirstFrameWatch* firstFrame = nullptr;  // the first live frame it waits to time, if any
 };
 
-// A run joins at its Start, with its checks (which also name it) and its folder.
-void JoinActiveRuns(CaptureChecks* checks, std::optional<CapturePurpose> purpose,
-                    std::string folder);
+// A run joins at its Start and leaves at its end (or Stop).
+void JoinActiveRuns(ActiveRun run);
 void LeaveActiveRuns(const CaptureChecks* checks);
-// The run a capture of this purpose belongs to: the one that asked for it
-// (`requester`, the checks a worker named with its request) while it is
-// still going on, else the latest of that purpose to start; null for none.
+// The run a capture of this purpose belongs to: with a `requester` (the
+// checks a worker named with its request), that run while it is still going
+// on, else none; without one, the latest of that purpose to start; null for
+// none.
 const ActiveRun* ActiveRunFor(CapturePurpose purpose, const void* requester = nullptr);
+// Whether a run other than `self` that saves captures of this purpose is going on.
+bool AnotherRunFor(CapturePurpose purpose, const CaptureChecks* self);
+
+// A live frame was pulled at program time `nowMs`: every run waiting to time
+// its first frame gets this one.
+void TimeFirstFrames(std::uint64_t nowMs);
 
 // A gap between live frames is a stall when it is longer than
 // max(1 s, 3 frame times, exposure + 1 s).

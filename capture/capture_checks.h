@@ -30,6 +30,11 @@ struct CaptureRecord {
     bool incomplete = false;
 };
 
+// What was wrong with a checked capture, in the words every report uses:
+// "640 x 480 asked, 1280 x 960 saved", "repeated the frame before it",
+// "arrived incomplete"; empty when nothing was.
+std::vector<std::string> CaptureProblems(const CaptureRecord& record);
+
 // A fast hash of the pixels: equal pixels give equal hashes, and different
 // ones (practically) never do.
 std::uint64_t PixelHash(const void* bits, std::size_t bytes);

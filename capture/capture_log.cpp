@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-CaptureLog* g_captureLog = nullptr;
-
 void CaptureLog::Note(const std::string& path, const void* bits, const BITMAPINFOHEADER& header,
                       std::vector<std::string> problems) {
     const std::size_t index = m_captures.size();

@@ -54,7 +54,3 @@ private:
     std::vector<SheetEntry> m_spaced;
     std::size_t m_stride = 1;
 };
-
-// The log the main dialog notes its captures in while a test runs; null when
-// no test records its captures. Set by the test page.
-extern CaptureLog* g_captureLog;

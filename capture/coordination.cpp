@@ -30,8 +30,6 @@ std::atomic<int> g_triggerFramesSaved{0};
 std::atomic<int> g_triggerFramesAnswered{0};
 
 std::atomic<std::uint64_t> g_answeredMs{0};
-std::atomic<bool> g_firstFrameWanted{false};
-std::atomic<std::uint64_t> g_firstFrameMs{0};
 
 void StampAnswer() {
     g_answeredMs.store(ProgramClockMs(), std::memory_order_release);
@@ -39,10 +37,9 @@ void StampAnswer() {
 
 void ResetCoordinationState() {
     g_outputDir.clear();
-    for (auto* flag :
-         {&g_captureRequest, &g_blackCheck, &g_blackFrame, &g_toggleDone, &g_resolutionDone,
-          &g_stillForTest, &g_stillDone, &g_roiTestActive, &g_roiCaptureRequest, &g_roiCaptureDone,
-          &g_triggerTestActive, &g_firstFrameWanted}) {
+    for (auto* flag : {&g_captureRequest, &g_blackCheck, &g_blackFrame, &g_toggleDone,
+                       &g_resolutionDone, &g_stillForTest, &g_stillDone, &g_roiTestActive,
+                       &g_roiCaptureRequest, &g_roiCaptureDone, &g_triggerTestActive}) {
         flag->store(false, std::memory_order_release);
     }
     g_captureIndex.store(0, std::memory_order_release);
@@ -52,7 +49,6 @@ void ResetCoordinationState() {
     ResetActiveRunsForTesting();
     g_triggerFramesSaved.store(0, std::memory_order_release);
     g_answeredMs.store(0, std::memory_order_release);
-    g_firstFrameMs.store(0, std::memory_order_release);
     g_triggerFramesAnswered.store(0, std::memory_order_release);
     ResetFailedCapturesForTesting();
     g_roiCaptureCount = 0;

@@ -42,10 +42,6 @@ extern std::atomic<int> g_triggerFramesAnswered;
 // resolution, a capture or still saved, a trigger frame saved), stored before
 // the flag that answers it, so a worker that sees the answer reads its time.
 extern std::atomic<std::uint64_t> g_answeredMs;
-// A worker raises g_firstFrameWanted; the main dialog lowers it at the next
-// live frame it pulls and stores that frame's time in g_firstFrameMs first.
-extern std::atomic<bool> g_firstFrameWanted;
-extern std::atomic<std::uint64_t> g_firstFrameMs;
 
 // Stores the time of an answer about to be given (user-interface thread).
 void StampAnswer();

@@ -76,12 +76,15 @@ const std::string& FolderOf(const ActiveRun* run) {
     return run ? run->folder : g_outputDir;
 }
 
-// Checks a capture for the run that asked for it; what was wrong with it.
-std::vector<std::string> CheckedProblems(const ActiveRun& run, int cycle,
-                                         const std::optional<std::string>& path, bool saved,
-                                         FrameSize asked, const FrameInfo& info, const void* bits,
-                                         const BITMAPINFOHEADER& header) {
-    CaptureChecks* checks = run.checks;
+// Checks a capture as it is saved, for the run that asked for it (if any
+// run still listens for this purpose), and notes it in the run's log with
+// what was wrong with it.
+void CheckCapture(const ActiveRun* run, int cycle, const std::optional<std::string>& path,
+                  bool saved, FrameSize asked, const FrameInfo& info, const void* bits,
+                  const BITMAPINFOHEADER& header, std::vector<std::string> problems = {}) {
+    if (!run) return;
+    if (!saved) problems.emplace_back("not saved");
+    CaptureChecks* checks = run->checks;
     CaptureRecord record;
     record.cycle = cycle > 0 ? cycle : static_cast<int>(checks->Records().size()) + 1;
     record.file = path ? std::filesystem::path(*path).filename().string() : std::string();
@@ -91,30 +94,11 @@ std::vector<std::string> CheckedProblems(const ActiveRun& run, int cycle,
     record.frameNumber = info.seq;
     record.timestampUs = info.timestamp;
     record.incomplete = (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0;
-    const CaptureRecord& checked = checks->Check(std::move(record), bits, header.biSizeImage);
-    std::vector<std::string> problems;
-    if (checked.wrongSize) problems.emplace_back("not the size asked");
-    if (checked.repeated) problems.emplace_back("repeated the frame before it");
-    if (checked.incomplete) problems.emplace_back("incomplete");
-    return problems;
-}
-
-// Checks a capture as it is saved, for the run that asked for it (if any
-// run still listens for this purpose), and notes it in the page's record.
-void CheckCapture(const ActiveRun* run, int cycle, const std::optional<std::string>& path,
-                  bool saved, FrameSize asked, const FrameInfo& info, const void* bits,
-                  const BITMAPINFOHEADER& header, std::vector<std::string> problems = {}) {
-    if (!saved) problems.emplace_back("not saved");
-    if (run) {
-        for (std::string& problem :
-             CheckedProblems(*run, cycle, path, saved, asked, info, bits, header)) {
-            problems.push_back(std::move(problem));
-        }
+    for (std::string& problem :
+         CaptureProblems(checks->Check(std::move(record), bits, header.biSizeImage))) {
+        problems.push_back(std::move(problem));
     }
-    // A page that records its run keeps each capture with what was wrong with it.
-    if (g_captureLog) {
-        g_captureLog->Note(path.value_or(std::string()), bits, header, std::move(problems));
-    }
+    if (run->log) run->log->Note(path.value_or(std::string()), bits, header, std::move(problems));
 }
 
 FrameSize SizeOf(int width, int height) {
@@ -160,10 +144,7 @@ void CQuorvaneDlg::OnImageEvent() {
     const FrameUse use = CurrentFrameUse();
     if (pulled == NIMBREL_E_BUFFER_TOO_SMALL) CountRefusedFrame(use);
     if (pulled < 0) return;
-    if (g_firstFrameWanted.load(std::memory_order_acquire)) {
-        g_firstFrameMs.store(ProgramClockMs(), std::memory_order_release);
-        g_firstFrameWanted.store(false, std::memory_order_release);
-    }
+    TimeFirstFrames(ProgramClockMs());
     g_liveFrames.fetch_add(1, std::memory_order_acq_rel);
     WatchLiveFrame(ExposureUs(camera), g_triggerTestActive.load(std::memory_order_acquire),
                    (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0, info.seq, info.timestamp);

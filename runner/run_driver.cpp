@@ -21,23 +21,6 @@ bool Enter(CWnd& window, int id, const QString& text) {
     return ui::Type(window, id, text) && window.GetDlgItemText(id) == text;
 }
 
-// What a capture's failed checks say in its cycle's line.
-QString CaptureTrouble(const CaptureRecord& capture) {
-    QStringList troubles;
-    if (capture.wrongSize) {
-        troubles << QString("%1 x %2 asked, %3 x %4 saved")
-                        .arg(capture.asked.width)
-                        .arg(capture.asked.height)
-                        .arg(capture.made.width)
-                        .arg(capture.made.height);
-    }
-    if (capture.repeated) troubles << QStringLiteral("repeated the frame before it");
-    if (capture.incomplete) troubles << QStringLiteral("arrived incomplete");
-    if (troubles.isEmpty()) return {};
-    return QString("capture %1: %2")
-        .arg(QString::fromStdString(capture.file), troubles.join(QStringLiteral(", ")));
-}
-
 }  // namespace
 
 RunDriver::RunDriver(const RunOptions& options, std::function<void(const RunRecord&)> onCycle)
@@ -161,20 +144,6 @@ void RunDriver::OnCompletionBox(const QString& text) {
     m_record.nothingTested = m_pPage && m_pPage->NothingTested();
 }
 
-void RunDriver::TakeChecks(const CaptureChecks& checks) {
-    m_record.captures = checks.Records();
-    m_record.stalls = checks.Stalls();
-    m_record.longestStallSeconds = checks.LongestStallSeconds();
-    m_record.frameRate = checks.FrameRate();
-    for (const CaptureRecord& capture : m_record.captures) {
-        const QString trouble = CaptureTrouble(capture);
-        if (trouble.isEmpty() || capture.cycle < 1 || capture.cycle > m_record.CyclesDone())
-            continue;
-        QString& line = m_record.cycles[static_cast<std::size_t>(capture.cycle - 1)].trouble;
-        if (line.isEmpty()) line = trouble;
-    }
-}
-
 void RunDriver::OnRunOver(const CTestPage& page) {
     if (m_bRunOver) return;
     m_bRunOver = true;
@@ -190,7 +159,6 @@ void RunDriver::OnRunOver(const CTestPage& page) {
         }
     }
     m_record.files = CaptureFilesIn(m_record.folder);
-    TakeChecks(page.Run().checks);
     if (m_pPage == &page) m_pPage->SetRunObserver(nullptr);
     QTimer::singleShot(0, qApp,
                        [this] { CloseTestSheet(); });  // once the page is done with its handler

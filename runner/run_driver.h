@@ -45,7 +45,6 @@ private:
     bool StartTest();
     void CloseTestSheet();
     void OnCompletionBox(const QString& text);
-    void TakeChecks(const CaptureChecks& checks);
 
     RunRecord m_record;
     QString m_usageError;

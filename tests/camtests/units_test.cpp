@@ -112,7 +112,7 @@ TEST_F(UnansweredTest, StillGivesUpAfterItsOwnPauses) {
     // scheduler's delay, which on a loaded machine adds up to the limit itself.
     SetProgramClockSpeedup(1);
     const std::uint64_t start = ProgramClockMs();
-    EXPECT_EQ(RequestStill(0, abandon), WaitResult::kTimedOut);
+    EXPECT_EQ(RequestStill(0, 0, abandon), WaitResult::kTimedOut);
     const std::uint64_t waited = ProgramClockMs() - start;
     EXPECT_GE(waited, kStillPauses * kHandshakePollMs);
     EXPECT_LT(waited, kHandshakeLimitMs);
@@ -129,7 +129,7 @@ TEST_F(UnansweredTest, AbandonEndsEveryWaitAndLowersTheCaptureRequest) {
     EXPECT_FALSE(g_captureRequest.load());
     EXPECT_EQ(RequestToggle(nullptr, abandon), WaitResult::kAbandoned);
     EXPECT_EQ(RequestLiveResolution(nullptr, 0, abandon), WaitResult::kAbandoned);
-    EXPECT_EQ(RequestStill(0, abandon), WaitResult::kAbandoned);
+    EXPECT_EQ(RequestStill(0, 0, abandon), WaitResult::kAbandoned);
 }
 
 TEST_F(UnansweredTest, AnAnsweredCaptureIsDone) {
