@@ -34,16 +34,20 @@ std::chrono::milliseconds SilencePeriod(ArvCamera* camera) {
 
 }  // namespace
 
-std::shared_ptr<GenicamSession> GenicamSession::Open(GObjectPtr<ArvCamera> camera,
-                                                     HNimbrel handle) {
+std::shared_ptr<GenicamSession> GenicamSession::Open(GObjectPtr<ArvCamera> camera, HNimbrel handle,
+                                                     std::shared_ptr<DeadCameraReleaser> releaser) {
     if (!camera) return nullptr;
-    std::shared_ptr<GenicamSession> session(new GenicamSession(handle, std::move(camera)));
+    std::shared_ptr<GenicamSession> session(
+        new GenicamSession(handle, std::move(camera), std::move(releaser)));
     if (!session->ReadCapabilities()) return nullptr;  // the destructor lets go of the camera
     return session;
 }
 
-GenicamSession::GenicamSession(HNimbrel handle, GObjectPtr<ArvCamera> camera)
-    : m_frames(std::make_shared<GenicamFrames>(handle)), m_camera(std::move(camera)) {
+GenicamSession::GenicamSession(HNimbrel handle, GObjectPtr<ArvCamera> camera,
+                               std::shared_ptr<DeadCameraReleaser> releaser)
+    : m_frames(std::make_shared<GenicamFrames>(handle)),
+      m_releaser(std::move(releaser)),
+      m_camera(std::move(camera)) {
     m_lostHandler = g_signal_connect_data(arv_camera_get_device(m_camera.get()), "control-lost",
                                           G_CALLBACK(GenicamFrames::OnControlLost),
                                           GenicamFrames::NewLink(m_frames), GenicamFrames::FreeLink,
@@ -197,12 +201,21 @@ void GenicamSession::RaiseControlLost() {
 void GenicamSession::Shutdown() {
     std::lock_guard lock(m_mutex);
     if (!m_camera) return;
+    // A camera lost for good does not answer: nothing is asked of it, and letting
+    // go of its stream and camera, which would wait out their timeouts, happens in
+    // the background. A healthy camera is let go of here, free for a new open.
+    const bool lost = m_frames->Usable() == kDeviceLost && m_releaser;
     m_frames->Close();
-    StopStreamLocked();
+    GObjectPtr<ArvStream> stream = TakeStreamLocked(!lost);
     if (m_lostHandler) {
         g_signal_handler_disconnect(arv_camera_get_device(m_camera.get()), m_lostHandler);
     }
-    m_camera.reset();
+    if (lost) {
+        m_releaser->Release(std::move(stream), std::move(m_camera));
+    } else {
+        stream.reset();
+        m_camera.reset();
+    }
 }
 
 bool GenicamSession::Ended() const {
@@ -239,13 +252,13 @@ bool GenicamSession::StartStreamLocked() {
     return true;
 }
 
-void GenicamSession::StopStreamLocked() {
-    if (!m_stream) return;
+GObjectPtr<ArvStream> GenicamSession::TakeStreamLocked(bool cameraAnswers) {
+    if (!m_stream) return nullptr;
     m_frames->Detach();
     ArvError error;
-    arv_camera_stop_acquisition(m_camera.get(), error.Out());
+    if (cameraAnswers) arv_camera_stop_acquisition(m_camera.get(), error.Out());
     arv_stream_set_emit_signals(m_stream.get(), FALSE);
-    m_stream.reset();  // ends the stream's thread
+    return std::move(m_stream);
 }
 
 HRESULT GenicamSession::Start(HWND window, UINT message) {

@@ -3,6 +3,9 @@
 // Aravis' stream thread into GenicamFrames, so a slow setting never holds up a frame.
 // Settings that the camera only takes while not acquiring (region, pixel format,
 // trigger) stop and restart acquisition around themselves.
+// A camera known lost is closed without asking it anything: its stream and
+// camera objects go to the source's DeadCameraReleaser, so that the close does
+// not wait for a camera that is gone.
 #pragma once
 
 #include <arv.h>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "nimbrel/genicam/arv_ptr.h"
+#include "nimbrel/genicam/dead_camera_releaser.h"
 #include "nimbrel/genicam/genicam_formats.h"
 #include "nimbrel/genicam/genicam_frames.h"
 #include "nimbrel/open_camera.h"
@@ -31,8 +35,9 @@ public:
     static constexpr unsigned kBufferPool = 4;
 
     // Takes over the opened camera; null when it offers no pixel format the library
-    // converts or cannot be set up.
-    static std::shared_ptr<GenicamSession> Open(GObjectPtr<ArvCamera> camera, HNimbrel handle);
+    // converts or cannot be set up. A lost camera is let go of through releaser.
+    static std::shared_ptr<GenicamSession> Open(GObjectPtr<ArvCamera> camera, HNimbrel handle,
+                                                std::shared_ptr<DeadCameraReleaser> releaser);
     ~GenicamSession() override;
     GenicamSession(const GenicamSession&) = delete;
     GenicamSession& operator=(const GenicamSession&) = delete;
@@ -110,13 +115,18 @@ private:
         unsigned x = 0, y = 0, width = 0, height = 0;  // width 0: the whole live size
     };
 
-    GenicamSession(HNimbrel handle, GObjectPtr<ArvCamera> camera);
+    GenicamSession(HNimbrel handle, GObjectPtr<ArvCamera> camera,
+                   std::shared_ptr<DeadCameraReleaser> releaser);
     bool ReadCapabilities();
 
     // m_mutex held in all of these.
     HRESULT UsableLocked() const { return m_frames->Usable(); }
     bool StartStreamLocked();
-    void StopStreamLocked();
+    void StopStreamLocked() { TakeStreamLocked(true); }
+    // Frames stop coming from the stream, and the camera, when it still answers,
+    // stops acquiring; the stream is handed back to be let go of (which ends its
+    // thread), or null when none ran.
+    GObjectPtr<ArvStream> TakeStreamLocked(bool cameraAnswers);
     // A still at a size other than the live one: the stream stops, the camera
     // takes that size for one frame, goes back to the live size and streams again.
     HRESULT SnapAtOtherSizeLocked(unsigned index);
@@ -133,6 +143,7 @@ private:
     HRESULT Locked(F&& f) const;
 
     const std::shared_ptr<GenicamFrames> m_frames;
+    const std::shared_ptr<DeadCameraReleaser> m_releaser;
 
     mutable std::mutex m_mutex;  // guards everything below and every use of the camera
     GObjectPtr<ArvCamera> m_camera;

@@ -8,6 +8,7 @@
 
 #include "nimbrel/event_sink.h"
 #include "nimbrel/genicam/arv_ptr.h"
+#include "nimbrel/genicam/dead_camera_releaser.h"
 #include "nimbrel/genicam/genicam_session.h"
 #include "nimbrel/genicam/gige_query.h"
 #include "platform/clock.h"
@@ -77,7 +78,7 @@ GObjectPtr<ArvCamera> OpenGigeCamera(const std::string& id, const std::string& i
 
 }  // namespace
 
-GenicamSource::GenicamSource() = default;
+GenicamSource::GenicamSource() : m_releaser(std::make_shared<DeadCameraReleaser>()) {}
 
 GenicamSource::~GenicamSource() {
     m_replugs.CancelAll();
@@ -223,7 +224,8 @@ std::shared_ptr<OpenCamera> GenicamSource::Open(std::u16string_view id, HNimbrel
             ? OpenListedCamera(camera.deviceId)
             : OpenGigeCamera(camera.deviceId, camera.interfaceAddress, camera.deviceAddress);
     if (!device) return nullptr;
-    std::shared_ptr<GenicamSession> session = GenicamSession::Open(std::move(device), handle);
+    std::shared_ptr<GenicamSession> session =
+        GenicamSession::Open(std::move(device), handle, m_releaser);
     if (!session) return nullptr;
     std::lock_guard lock(m_mutex);
     std::erase_if(m_open, [id](const auto& entry) { return entry.first == id; });

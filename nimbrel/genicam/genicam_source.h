@@ -22,6 +22,7 @@
 
 namespace nimbrel {
 
+class DeadCameraReleaser;
 class GenicamSession;
 
 class GenicamSource : public CameraSource {
@@ -73,6 +74,10 @@ private:
     std::vector<Found> m_devices;
     std::vector<std::pair<std::u16string, std::weak_ptr<GenicamSession>>> m_open;
     std::set<std::u16string, std::less<>> m_away;  // away for a replug
+
+    // Lets go of lost cameras in the background; shared with the sessions, and
+    // ends (waiting for the release under way) when the last of them goes.
+    const std::shared_ptr<DeadCameraReleaser> m_releaser;
 
     DelayedActions m_replugs;  // last: cancelled before the rest goes
 };

@@ -5,8 +5,10 @@
 // a real unplug and replug, and a stream that loses packets.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/quorvane_dlg.h"
 #include "camera/camera_globals.h"
@@ -125,6 +127,50 @@ TEST_F(GigeCamera, AHealthyStreamGivesWholeFramesOnly) {
         EXPECT_EQ(p.info.flag, 0u);
         EXPECT_TRUE(ShowsTheRamp(p)) << "frame " << p.info.seq;
     }
+}
+
+// A camera pulled off the network while it streams: once it is reported lost,
+// closing it returns at once (letting go of it waits on the network for many
+// seconds: its stop command, stream and control channel each time out), and a
+// camera answering at the same address again opens and streams while the lost
+// one may still be let go of in the background.
+TEST_F(GigeCamera, ClosingALostCameraReturnsAtOnceAndItsReturnOpens) {
+    // Far below the 12.5 s the close waited on the vanished camera.
+    constexpr auto kPromptClose = std::chrono::seconds(2);
+    StartCamera(0);
+    OpenAndStart();
+    NextFrame(h);
+    camera->Kill();
+    ASSERT_TRUE(WaitUntil([&] {
+        return window.Count(NIMBREL_EVENT_DISCONNECTED) + window.Count(NIMBREL_EVENT_ERROR) > 0;
+    }));
+    int width = 0, height = 0;
+    ASSERT_EQ(Nimbrel_get_Size(h, &width, &height), nimbrel::kDeviceLost);
+
+    const HNimbrel lost = std::exchange(h, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Nimbrel_Close(lost), S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptClose);
+    EXPECT_EQ(Nimbrel_get_Size(lost, &width, &height), nimbrel::kInvalidHandle);
+
+    ASSERT_TRUE(camera->Start());
+    ASSERT_TRUE(WaitUntil([&] { return (h = Nimbrel_Open(Utf16(camera->Id()).c_str())); }));
+    ASSERT_GE(Nimbrel_put_eSize(h, kSmallest), 0);
+    ASSERT_GE(Nimbrel_StartPullModeWithWndMsg(h, window.GetSafeHwnd(), WM_TEST_CAMERA_EVENT), 0);
+    EXPECT_TRUE(ShowsTheRamp(NextFrame(h)));
+}
+
+// The no-false-alarm case: a healthy camera is let go of before its close
+// returns, so that it can be opened again at once.
+TEST_F(GigeCamera, AHealthyCameraIsLetGoOfBeforeItsCloseReturns) {
+    StartCamera(0);
+    OpenAndStart();
+    NextFrame(h);
+    ASSERT_EQ(camera->HasController(), true);
+    EXPECT_EQ(Nimbrel_Close(std::exchange(h, nullptr)), S_OK);
+    EXPECT_EQ(camera->HasController(), false);
+    OpenAndStart();
+    EXPECT_TRUE(ShowsTheRamp(NextFrame(h)));
 }
 
 // The real main dialog with the camera named by address.

@@ -1,12 +1,18 @@
 #include "tests/support/gige_fake_camera.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 #include "nimbrel/genicam/gige_query.h"
@@ -20,6 +26,14 @@ namespace {
 // Each query waits up to 1.2 s for an answer; a camera that has not answered
 // after this long did not start.
 constexpr auto kStartLimit = std::chrono::seconds(15);
+
+// The control protocol's register read of the control channel privilege.
+constexpr std::uint16_t kControlPort = 3956;
+constexpr std::uint16_t kReadRegisterCmd = 0x0080;
+constexpr std::uint16_t kReadRegisterAck = 0x0081;
+constexpr std::uint32_t kControlPrivilegeRegister = 0x0A00;
+constexpr int kAnswerWaitMs = 1000;
+constexpr int kReadTries = 3;
 
 }  // namespace
 
@@ -72,6 +86,42 @@ void GigeFakeCamera::Kill() {
     int status = 0;
     ::waitpid(m_pid, &status, 0);
     m_pid = -1;
+}
+
+std::optional<bool> GigeFakeCamera::HasController() const {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::nullopt;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(kControlPort);
+    ::inet_pton(AF_INET, kLoopback, &to.sin_addr);
+    std::optional<bool> controlled;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+        for (std::uint8_t id = 1; id <= kReadTries && !controlled; ++id) {
+            const std::array<std::uint8_t, 12> command = {0x42,
+                                                          0x01,
+                                                          0,
+                                                          kReadRegisterCmd & 0xFF,
+                                                          0,
+                                                          4,
+                                                          0,
+                                                          id,
+                                                          0,
+                                                          0,
+                                                          kControlPrivilegeRegister >> 8,
+                                                          kControlPrivilegeRegister & 0xFF};
+            if (::send(fd, command.data(), command.size(), 0) < 0) break;
+            pollfd wait{fd, POLLIN, 0};
+            while (!controlled && ::poll(&wait, 1, kAnswerWaitMs) > 0) {
+                std::array<std::uint8_t, 64> answer{};
+                if (::recv(fd, answer.data(), answer.size(), 0) < 12) break;
+                if (answer[3] != (kReadRegisterAck & 0xFF) || answer[7] != id) continue;
+                controlled = (answer[8] | answer[9] | answer[10] | answer[11]) != 0;
+            }
+        }
+    }
+    ::close(fd);
+    return controlled;
 }
 
 }  // namespace gige_test

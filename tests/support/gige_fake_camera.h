@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 namespace gige_test {
@@ -29,6 +30,9 @@ public:
     // network says nothing first) and reaps it.
     void Kill();
     bool Running() const { return m_pid > 0; }
+    // Whether a program holds the camera's control channel now, read from its
+    // control privilege register at 127.0.0.1; nullopt when it does not answer.
+    std::optional<bool> HasController() const;
 
     // The id Aravis' discovery would give it: vendor-model-serial.
     std::string Id() const { return "Aravis-Fake-" + m_serial; }
