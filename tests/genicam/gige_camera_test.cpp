@@ -135,7 +135,7 @@ TEST_F(GigeCamera, AHealthyStreamGivesWholeFramesOnly) {
 // camera answering at the same address again opens and streams while the lost
 // one may still be let go of in the background.
 TEST_F(GigeCamera, ClosingALostCameraReturnsAtOnceAndItsReturnOpens) {
-    // Far below the 12.5 s the close waited on the vanished camera.
+    // Far below the 5 to 12.5 s that letting go of the vanished camera takes.
     constexpr auto kPromptClose = std::chrono::seconds(2);
     StartCamera(0);
     OpenAndStart();
@@ -154,9 +154,9 @@ TEST_F(GigeCamera, ClosingALostCameraReturnsAtOnceAndItsReturnOpens) {
     EXPECT_EQ(Nimbrel_get_Size(lost, &width, &height), nimbrel::kInvalidHandle);
 
     ASSERT_TRUE(camera->Start());
-    ASSERT_TRUE(WaitUntil([&] { return (h = Nimbrel_Open(Utf16(camera->Id()).c_str())); }));
-    ASSERT_GE(Nimbrel_put_eSize(h, kSmallest), 0);
-    ASSERT_GE(Nimbrel_StartPullModeWithWndMsg(h, window.GetSafeHwnd(), WM_TEST_CAMERA_EVENT), 0);
+    CameraEntry entries[NIMBREL_MAX] = {};
+    ASSERT_TRUE(WaitUntil([&] { return Nimbrel_EnumV2(entries) == 1; }));
+    OpenAndStart();
     EXPECT_TRUE(ShowsTheRamp(NextFrame(h)));
 }
 
