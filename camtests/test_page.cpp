@@ -16,10 +16,10 @@
 #include "platform/message_box.h"
 #include "platform/messaging.h"
 #include "platform/property_sheet.h"
+#include "records/run_record.h"
+#include "records/run_report.h"
 #include "resources/dialog_resources.h"
 #include "resources/resource.h"
-#include "runner/run_record.h"
-#include "runner/run_report.h"
 
 namespace {
 
@@ -262,7 +262,8 @@ QString CTestPage::CompletionBoxText() const {
 void CTestPage::BeginRecord() {
     m_pRecord = std::make_unique<RunRecord>();
     RunRecord& record = *m_pRecord;
-    if (const RegisteredTest* test = RegisteredTestOf(m_data)) record.options.test = *test;
+    if (const RegisteredTest* test = RegisteredTestOf(m_data))
+        record.options.test = QString::fromLatin1(test->name);
     for (const TestInput& input : m_data.inputs) {
         if (input.role == InputRole::kTimes) record.options.times = m_run.times;
         if (input.role == InputRole::kInterval) record.options.interval = m_run.interval;

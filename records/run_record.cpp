@@ -1,4 +1,4 @@
-#include "runner/run_record.h"
+#include "records/run_record.h"
 
 #include <QDir>
 #include <algorithm>

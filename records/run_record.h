@@ -6,13 +6,24 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
-#include "camtests/cycle_timing.h"
-#include "camtests/test_run.h"
 #include "capture/capture_checks.h"
 #include "capture/capture_log.h"
-#include "runner/run_options.h"
+#include "records/cycle_timing.h"
+
+// What the run was given: the test by the name a command line gives it and
+// the numbers typed; for a run from the command line, also its camera,
+// report and output folder as given (empty otherwise).
+struct RecordedOptions {
+    QString test;
+    std::optional<int> times;
+    std::optional<int> interval;
+    QString camera;
+    QString reportPath;
+    QString outputDir;
+};
 
 struct CycleRecord {
     int number = 0;         // from 1, as the page counts
@@ -36,7 +47,7 @@ struct PhaseSummary {
 };
 
 struct RunRecord {
-    RunOptions options;
+    RecordedOptions options;
     QString cameraName;
     QString cameraId;
     QDateTime started;
