@@ -281,8 +281,9 @@ void CTestPage::BeginRecord() {
 void CTestPage::RecordCycle(const CycleOutcome& outcome) {
     if (!m_pRecord) return;
     const CycleTiming timing = m_run.timings.Take().value_or(CycleTiming{});
+    const CycleTroubleText trouble = CycleTrouble(outcome, m_run.trouble);
     m_pRecord->cycles.push_back(CycleRecord{m_nDone, static_cast<qint64>(timing.DurationMs()),
-                                            CycleTrouble(outcome, m_run.trouble), timing});
+                                            trouble.text, timing, trouble.boxLine});
     if (m_pCaptureLog) m_pCaptureLog->SetCycle(m_nDone + 1);
 }
 

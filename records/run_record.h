@@ -28,8 +28,13 @@ struct RecordedOptions {
 struct CycleRecord {
     int number = 0;         // from 1, as the page counts
     qint64 durationMs = 0;  // from the cycle's start to its end on the worker (program clock)
-    QString trouble;     // empty when the cycle went well: "black frame", or the unanswered request
+    // Empty when the cycle went well: a few words ("black frame", a capture's
+    // trouble), or the completion box's own line for the unanswered request.
+    QString trouble;
     CycleTiming timing;  // its start, end and phases on the program clock
+    // `trouble` is the box's line, which names its cycle and is among the
+    // box's extra lines already.
+    bool troubleIsBoxLine = false;
 };
 
 // The names of the run's own records in its folder.
