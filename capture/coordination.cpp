@@ -21,6 +21,7 @@ std::atomic<bool> g_roiTestActive{false};
 std::atomic<bool> g_roiCaptureRequest{false};
 std::atomic<bool> g_roiCaptureDone{false};
 std::atomic<bool> g_triggerTestActive{false};
+std::atomic<bool> g_triggerArmRequest{false};
 std::atomic<std::uint64_t> g_liveFrames{0};
 
 int g_roiCaptureCount = 0;
@@ -42,7 +43,7 @@ void ResetCoordinationState() {
     for (auto* flag :
          {&g_captureRequest, &g_blackCheck, &g_blackFrame, &g_toggleDone, &g_resolutionDone,
           &g_stillForTest, &g_stillDone, &g_roiTestActive, &g_roiCaptureRequest, &g_roiCaptureDone,
-          &g_triggerTestActive, &g_firstFrameWanted}) {
+          &g_triggerTestActive, &g_triggerArmRequest, &g_firstFrameWanted}) {
         flag->store(false, std::memory_order_release);
     }
     g_captureIndex.store(0, std::memory_order_release);
