@@ -13,6 +13,7 @@
 
 #include "bench/bench_ratio.h"
 #include "bench/taking_turns.h"
+#include "camtests/test_registry.h"
 #include "capture/image_writer.h"
 #include "capture/thumbnail.h"
 #include "platform/wintypes.h"
