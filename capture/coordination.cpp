@@ -43,13 +43,14 @@ void ResetCoordinationState() {
     for (auto* flag :
          {&g_captureRequest, &g_blackCheck, &g_blackFrame, &g_toggleDone, &g_resolutionDone,
           &g_stillForTest, &g_stillDone, &g_roiTestActive, &g_roiCaptureRequest, &g_roiCaptureDone,
-          &g_triggerTestActive, &g_triggerArmRequest, &g_firstFrameWanted}) {
+          &g_triggerTestActive, &g_firstFrameWanted}) {
         flag->store(false, std::memory_order_release);
     }
     g_captureIndex.store(0, std::memory_order_release);
     g_stillIndex.store(0, std::memory_order_release);
     g_captureRequester.store(nullptr, std::memory_order_release);
     g_stillRequester.store(nullptr, std::memory_order_release);
+    g_triggerArmRequest.store(false, std::memory_order_release);
     ResetActiveRunsForTesting();
     g_triggerFramesSaved.store(0, std::memory_order_release);
     g_answeredMs.store(0, std::memory_order_release);
