@@ -26,6 +26,7 @@ const MessageMap* CQuorvaneDlg::GetMessageMap() const {
                                     OnMessage(WM_CAMERA_EVENT, &CQuorvaneDlg::OnCameraEvent),
                                     OnMessage(WM_REQ_RESOLUTION, &CQuorvaneDlg::OnReqResolution),
                                     OnMessage(WM_REQ_TOGGLE, &CQuorvaneDlg::OnReqToggle),
+                                    OnMessage(WM_REQ_TRIGGER_ARM, &CQuorvaneDlg::OnReqTriggerArm),
                                     OnCloseMessage(&CQuorvaneDlg::OnClose),
                                     OnBnClicked(IDC_SETTINGS, &CQuorvaneDlg::OnBnClickedSettings),
                                     OnBnClicked(IDC_TEST, &CQuorvaneDlg::OnBnClickedTest),

@@ -31,6 +31,7 @@ public:
     LRESULT OnCameraEvent(WPARAM code, LPARAM lParam);
     LRESULT OnReqToggle(WPARAM wParam, LPARAM lParam);
     LRESULT OnReqResolution(WPARAM index, LPARAM lParam);
+    LRESULT OnReqTriggerArm(WPARAM wParam, LPARAM lParam);
     void DrawPreview();
 
     // Frames and stills (capture/).

@@ -13,10 +13,11 @@
 
 #include "bench/bench_ratio.h"
 #include "bench/taking_turns.h"
+#include "camtests/test_registry.h"
 #include "capture/image_writer.h"
 #include "capture/thumbnail.h"
 #include "platform/wintypes.h"
-#include "runner/run_report.h"
+#include "records/run_report.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ Frame MakePicture() {
 // spread, every 500th cycle failed, a capture a cycle and a full contact sheet.
 RunRecord MakeLongRecord(const Frame& frame, const QString& folder) {
     RunRecord record;
-    record.options.test = *FindRegisteredTest(QStringLiteral("open-close"));
+    record.options.test =
+        QString::fromLatin1(FindRegisteredTest(QStringLiteral("open-close"))->name);
     record.options.times = kCycles;
     record.cameraName = QStringLiteral("Nimbrel C5M");
     record.cameraId = QStringLiteral("nimbrel-c5m-0001");

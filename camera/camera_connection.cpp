@@ -189,6 +189,17 @@ LRESULT CQuorvaneDlg::OnReqToggle(WPARAM, LPARAM) {
     return 0;
 }
 
+// A free-running frame made before the switch to trigger mode may still wait
+// to be pulled; it is shown as live picture now (the request is still up), so
+// that it is not saved (and counted) as the answer to a trigger. Its event,
+// still queued, then finds nothing. A run stopped before this message came
+// has lowered its request already and is not armed again.
+LRESULT CQuorvaneDlg::OnReqTriggerArm(WPARAM, LPARAM) {
+    OnImageEvent();
+    g_triggerArmRequest.store(false, std::memory_order_release);
+    return 0;
+}
+
 LRESULT CQuorvaneDlg::OnReqResolution(WPARAM index, LPARAM) {
     const HNimbrel camera = CurrentCamera();
     if (!camera) return -1;

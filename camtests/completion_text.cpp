@@ -40,9 +40,10 @@ QString TroubleLine(const RunTrouble& trouble) {
     return QString();
 }
 
-QString CycleTrouble(const CycleOutcome& outcome, const RunTrouble& trouble) {
-    if (outcome.blackFrame) return QStringLiteral("black frame");
-    return outcome.missed == Handshake::kNone ? QString() : TroubleLine(trouble);
+CycleTroubleText CycleTrouble(const CycleOutcome& outcome, const RunTrouble& trouble) {
+    if (outcome.blackFrame) return {QStringLiteral("black frame")};
+    if (outcome.missed == Handshake::kNone) return {};
+    return {TroubleLine(trouble), true};
 }
 
 QString FailedSavesLine(int failedSaves, const std::string& folder) {

@@ -15,7 +15,11 @@ QString TroubleLine(const RunTrouble& trouble);
 // What went wrong in one counted cycle, in the words the box and the
 // unattended runs' lines and reports share: "black frame", or the line of the
 // request that went unanswered; empty when the cycle went well.
-QString CycleTrouble(const CycleOutcome& outcome, const RunTrouble& trouble);
+struct CycleTroubleText {
+    QString text;
+    bool boxLine = false;  // the box's own line for the unanswered request
+};
+CycleTroubleText CycleTrouble(const CycleOutcome& outcome, const RunTrouble& trouble);
 
 // `failedSaves` captures could not be written into `folder`; empty for none.
 QString FailedSavesLine(int failedSaves, const std::string& folder);

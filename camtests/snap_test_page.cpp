@@ -1,31 +1,18 @@
 #include "camtests/snap_test_page.h"
 
 #include "camtests/snap_test_thread.h"
-#include "camtests/still_runs.h"
+#include "camtests/still_page_data.h"
 #include "resources/resource.h"
 
 namespace {
 
-const TestPageData kSnapTest{
-    .templateNumber = IDD_SNAP_TEST,
-    .inputs = {{IDC_SNAP_TIMES, InputRole::kTimes, InputRule::kPositive}},
-    .startButtonId = IDC_SNAP_START,
-    .progress = {.labelId = IDC_SNAP_PROGRESS},
-    .progressMessage = WM_SNAP_PROGRESS,
-    .doneMessage = 0,
-    .end = RunEnd::kAfterTimes,
-    .folderName = "SnapTest",
-    .completionText = "Snap test completed.",
-    .endsOnBlackFrame = false,
-    .hooks = {.start = &StartStillRun,
-              .stop = &EndStillRun,
-              .end = &EndStillRun,
-              .extraLines = &MissingStillsLines,
-              .notes = &NoStillSizesLines,
-              .nothingTested = &NoStillSnapped},
-    .cycle = &SnapTestThread,
-    .captures = CapturePurpose::kTestStill,
-};
+const TestPageData kSnapTest = StillPageData({.templateNumber = IDD_SNAP_TEST,
+                                              .timesId = IDC_SNAP_TIMES,
+                                              .startButtonId = IDC_SNAP_START,
+                                              .progressLabelId = IDC_SNAP_PROGRESS,
+                                              .folderName = "SnapTest",
+                                              .completionText = "Snap test completed.",
+                                              .cycle = &SnapTestThread});
 
 }  // namespace
 

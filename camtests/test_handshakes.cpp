@@ -206,3 +206,14 @@ WaitResult AwaitTriggerFrames(int fired, const std::atomic<bool>& abandon) {
         [&] { return g_triggerFramesAnswered.load(std::memory_order_acquire) >= fired; }, abandon,
         &g_triggerTestActive, static_cast<DWORD>(limit));
 }
+
+// The run's end lowers g_triggerTestActive before the request, so the
+// request found down with the run still active means armed.
+WaitResult AwaitTriggerArmed(const std::atomic<bool>& abandon) {
+    const WaitResult result =
+        WaitForFlag(g_triggerArmRequest, false, abandon, &g_triggerTestActive);
+    if (result == WaitResult::kDone && !g_triggerTestActive.load(std::memory_order_acquire))
+        return WaitResult::kStopped;
+    if (result != WaitResult::kDone) g_triggerArmRequest.store(false, std::memory_order_release);
+    return result;
+}

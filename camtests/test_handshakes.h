@@ -102,3 +102,8 @@ WaitResult AwaitLiveFrame(std::uint64_t before, const std::atomic<bool>& abandon
 // times plus the exposure, at least 1 s. Also ends (kStopped) as soon as
 // g_triggerTestActive is cleared.
 WaitResult AwaitTriggerFrames(int fired, const std::atomic<bool>& abandon);
+
+// Waits until the main dialog has armed the trigger test: it lowers
+// g_triggerArmRequest. kStopped when the run ended meanwhile
+// (g_triggerTestActive down). On kTimedOut the request has been lowered.
+WaitResult AwaitTriggerArmed(const std::atomic<bool>& abandon);

@@ -16,10 +16,10 @@
 #include "platform/message_box.h"
 #include "platform/messaging.h"
 #include "platform/property_sheet.h"
+#include "records/run_record.h"
+#include "records/run_report.h"
 #include "resources/dialog_resources.h"
 #include "resources/resource.h"
-#include "runner/run_record.h"
-#include "runner/run_report.h"
 
 namespace {
 
@@ -280,7 +280,8 @@ QString CTestPage::CompletionBoxText() const {
 void CTestPage::BeginRecord() {
     m_pRecord = std::make_unique<RunRecord>();
     RunRecord& record = *m_pRecord;
-    if (const RegisteredTest* test = RegisteredTestOf(m_data)) record.options.test = *test;
+    if (const RegisteredTest* test = RegisteredTestOf(m_data))
+        record.options.test = QString::fromLatin1(test->name);
     for (const TestInput& input : m_data.inputs) {
         if (input.role == InputRole::kTimes) record.options.times = m_run.times;
         if (input.role == InputRole::kInterval) record.options.interval = m_run.interval;
@@ -297,8 +298,9 @@ void CTestPage::BeginRecord() {
 void CTestPage::RecordCycle(const CycleOutcome& outcome) {
     if (!m_pRecord) return;
     const CycleTiming timing = m_run.timings.Take().value_or(CycleTiming{});
+    const CycleTroubleText trouble = CycleTrouble(outcome, m_run.trouble);
     m_pRecord->cycles.push_back(CycleRecord{m_nDone, static_cast<qint64>(timing.DurationMs()),
-                                            CycleTrouble(outcome, m_run.trouble), timing});
+                                            trouble.text, timing, trouble.boxLine});
     if (m_pCaptureLog) m_pCaptureLog->SetCycle(m_nDone + 1);
 }
 

@@ -5,12 +5,12 @@
 #include <atomic>
 #include <string>
 
-#include "camtests/cycle_timing.h"
 #include "camtests/test_handshakes.h"
 #include "capture/capture_checks.h"
 #include "capture/first_frame_watch.h"
 #include "platform/clock.h"
 #include "platform/wintypes.h"
+#include "records/cycle_timing.h"
 
 // What one cycle reports with its progress message. The page decides from
 // this alone whether the run ends, so worker and page never judge apart.

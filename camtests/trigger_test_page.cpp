@@ -1,9 +1,9 @@
 #include "camtests/trigger_test_page.h"
 
-#include "app/quorvane_dlg.h"
 #include "camera/camera_globals.h"
 #include "camtests/trigger_test_thread.h"
 #include "capture/coordination.h"
+#include "platform/messaging.h"
 #include "resources/resource.h"
 
 namespace {
@@ -12,17 +12,25 @@ void StartTriggerRun(TestRun&) {
     g_triggerFramesSaved.store(0, std::memory_order_release);
     g_triggerFramesAnswered.store(0, std::memory_order_release);
     Nimbrel_put_Option(CurrentCamera(), NIMBREL_OPTION_TRIGGER, 1);
-    // A free-running frame made before the switch may still wait to be pulled;
-    // it is shown as live picture now, so that it is not saved (and counted)
-    // as the answer to a trigger. Its event, still queued, then finds nothing.
-    if (g_pMainDlg) g_pMainDlg->OnImageEvent();
+    // The main dialog arms the run once it has pulled the free-running frame
+    // that may still wait from before the switch; the worker waits for that.
+    g_triggerArmRequest.store(true, std::memory_order_release);
     g_triggerTestActive.store(true, std::memory_order_release);
+    const HWND mainDialog = MainDialogWindow();
+    if (!mainDialog || !PostMessageW(mainDialog, WM_REQ_TRIGGER_ARM, 0, 0)) {
+        // No main dialog, so no frame waits in it: armed at once.
+        g_triggerArmRequest.store(false, std::memory_order_release);
+    }
 }
 
 // At Stop at once; at the natural end only after the box, so the camera
-// stays in trigger mode while the box is up.
+// stays in trigger mode while the box is up. An arming message still on its
+// way then finds the request lowered.
 void EndTriggerRun(const TestRun&) {
+    // Inactive first: a worker waiting to be armed sees the request down only
+    // with the run already ended.
     g_triggerTestActive.store(false, std::memory_order_release);
+    g_triggerArmRequest.store(false, std::memory_order_release);
     Nimbrel_put_Option(CurrentCamera(), NIMBREL_OPTION_TRIGGER, 0);
 }
 

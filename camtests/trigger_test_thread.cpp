@@ -17,6 +17,12 @@ void TimeTriggerFrame(TestCycle& cycle, int fired, std::uint64_t triggeredMs) {
 }  // namespace
 
 CycleOutcome TriggerTestThread(TestCycle& cycle) {
+    // A trigger fired before the run is armed would have its frame shown, not saved.
+    if (cycle.Index() == 0) {
+        const WaitResult armed = AwaitTriggerArmed(cycle.Abandon());
+        if (armed == WaitResult::kStopped || armed == WaitResult::kAbandoned)
+            return CycleOutcome{.interrupted = true};
+    }
     const std::uint64_t triggeredMs = ProgramClockMs();
     Nimbrel_Trigger(CurrentCamera(), 1);
     const int fired = cycle.Tally().triggersFired.fetch_add(1, std::memory_order_acq_rel) + 1;

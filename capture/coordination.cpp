@@ -21,6 +21,7 @@ std::atomic<bool> g_roiTestActive{false};
 std::atomic<bool> g_roiCaptureRequest{false};
 std::atomic<bool> g_roiCaptureDone{false};
 std::atomic<bool> g_triggerTestActive{false};
+std::atomic<bool> g_triggerArmRequest{false};
 std::atomic<std::uint64_t> g_liveFrames{0};
 
 int g_roiCaptureCount = 0;
@@ -46,6 +47,7 @@ void ResetCoordinationState() {
     g_stillIndex.store(0, std::memory_order_release);
     g_captureRequester.store(nullptr, std::memory_order_release);
     g_stillRequester.store(nullptr, std::memory_order_release);
+    g_triggerArmRequest.store(false, std::memory_order_release);
     ResetActiveRunsForTesting();
     g_triggerFramesSaved.store(0, std::memory_order_release);
     g_answeredMs.store(0, std::memory_order_release);

@@ -27,6 +27,11 @@ extern std::atomic<bool> g_roiTestActive;
 extern std::atomic<bool> g_roiCaptureRequest;
 extern std::atomic<bool> g_roiCaptureDone;
 extern std::atomic<bool> g_triggerTestActive;
+// Raised by the trigger test's Start with g_triggerTestActive, lowered by the
+// main dialog once it has pulled the frame still waiting from before trigger
+// mode (WM_REQ_TRIGGER_ARM), and by the test's Stop and end. Only while the
+// test is active and the request is down does a frame answer a trigger.
+extern std::atomic<bool> g_triggerArmRequest;
 // Live frames the main dialog pulled since the program started (only grows).
 extern std::atomic<std::uint64_t> g_liveFrames;
 

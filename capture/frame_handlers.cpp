@@ -31,7 +31,10 @@ FrameUse CurrentFrameUse() {
         g_roiCaptureRequest.load(std::memory_order_acquire)) {
         return FrameUse::kRoiCapture;
     }
-    if (g_triggerTestActive.load(std::memory_order_acquire)) return FrameUse::kTriggerCapture;
+    if (g_triggerTestActive.load(std::memory_order_acquire) &&
+        !g_triggerArmRequest.load(std::memory_order_acquire)) {
+        return FrameUse::kTriggerCapture;
+    }
     if (g_captureRequest.load(std::memory_order_acquire)) return FrameUse::kTestCapture;
     return FrameUse::kPreview;
 }

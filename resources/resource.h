@@ -91,5 +91,8 @@ constexpr UINT WM_BITDEPTH_PROGRESS = WM_USER + 8;
 constexpr UINT WM_REQ_TOGGLE = WM_USER + 9;
 constexpr UINT WM_OPENCLOSE_PROGRESS = WM_USER + 10;
 constexpr UINT WM_TRIGGER_PROGRESS = WM_USER + 11;
+// The trigger test asks to be armed (g_triggerArmRequest): the main dialog
+// pulls the frame still waiting from before trigger mode, then lowers the request.
+constexpr UINT WM_REQ_TRIGGER_ARM = WM_USER + 12;
 // A test worker has returned; wParam: its run number. Lets the page join it at once.
 constexpr UINT WM_TEST_WORKER_ENDED = WM_APP + 0x100;

@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "camtests/test_folder.h"
+#include "records/run_report.h"
 #include "runner/run_driver.h"
 #include "runner/run_options.h"
-#include "runner/run_report.h"
 #include "runner/stop_signals.h"
 #include "runner/test_bench_environment.h"
 
@@ -45,7 +45,7 @@ QString Elapsed(qint64 ms) {
 void PrintProgress(const RunRecord& record, qint64 elapsedMs) {
     const CycleRecord& cycle = record.cycles.back();
     QString line = QString("%1: cycle %2/%3, elapsed %4")
-                       .arg(QLatin1String(record.options.test.name))
+                       .arg(record.options.test)
                        .arg(cycle.number)
                        .arg(record.cyclesAsked)
                        .arg(Elapsed(elapsedMs));
@@ -60,7 +60,7 @@ void PrintSummary(const RunRecord& record) {
                                                     : record.completionText};
     box += record.extraLines;
     QString line = QString("%1 %2: %3 cycles of %4; \"%5\"")
-                       .arg(QLatin1String(record.options.test.name), record.Outcome())
+                       .arg(record.options.test, record.Outcome())
                        .arg(record.CyclesDone())
                        .arg(record.cyclesAsked)
                        .arg(box.join(QStringLiteral(" / ")));

@@ -24,8 +24,8 @@ bool Enter(CWnd& window, int id, const QString& text) {
 }  // namespace
 
 RunDriver::RunDriver(const RunOptions& options, std::function<void(const RunRecord&)> onCycle)
-    : m_onCycle(std::move(onCycle)) {
-    m_record.options = options;
+    : m_options(options), m_onCycle(std::move(onCycle)) {
+    m_record.options = RecordedOptionsOf(options);
     SetMessageBoxReader([this](const QString& text) { OnCompletionBox(text); });
 }
 
@@ -50,12 +50,12 @@ void RunDriver::OnMainDialogShown() {
     QStringList ids;
     for (int i = 0; i < g_deviceCount; ++i) ids << QString::fromStdU16String(g_devices[i].id);
     const QStringList names = dlg.ComboGetItems(IDC_CAMERA_LIST);
-    const int camera = ChooseCamera(m_record.options.camera, names, ids);
+    const int camera = ChooseCamera(m_options.camera, names, ids);
     if (camera < 0) {
         m_usageError = names.isEmpty()
                            ? QStringLiteral("no camera is listed")
                            : QString("no camera \"%1\" (the cameras: %2)")
-                                 .arg(m_record.options.camera, names.join(QStringLiteral(", ")));
+                                 .arg(m_options.camera, names.join(QStringLiteral(", ")));
     } else if (m_record.stoppedBy.isEmpty()) {
         dlg.ComboSetCurSel(IDC_CAMERA_LIST, camera);
         m_record.cameraName = names[camera];
@@ -87,15 +87,15 @@ void RunDriver::OnTestSheetShown() {
 }
 
 bool RunDriver::StartTest() {
-    m_pSheet->SetActivePage(m_record.options.test.tab);
-    m_pPage = dynamic_cast<CTestPage*>(m_pSheet->GetPage(m_record.options.test.tab));
+    m_pSheet->SetActivePage(m_options.test.tab);
+    m_pPage = dynamic_cast<CTestPage*>(m_pSheet->GetPage(m_options.test.tab));
     if (!m_pPage || !m_pPage->HasWindow()) {
         m_record.problems << QStringLiteral("the test's page could not be shown");
         return false;
     }
     for (const TestInput& input : m_pPage->Data().inputs) {
         const std::optional<int>& value =
-            input.role == InputRole::kTimes ? m_record.options.times : m_record.options.interval;
+            input.role == InputRole::kTimes ? m_options.times : m_options.interval;
         if (!value || !Enter(*m_pPage, input.editId, QString::number(*value))) {
             m_usageError = QStringLiteral("the test's page did not take the numbers given");
             return false;

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "camtests/test_page.h"
+#include "records/run_record.h"
 #include "runner/run_options.h"
-#include "runner/run_record.h"
 
 class CQuorvaneDlg;
 class CTestPropertySheet;
@@ -46,6 +46,7 @@ private:
     void CloseTestSheet();
     void OnCompletionBox(const QString& text);
 
+    RunOptions m_options;
     RunRecord m_record;
     QString m_usageError;
     std::function<void(const RunRecord&)> m_onCycle;

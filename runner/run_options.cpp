@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/paths.h"
+#include "records/run_record.h"
 
 namespace {
 
@@ -98,6 +99,15 @@ QString TestsTaking(InputRole role) {
 }
 
 }  // namespace
+
+RecordedOptions RecordedOptionsOf(const RunOptions& options) {
+    return {QString::fromLatin1(options.test.name),
+            options.times,
+            options.interval,
+            options.camera,
+            options.reportPath,
+            options.outputDir};
+}
 
 bool RunOptionNames::AnyIsSet(const QCommandLineParser& parser) const {
     return parser.isSet(run) || parser.isSet(times) || parser.isSet(interval) ||

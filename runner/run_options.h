@@ -11,6 +11,7 @@
 #include "camtests/test_registry.h"
 
 class QCommandLineParser;
+struct RecordedOptions;
 
 struct RunOptions {
     RegisteredTest test{};
@@ -20,6 +21,9 @@ struct RunOptions {
     QString reportPath;  // empty: no report
     QString outputDir;   // where the run's folder is made; empty: as from the window
 };
+
+// The options as the run's record keeps them.
+RecordedOptions RecordedOptionsOf(const RunOptions& options);
 
 // The run's options as the program's parser knows them.
 struct RunOptionNames {

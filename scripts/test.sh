@@ -36,6 +36,7 @@ build_only() {  # build_only <preset>
 }
 
 stage "format (.clang-format)" "$root/scripts/check_format.sh"
+stage "layers (which folder includes which)" "$root/scripts/check_layers.sh"
 stage "build and test" build_and_test plain
 stage "benchmarks (built, not run)" build_only bench
 stage "AddressSanitizer + UndefinedBehaviorSanitizer" build_and_test asan-ubsan

@@ -280,63 +280,57 @@ void SimCameraSession::Run() {
     }
 }
 
-HRESULT SimCameraSession::PullImage(void* bits, std::size_t capacity, int bitCount,
-                                    FrameInfo* info) {
+template <typename TakeLocked>
+HRESULT SimCameraSession::Pull(void* bits, int bitCount, FrameInfo* info, std::mutex& renderMutex,
+                               FrameRenderer& renderer, TakeLocked takeLocked) {
     if (bitCount != 24) return E_INVALIDARG;
     FrameDesc frame;
     {
         std::lock_guard lock(m_mutex);
         if (HRESULT hr = UsableLocked(); hr < 0) return hr;
-        if (!m_newest || m_newestPulled) return E_FAIL;
-        frame = *m_newest;
-        if (bits && !Fits(frame, capacity)) {
-            // Refused and gone; its event is answered, so the next frame is announced.
-            m_newestPulled = true;
-            m_eventPending = false;
-            return NIMBREL_E_BUFFER_TOO_SMALL;
-        }
-        if (bits) {
-            m_newestPulled = true;
-            m_eventPending = false;
-            m_device->Count(Device::FramesPulled);
-        }
+        if (HRESULT hr = takeLocked(frame); hr < 0) return hr;
     }
     if (bits) {
-        std::lock_guard render(m_liveRenderMutex);
-        m_liveRenderer.Render(frame, static_cast<std::uint8_t*>(bits));
+        std::lock_guard render(renderMutex);
+        renderer.Render(frame, static_cast<std::uint8_t*>(bits));
     }
     FillInfo(frame, info);
     return S_OK;
 }
 
+HRESULT SimCameraSession::PullImage(void* bits, std::size_t capacity, int bitCount,
+                                    FrameInfo* info) {
+    return Pull(bits, bitCount, info, m_liveRenderMutex, m_liveRenderer, [&](FrameDesc& frame) {
+        if (!m_newest || m_newestPulled) return E_FAIL;
+        frame = *m_newest;
+        if (!bits) return S_OK;
+        // Taken, or refused and gone: its event is answered, so the next frame is announced.
+        m_newestPulled = true;
+        m_eventPending = false;
+        if (!Fits(frame, capacity)) return NIMBREL_E_BUFFER_TOO_SMALL;
+        m_device->Count(Device::FramesPulled);
+        return S_OK;
+    });
+}
+
 HRESULT SimCameraSession::PullStill(void* bits, std::size_t capacity, int bitCount,
                                     FrameInfo* info) {
-    if (bitCount != 24) return E_INVALIDARG;
-    FrameDesc still;
-    {
-        std::lock_guard lock(m_mutex);
-        if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+    return Pull(bits, bitCount, info, m_stillRenderMutex, m_stillRenderer, [&](FrameDesc& still) {
         if (m_stills.empty()) return E_FAIL;
         still = m_stills.front();
-        if (bits && !Fits(still, capacity)) {
-            m_stills.pop_front();  // refused and gone, so that it does not block the next
-            return NIMBREL_E_BUFFER_TOO_SMALL;
-        }
         if (bits) {
+            // Taken, or refused and gone, so that it does not block the next.
             m_stills.pop_front();
-        } else if (const auto size = m_device->TakeStillReplacement()) {
+            return Fits(still, capacity) ? S_OK : NIMBREL_E_BUFFER_TOO_SMALL;
+        }
+        if (const auto size = m_device->TakeStillReplacement()) {
             // A misbehaving camera: what was just described is not what comes.
             FrameDesc& next = m_stills.front();
             next.width = next.pictureWidth = size->width;
             next.height = next.pictureHeight = size->height;
         }
-    }
-    if (bits) {
-        std::lock_guard render(m_stillRenderMutex);
-        m_stillRenderer.Render(still, static_cast<std::uint8_t*>(bits));
-    }
-    FillInfo(still, info);
-    return S_OK;
+        return S_OK;
+    });
 }
 
 HRESULT SimCameraSession::Snap(unsigned index) {

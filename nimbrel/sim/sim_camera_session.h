@@ -89,6 +89,13 @@ private:
 
     // Status of a call in the current state; m_mutex held.
     HRESULT UsableLocked() const;
+    // What pulling a frame and a still share: the format, the state, the
+    // frame chosen under m_mutex by `takeLocked` (S_OK, or why none is
+    // given; it takes the frame from its queue when `bits` is given) and the
+    // rendering into `bits` outside it.
+    template <typename TakeLocked>
+    HRESULT Pull(void* bits, int bitCount, FrameInfo* info, std::mutex& renderMutex,
+                 FrameRenderer& renderer, TakeLocked takeLocked);
     const CameraModel& Model() const { return m_device->Model(); }
     Resolution LiveSizeLocked() const { return Model().live[m_settings.liveIndex]; }
     FrameDesc DescribeLocked(const Resolution& picture, unsigned width, unsigned height,

@@ -9,7 +9,7 @@
 
 #include "capture/coordination.h"
 #include "platform/testing/ui_driver.h"
-#include "runner/run_record.h"
+#include "records/run_record.h"
 #include "test_sheet_fixture.h"
 #include "tests/support/sanitized_build.h"
 

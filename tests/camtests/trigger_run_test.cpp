@@ -256,5 +256,21 @@ TEST_F(TriggerRunTest, StopEndsTriggerModeAtOnceAndNothingIsSavedAfterIt) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// Stopped before the main dialog has handled the arming message: the message
+// still comes, but the run is not armed again and no trigger is fired.
+TEST_F(TriggerRunTest, StopBeforeTheRunIsArmedFiresNoTrigger) {
+    const std::uint64_t before = Triggers();
+    StartRun({5, 200});
+    ASSERT_TRUE(ui::Click(*page, StartId()));  // Stop, before any message is handled
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_FALSE(g_triggerTestActive.load());
+    EXPECT_FALSE(g_triggerArmRequest.load());
+    EXPECT_EQ(Triggers(), before);
+    EXPECT_TRUE(PreviewDrawsAgain());
+    EXPECT_FALSE(SavesAFrameWithin(3));
+    EXPECT_TRUE(FilesIn(g_outputDir).empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
 }  // namespace
 }  // namespace camtests_test

@@ -27,6 +27,18 @@ inline ::testing::AssertionResult ExitedWith(const Finished& run, int status) {
            << run.err.toStdString();
 }
 
+// The captures a run's report lists against those its test makes. A trigger
+// run may save more: a frame already on its way as trigger mode begins is
+// saved too.
+inline ::testing::AssertionResult CaptureCountFits(const char* caseName, const QStringList& files,
+                                                   int wanted) {
+    const bool atLeast = std::string(caseName) == "Trigger";
+    const auto count = static_cast<int>(files.size());
+    if (count == wanted || (atLeast && count > wanted)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << count << " captures, wanted " << (atLeast ? "at least " : "") << wanted;
+}
+
 inline QStringList Strings(const QJsonValue& array) {
     QStringList list;
     for (const QJsonValue& v : array.toArray()) list << v.toString();

@@ -83,11 +83,7 @@ TEST_P(EachTestOnGige, ExitsZeroWithItsFiles) {
     EXPECT_EQ(json["cyclesDone"].toInt(), c.cycles);
     EXPECT_EQ(json["completion"]["text"].toString(), c.completion);
     const QStringList files = Strings(json["files"]);
-    if (c.name == std::string("Trigger")) {
-        EXPECT_GE(files.size(), c.files);  // a frame on its way as trigger mode begins too
-    } else {
-        EXPECT_EQ(files.size(), c.files);
-    }
+    EXPECT_TRUE(CaptureCountFits(c.name, files, c.files));
     if (!files.isEmpty()) ExpectWholeCaptures(json["folder"].toString(), files);
     // The still tests: one still of each still size a cycle.
     if (QString(c.name).startsWith("Snap")) {

@@ -62,13 +62,7 @@ TEST_P(EachTestRuns, ToExitZeroWithItsFilesAndReport) {
     const QString folder = json["folder"].toString();
     EXPECT_EQ(!folder.isEmpty(), c.hasFolder);
     const QStringList files = Strings(json["files"]);
-    // A frame already on its way when trigger mode begins is saved too.
-    const bool atLeast = c.name == std::string("Trigger");
-    if (atLeast) {
-        EXPECT_GE(files.size(), c.files);
-    } else {
-        EXPECT_EQ(files.size(), c.files);
-    }
+    EXPECT_TRUE(CaptureCountFits(c.name, files, c.files));
     if (c.hasFolder) {
         EXPECT_EQ(QFileInfo(folder).absolutePath(), quorvane.Folder()) << "beside the program";
         // The captures, and the run's own records beside them.

@@ -1,4 +1,4 @@
-#include "camtests/cycle_timing.h"
+#include "records/cycle_timing.h"
 
 #include <algorithm>
 #include <limits>

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "runner/run_record.h"
+#include "records/run_record.h"
 
 // `pageFolder` is where the page will be, so that each thumbnail links to
 // its capture by a relative path.

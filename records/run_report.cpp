@@ -1,4 +1,4 @@
-#include "runner/run_report.h"
+#include "records/run_report.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "capture/replacing_file.h"
-#include "runner/run_html.h"
+#include "records/run_html.h"
 
 namespace {
 
@@ -95,9 +95,9 @@ QByteArray JsonReport(const RunRecord& record) {
             {"trouble", cycle.trouble},
         });
     }
-    const RunOptions& options = record.options;
+    const RecordedOptions& options = record.options;
     QJsonObject report{
-        {"test", QString::fromLatin1(options.test.name)},
+        {"test", options.test},
         {"camera", QJsonObject{{"name", record.cameraName}, {"id", record.cameraId}}},
         {"options", QJsonObject{{"times", OptionalNumber(options.times)},
                                 {"interval", OptionalNumber(options.interval)},
@@ -130,8 +130,7 @@ QByteArray JsonReport(const RunRecord& record) {
 }
 
 QByteArray JUnitReport(const RunRecord& record) {
-    const QString suite =
-        QStringLiteral("quorvane.") + QString::fromLatin1(record.options.test.name);
+    const QString suite = QStringLiteral("quorvane.") + record.options.test;
     const int asked = std::max(record.cyclesAsked, record.CyclesDone());
     int failures = record.extraLines.isEmpty() && record.problems.isEmpty() ? 0 : 1;
     for (const CycleRecord& cycle : record.cycles) failures += cycle.trouble.isEmpty() ? 0 : 1;

@@ -6,19 +6,35 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
-#include "camtests/cycle_timing.h"
-#include "camtests/test_run.h"
 #include "capture/capture_checks.h"
 #include "capture/capture_log.h"
-#include "runner/run_options.h"
+#include "records/cycle_timing.h"
+
+// What the run was given: the test by the name a command line gives it and
+// the numbers typed; for a run from the command line, also its camera,
+// report and output folder as given (empty otherwise).
+struct RecordedOptions {
+    QString test;
+    std::optional<int> times;
+    std::optional<int> interval;
+    QString camera;
+    QString reportPath;
+    QString outputDir;
+};
 
 struct CycleRecord {
     int number = 0;         // from 1, as the page counts
     qint64 durationMs = 0;  // from the cycle's start to its end on the worker (program clock)
-    QString trouble;     // empty when the cycle went well: "black frame", or the unanswered request
+    // Empty when the cycle went well: a few words ("black frame", a capture's
+    // trouble), or the completion box's own line for the unanswered request.
+    QString trouble;
     CycleTiming timing;  // its start, end and phases on the program clock
+    // `trouble` is the box's line, which names its cycle and is among the
+    // box's extra lines already.
+    bool troubleIsBoxLine = false;
 };
 
 // The names of the run's own records in its folder.
@@ -36,7 +52,7 @@ struct PhaseSummary {
 };
 
 struct RunRecord {
-    RunOptions options;
+    RecordedOptions options;
     QString cameraName;
     QString cameraId;
     QDateTime started;

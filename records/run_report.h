@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "runner/run_record.h"
+#include "records/run_record.h"
 
 QByteArray JsonReport(const RunRecord& record);
 // One test case per cycle that ran ("cycle 1", ...), one skipped case for

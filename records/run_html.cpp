@@ -1,4 +1,4 @@
-#include "runner/run_html.h"
+#include "records/run_html.h"
 
 #include <QDir>
 #include <QUrl>
@@ -139,7 +139,7 @@ QString PhaseChart(const RunRecord& record, Phase phase, const PhaseSummary& sum
 }
 
 QString Facts(const RunRecord& record) {
-    const RunOptions& options = record.options;
+    const RecordedOptions& options = record.options;
     QStringList given;
     if (options.times) given << QString("times %1").arg(*options.times);
     if (options.interval) given << QString("interval %1").arg(*options.interval);
@@ -150,7 +150,7 @@ QString Facts(const RunRecord& record) {
                                                              : record.completionText);
     for (const QString& line : record.extraLines) completion += "<br>" + Esc(line);
     QString html = "<table class=\"facts\">";
-    html += row("Test", Esc(QString::fromLatin1(options.test.name)));
+    html += row("Test", Esc(options.test));
     html += row("Camera", Esc(QString("%1 (%2)").arg(record.cameraName, record.cameraId)));
     html += row("Options", Esc(given.join(QStringLiteral(", "))));
     html += row("Started", Esc(Stamp(record.started)));
@@ -245,7 +245,7 @@ QString ContactSheet(const RunRecord& record, const QString& pageFolder) {
 }  // namespace
 
 QByteArray HtmlReport(const RunRecord& record, const QString& pageFolder) {
-    const QString test = QString::fromLatin1(record.options.test.name);
+    const QString test = record.options.test;
     const QString outcome = record.Outcome();
     const std::vector<PhaseSummary> phases = record.Phases();
     QString html = "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">";

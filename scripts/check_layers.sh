@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Fails when a source folder includes a header from a folder its layer may not
+# use. Every target exports the source root as its include folder, so the
+# compiler and CMake cannot tell; this table is the layering.
+#   scripts/check_layers.sh          checks the tree
+#   scripts/check_layers.sh --list   prints the table
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Each folder and the folders below it that it may include from (its own
+# headers always). The order is bottom-up; the table has no cycle (checked).
+folders=(platform resources nimbrel capture records camera settings camtests app runner program)
+declare -A below=(
+  [platform]=""
+  [resources]="platform"
+  [nimbrel]="platform"
+  [capture]="platform nimbrel"
+  [records]="capture nimbrel platform"
+  [camera]="capture nimbrel resources platform"
+  [settings]="camera nimbrel resources platform"
+  [camtests]="records camera capture nimbrel resources platform"
+  [app]="camtests settings camera records capture nimbrel resources platform"
+  [runner]="app camtests settings camera records capture nimbrel resources platform"
+  [program]="runner app camtests settings camera records capture nimbrel resources platform"
+)
+
+# The main dialog's own files, which its design spreads over app/, camera/ and
+# capture/: what each may include beyond its folder's row (a folder or a header).
+declare -A dialog_files=(
+  [camera/camera_globals.cpp]="app/quorvane_dlg.h"
+  [camera/camera_connection.cpp]="app/quorvane_dlg.h settings/setting_property_sheet.h"
+  [capture/frame_handlers.cpp]="app/quorvane_dlg.h camera/camera_globals.h"
+)
+
+if [[ "${1:-}" == "--list" ]]; then
+  for folder in "${folders[@]}"; do
+    echo "$folder -> ${below[$folder]:-(none)}"
+  done
+  for file in "${!dialog_files[@]}"; do
+    echo "$file (the main dialog's) also -> ${dialog_files[$file]}"
+  done | sort
+  exit 0
+fi
+
+# The table itself must be acyclic: tsort names the loop and fails otherwise.
+pairs() {
+  local folder dependency
+  for folder in "${folders[@]}"; do
+    echo "$folder $folder"
+    for dependency in ${below[$folder]}; do echo "$folder $dependency"; done
+  done
+}
+if ! pairs | tsort >/dev/null; then
+  echo "The table of layers has a cycle." >&2
+  exit 1
+fi
+
+# Whether `file` (in `folder`) may include `header`.
+allowed() {
+  local folder=$1 file=$2 header=$3
+  local target=${header%%/*}
+  [[ "$header" != */* || "$target" == "$folder" ]] && return 0
+  local entry
+  for entry in ${below[$folder]} ${dialog_files[$file]:-}; do
+    [[ "$entry" == "$target" || "$entry" == "$header" ]] && return 0
+  done
+  return 1
+}
+
+failed=0
+for folder in "${folders[@]}"; do
+  while IFS=: read -r file line header; do
+    if ! allowed "$folder" "$file" "$header"; then
+      echo "$file:$line: includes \"$header\", which $folder/ may not" \
+        "(it may include: ${below[$folder]:-nothing but its own})" >&2
+      failed=1
+    fi
+  done < <(git ls-files -- "$folder/*.h" "$folder/*.cpp" |
+    xargs -r awk 'match($0, /^[ \t]*#[ \t]*include[ \t]*"[^"]+"/) {
+        header = substr($0, RSTART, RLENGTH); sub(/^[^"]*"/, "", header); sub(/"$/, "", header)
+        print FILENAME ":" FNR ":" header
+      }')
+done
+if ((failed)); then
+  echo "Some includes cross the layers (scripts/check_layers.sh --list shows the table)." >&2
+  exit 1
+fi
+echo "Every include keeps to the layers."
