@@ -33,8 +33,10 @@ void NoteCaptureChecks(const CaptureChecks& checks, RunRecord& record) {
     for (const CaptureRecord& capture : record.captures) {
         const QString trouble = CaptureTroubleLine(capture);
         if (trouble.isEmpty() || capture.cycle < 1 || capture.cycle > record.CyclesDone()) continue;
-        QString& line = record.cycles[static_cast<std::size_t>(capture.cycle - 1)].trouble;
-        if (line.isEmpty()) line = trouble;
+        CycleRecord& cycle = record.cycles[static_cast<std::size_t>(capture.cycle - 1)];
+        if (!cycle.trouble.isEmpty()) continue;
+        cycle.trouble = trouble;
+        cycle.troubleIsCapture = true;
     }
 }
 

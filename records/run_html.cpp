@@ -189,7 +189,8 @@ QString Failures(const RunRecord& record, const QString& pageFolder) {
         rows << QString("<tr><td>run</td><td>%1</td></tr>").arg(Esc(problem));
     }
     for (const CycleRecord& cycle : record.cycles) {
-        if (cycle.trouble.isEmpty()) continue;
+        // A capture's trouble has its own row below, with its link.
+        if (cycle.trouble.isEmpty() || cycle.troubleIsCapture) continue;
         rows << QString("<tr class=\"failed-cycle\"><td>cycle %1</td><td>%2</td></tr>")
                     .arg(cycle.number)
                     .arg(Esc(cycle.trouble));

@@ -35,6 +35,9 @@ struct CycleRecord {
     // `trouble` is the box's line, which names its cycle and is among the
     // box's extra lines already.
     bool troubleIsBoxLine = false;
+    // `trouble` is a capture's failed checks, which the record's captures
+    // list with the capture itself.
+    bool troubleIsCapture = false;
 };
 
 // The names of the run's own records in its folder.
