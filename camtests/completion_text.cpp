@@ -43,7 +43,7 @@ QString TroubleLine(const RunTrouble& trouble) {
 CycleTroubleText CycleTrouble(const CycleOutcome& outcome, const RunTrouble& trouble) {
     if (outcome.blackFrame) return {QStringLiteral("black frame")};
     if (outcome.missed == Handshake::kNone) return {};
-    return {TroubleLine(trouble), true};
+    return {TroubleLine(trouble), TroubleSource::kBoxLine};
 }
 
 QString FailedSavesLine(int failedSaves, const std::string& folder) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "camtests/test_run.h"
+#include "records/run_record.h"
 
 // The request that went unanswered and where; empty when none did.
 QString TroubleLine(const RunTrouble& trouble);
@@ -17,7 +18,7 @@ QString TroubleLine(const RunTrouble& trouble);
 // request that went unanswered; empty when the cycle went well.
 struct CycleTroubleText {
     QString text;
-    bool boxLine = false;  // the box's own line for the unanswered request
+    TroubleSource source = TroubleSource::kCycle;
 };
 CycleTroubleText CycleTrouble(const CycleOutcome& outcome, const RunTrouble& trouble);
 

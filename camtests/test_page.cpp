@@ -36,7 +36,7 @@ void NoteCaptureChecks(const CaptureChecks& checks, RunRecord& record) {
         CycleRecord& cycle = record.cycles[static_cast<std::size_t>(capture.cycle - 1)];
         if (!cycle.trouble.isEmpty()) continue;
         cycle.trouble = trouble;
-        cycle.troubleIsCapture = true;
+        cycle.troubleSource = TroubleSource::kCapture;
     }
 }
 
@@ -302,7 +302,7 @@ void CTestPage::RecordCycle(const CycleOutcome& outcome) {
     const CycleTiming timing = m_run.timings.Take().value_or(CycleTiming{});
     const CycleTroubleText trouble = CycleTrouble(outcome, m_run.trouble);
     m_pRecord->cycles.push_back(CycleRecord{m_nDone, static_cast<qint64>(timing.DurationMs()),
-                                            trouble.text, timing, trouble.boxLine});
+                                            trouble.text, timing, trouble.source});
     if (m_pCaptureLog) m_pCaptureLog->SetCycle(m_nDone + 1);
 }
 

@@ -190,7 +190,7 @@ QString Failures(const RunRecord& record, const QString& pageFolder) {
     }
     for (const CycleRecord& cycle : record.cycles) {
         // A capture's trouble has its own row below, with its link.
-        if (cycle.trouble.isEmpty() || cycle.troubleIsCapture) continue;
+        if (cycle.trouble.isEmpty() || cycle.troubleSource == TroubleSource::kCapture) continue;
         rows << QString("<tr class=\"failed-cycle\"><td>cycle %1</td><td>%2</td></tr>")
                     .arg(cycle.number)
                     .arg(Esc(cycle.trouble));

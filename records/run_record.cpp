@@ -14,7 +14,7 @@ QStringList RunRecord::Failures() const {
     failures << problems;
     for (const CycleRecord& cycle : cycles) {
         // An unanswered request is told by the box's own line, among the extra lines.
-        if (!cycle.trouble.isEmpty() && !cycle.troubleIsBoxLine)
+        if (!cycle.trouble.isEmpty() && cycle.troubleSource != TroubleSource::kBoxLine)
             failures << QString("cycle %1: %2").arg(cycle.number).arg(cycle.trouble);
     }
     if (stoppedBy.isEmpty() && problems.isEmpty() && CyclesDone() < cyclesAsked) {
@@ -58,7 +58,7 @@ QString RunRecord::Ending() const {
     if (!problems.isEmpty()) return problems.first();
     for (const CycleRecord& cycle : cycles) {
         // A box line ("No frame arrived ... in cycle 2.") names its cycle already.
-        if (cycle.troubleIsBoxLine) return cycle.trouble;
+        if (cycle.troubleSource == TroubleSource::kBoxLine) return cycle.trouble;
         if (!cycle.trouble.isEmpty())
             return QString("%1 in cycle %2").arg(cycle.trouble).arg(cycle.number);
     }

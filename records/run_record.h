@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,15 @@ struct RecordedOptions {
     QString outputDir;
 };
 
+// Where a cycle's trouble comes from, which says where else it is told.
+enum class TroubleSource : std::uint8_t {
+    kCycle,    // the cycle's own few words ("black frame")
+    kBoxLine,  // the completion box's line for the unanswered request: it names
+               // its cycle and is among the box's extra lines already
+    kCapture,  // a capture's failed checks, which the record's captures list
+               // with the capture itself
+};
+
 struct CycleRecord {
     int number = 0;         // from 1, as the page counts
     qint64 durationMs = 0;  // from the cycle's start to its end on the worker (program clock)
@@ -32,12 +42,7 @@ struct CycleRecord {
     // trouble), or the completion box's own line for the unanswered request.
     QString trouble;
     CycleTiming timing;  // its start, end and phases on the program clock
-    // `trouble` is the box's line, which names its cycle and is among the
-    // box's extra lines already.
-    bool troubleIsBoxLine = false;
-    // `trouble` is a capture's failed checks, which the record's captures
-    // list with the capture itself.
-    bool troubleIsCapture = false;
+    TroubleSource troubleSource = TroubleSource::kCycle;
 };
 
 // The names of the run's own records in its folder.

@@ -31,7 +31,7 @@ TEST(RunHtmlFailures, ACapturesTroubleIsOneRowWithItsLink) {
     RunRecord record = RecordOfThreeCycles();
     const QString words = QStringLiteral("320 x 240 asked, 160 x 120 saved");
     record.cycles[1].trouble = "capture 1_320x240.jpg: " + words;
-    record.cycles[1].troubleIsCapture = true;
+    record.cycles[1].troubleSource = TroubleSource::kCapture;
     record.logged.push_back({"1_320x240.jpg", 2, {words.toStdString()}});
     const QString page = FailuresOf(record);
     EXPECT_EQ(page.count(words), 1) << page.toStdString();

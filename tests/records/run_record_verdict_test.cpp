@@ -30,7 +30,7 @@ TEST_P(RecordVerdict, SaysEachTroubleOnce) {
         record.cycles.push_back(cycle);
     }
     record.cycles[1].trouble = c.trouble;
-    record.cycles[1].troubleIsBoxLine = c.boxLine;
+    record.cycles[1].troubleSource = c.boxLine ? TroubleSource::kBoxLine : TroubleSource::kCycle;
     record.completionText = QStringLiteral("The test is complete.");
     record.extraLines = c.extraLines;
     EXPECT_EQ(record.Failures(), c.failures);
