@@ -14,6 +14,12 @@
 
 namespace {
 
+// The one turn of requests to the main dialog (RequestTurn).
+std::mutex g_turnMutex;
+std::condition_variable g_turnFree;
+bool g_turnTaken = false;          // guarded by g_turnMutex
+thread_local int t_turnsHeld = 0;  // this worker's nested turns
+
 // No wait ends before this much real time: a sped-up clock in tests must not
 // turn a limit into a fraction of a second that a slow (instrumented) build misses.
 class RealFloor {
@@ -61,6 +67,27 @@ WaitResult Answered(WaitResult result) {
     return result;
 }
 
+WaitResult AwaitStill(const std::atomic<bool>& abandon) {
+    if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
+    // At real speed the 61 pauses outlast the floor; a sped-up clock in tests
+    // pauses on until the floor has passed too.
+    const RealFloor floor;
+    for (int pause = 1;; ++pause) {
+        if (!SleepUnlessAbandoned(kHandshakePollMs, abandon)) return WaitResult::kAbandoned;
+        if (pause >= kStillPauses && floor.Passed()) {
+            break;  // the last pause is not followed by a test
+        }
+        if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
+    }
+    return WaitResult::kTimedOut;
+}
+
+// A count the camera gives, read while no run beside holds the camera closed.
+int CountWithinTurn(HRESULT (*count)(HNimbrel), const std::atomic<bool>& abandon) {
+    const RequestTurn turn(abandon);
+    return turn.Held() ? count(CurrentCamera()) : 0;
+}
+
 WaitResult PostAndWait(HWND mainDialog, UINT message, WPARAM wParam, std::atomic<bool>& done,
                        const std::atomic<bool>& abandon) {
     const RequestTurn turn(abandon);
@@ -69,11 +96,6 @@ WaitResult PostAndWait(HWND mainDialog, UINT message, WPARAM wParam, std::atomic
     PostMessageW(mainDialog, message, wParam, 0);
     return Answered(WaitForFlag(done, true, abandon));
 }
-
-std::mutex g_turnMutex;
-std::condition_variable g_turnFree;
-bool g_turnTaken = false;          // guarded by g_turnMutex
-thread_local int t_turnsHeld = 0;  // this worker's nested turns
 
 }  // namespace
 
@@ -120,13 +142,11 @@ WaitResult AwaitLiveFrame(std::uint64_t before, const std::atomic<bool>& abandon
 }
 
 int LiveResolutionCount(const std::atomic<bool>& abandon) {
-    const RequestTurn turn(abandon);
-    return turn.Held() ? Nimbrel_get_ResolutionNumber(CurrentCamera()) : 0;
+    return CountWithinTurn(&Nimbrel_get_ResolutionNumber, abandon);
 }
 
 int StillResolutionCount(const std::atomic<bool>& abandon) {
-    const RequestTurn turn(abandon);
-    return turn.Held() ? Nimbrel_get_StillResolutionNumber(CurrentCamera()) : 0;
+    return CountWithinTurn(&Nimbrel_get_StillResolutionNumber, abandon);
 }
 
 WaitResult RequestToggle(HWND mainDialog, const std::atomic<bool>& abandon) {
@@ -164,25 +184,6 @@ WaitResult RequestRoiCapture(const std::atomic<bool>& abandon) {
     if (result != WaitResult::kDone) g_roiCaptureRequest.store(false, std::memory_order_release);
     return Answered(result);
 }
-
-namespace {
-
-WaitResult AwaitStill(const std::atomic<bool>& abandon) {
-    if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
-    // At real speed the 61 pauses outlast the floor; a sped-up clock in tests
-    // pauses on until the floor has passed too.
-    const RealFloor floor;
-    for (int pause = 1;; ++pause) {
-        if (!SleepUnlessAbandoned(kHandshakePollMs, abandon)) return WaitResult::kAbandoned;
-        if (pause >= kStillPauses && floor.Passed()) {
-            break;  // the last pause is not followed by a test
-        }
-        if (g_stillDone.load(std::memory_order_acquire)) return WaitResult::kDone;
-    }
-    return WaitResult::kTimedOut;
-}
-
-}  // namespace
 
 WaitResult RequestStill(int captureIndex, unsigned stillIndex, const std::atomic<bool>& abandon,
                         const void* requester) {
