@@ -57,6 +57,9 @@ constexpr NamedFault kFaults[] = {
     {"incomplete-frames", nimbrel::sim::Fault::IncompleteFrames},
     {"stall", nimbrel::sim::Fault::Stall},
     {"dead-after-bitdepth", nimbrel::sim::Fault::DeadAfterBitDepth},
+    {"drop-frames", nimbrel::sim::Fault::DropFrames},
+    {"time-backwards", nimbrel::sim::Fault::TimeBackwards},
+    {"slow-rate", nimbrel::sim::Fault::SlowRate},
 };
 
 // Sets the faults named in QUORVANE_TEST_FAULT on every simulated camera.

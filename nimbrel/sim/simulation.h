@@ -60,8 +60,14 @@ enum class Fault {
     Stall,              // the stream pauses kStallMs of program time after every kStallEvery frames
     DeadAfterBitDepth,  // after the first change of option 6 no frame comes until the camera is
                         // closed
+    DropFrames,     // every kDropEvery-th live frame number is skipped, as if its frame was lost
+    TimeBackwards,  // every kBackwardsEvery-th live frame is stamped 1 ms before the one before it
+    SlowRate,       // live frames come kSlowRatePercent% further apart than the camera states
 };
-constexpr std::size_t kFaultCount = 13;
+constexpr std::size_t kFaultCount = 16;
+constexpr unsigned kDropEvery = 10;
+constexpr unsigned kBackwardsEvery = 15;
+constexpr unsigned kSlowRatePercent = 25;
 constexpr unsigned kOldSizeFrames = 3;
 constexpr unsigned kStallEvery = 20;
 constexpr unsigned kStallMs = 3000;
