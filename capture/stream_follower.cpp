@@ -14,8 +14,9 @@ constexpr std::uint64_t kLateWindow = 64;
 constexpr std::uint64_t kLastBlockId = 65535;
 constexpr std::uint64_t kCounter32 = std::uint64_t{1} << 32;
 // An interval longer than this many stated (or, without one, usual) frame
-// times is a pause of the stream (a stall, which is told apart), not its rate.
-constexpr double kPauseFactor = 2.0;
+// times is a pause of the stream (a stall, which is told apart, or a busy
+// machine's hiccup), not its rate; a camera 25% slow stays under it.
+constexpr double kPauseFactor = 1.5;
 constexpr std::uint64_t kUsualAfter = 5;
 
 }  // namespace

@@ -5,6 +5,10 @@
 //   QUORVANE_TEST_CLOCK_SPEEDUP=N     the program clock runs N times faster
 //   QUORVANE_TEST_BENCH=small         two small simulated cameras in place of
 //                                     the default ones ("Bench Cam A", "Bench Cam B")
+//   QUORVANE_TEST_BENCH=small-block-ids
+//                                     the same two, numbering their frames as GigE
+//                                     Vision block ids do (1 to 65535, then 1),
+//                                     from a few frames before the wrap
 //   QUORVANE_TEST_LENS_COVERED_FROM_OPEN=K
 //                                     every camera's lens is covered from its
 //                                     K-th open on (the program's own Open is the 1st)

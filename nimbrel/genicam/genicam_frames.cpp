@@ -114,7 +114,10 @@ void GenicamFrames::Attach(ArvStream* stream, std::chrono::milliseconds silence)
     m_stream = stream;
     ++m_generation;
     m_failedInRow = 0;
-    m_unpulled = 0;
+    // The frames the camera numbered while no stream listened (a switch made
+    // inside this library) were pulled by nobody and are no drops: how many
+    // is unknown, so the first frame says the most the flag holds.
+    m_unpulled = 0xFFFF;
     m_heard = false;
     m_watchdog = std::thread(&GenicamFrames::WatchSilence, this, m_generation, silence);
 }

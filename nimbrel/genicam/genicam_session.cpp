@@ -26,7 +26,16 @@ bool HasFeature(ArvCamera* camera, const char* name) {
 // late frames look like a broken stream.
 // The time between frames the camera states (its resulting or set
 // acquisition frame rate) in µs; 0 where it states none.
+// Aravis' own fake cameras make their frames on this machine's processors,
+// so the rate they state is one a busy machine may not grant: they state none.
 unsigned StatedIntervalUs(ArvCamera* camera) {
+    ArvError vendorError, modelError;
+    const char* vendor = arv_camera_get_vendor_name(camera, vendorError.Out());
+    const char* model = arv_camera_get_model_name(camera, modelError.Out());
+    if (vendor && model && std::strcmp(vendor, "Aravis") == 0 &&
+        std::strncmp(model, "Fake", 4) == 0) {
+        return 0;
+    }
     ArvError error;
     const double rate = arv_camera_get_frame_rate(camera, error.Out());
     if (error.Failed() || rate <= 0) return 0;

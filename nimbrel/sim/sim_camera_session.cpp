@@ -18,6 +18,14 @@ bool Fits(const FrameDesc& d, std::size_t capacity) {
     return DibStride(d.width) * d.height <= capacity;
 }
 
+// The number the camera gives its `made`-th live frame (from 1).
+std::uint32_t FrameNumberOf(const CameraModel& model, std::uint64_t made) {
+    constexpr std::uint64_t kLastBlockId = 65535;  // 0 is never used
+    const std::uint64_t number = made - 1 + model.firstFrameNumber;
+    if (model.blockIds) return static_cast<std::uint32_t>((number - 1) % kLastBlockId + 1);
+    return static_cast<std::uint32_t>(number);
+}
+
 void FillInfo(const FrameDesc& d, FrameInfo* info) {
     if (!info) return;
     const std::uint32_t unpulled = std::min<std::uint32_t>(d.unpulledBefore, 0xFFFF);
@@ -164,10 +172,11 @@ bool SimCameraSession::MakeFrameLocked(std::uint64_t now) {
     FrameDesc frame = DescribeLocked(live, roi ? m_settings.roiWidth : live.width,
                                      roi ? m_settings.roiHeight : live.height, now);
     // Numbered across opens, so that the moving marker never repeats a picture.
-    frame.seq = static_cast<std::uint32_t>(m_device->Count(Device::FramesMade));
-    if (m_device->HasFault(sim::Fault::DropFrames) && frame.seq % sim::kDropEvery == 0) {
-        frame.seq = static_cast<std::uint32_t>(m_device->Count(Device::FramesMade));
+    std::uint64_t made = m_device->Count(Device::FramesMade);
+    if (m_device->HasFault(sim::Fault::DropFrames) && made % sim::kDropEvery == 0) {
+        made = m_device->Count(Device::FramesMade);
     }
+    frame.seq = FrameNumberOf(Model(), made);
     if (m_device->HasFault(sim::Fault::TimeBackwards) && frame.seq % sim::kBackwardsEvery == 0 &&
         m_lastLiveUs >= 1000) {
         frame.timestampUs = m_lastLiveUs - 1000;

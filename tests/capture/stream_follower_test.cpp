@@ -1,11 +1,14 @@
 // The follower of a live stream on the camera's frame numbers and time
-// stamps: each case a stream of frames and what it must count.
+// stamps: each case a stream of frames and what it must count; and a run's
+// stream checks, which give each cycle its share and sum the transport's
+// counters.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "capture/stream_checks.h"
 #include "capture/stream_follower.h"
 
 namespace {
@@ -172,6 +175,66 @@ TEST(RunningSpread, MatchesTheTwoPassFigures) {
     EXPECT_NEAR(spread.StandardDeviation(), std::sqrt(squares / static_cast<double>(values.size())),
                 1e-12);
     EXPECT_NEAR(spread.LargestDeviation(), 12 - mean, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+NimbrelStreamCounters Counters(std::uint64_t completed, std::uint64_t missing) {
+    NimbrelStreamCounters counters{};
+    counters.completedBuffers = completed;
+    counters.missingPackets = missing;
+    return counters;
+}
+
+// The transport's counters over a run: what moved between reads, across a
+// close and reopen (whose counters begin at 0 again), and the cycles in
+// which trouble counters moved.
+TEST(StreamChecksTransport, SumsWhatMovedBetweenReadsAcrossReopens) {
+    StreamChecks checks;
+    checks.CountersRead(Counters(100, 7));  // the run's start
+    checks.CountersRead(Counters(150, 7));
+    checks.CycleEnded();  // cycle 1: buffers only
+    checks.CountersRead(Counters(180, 9));
+    checks.CameraClosed();
+    checks.CountersRead(Counters(20, 1));  // opened anew
+    checks.CycleEnded();                   // cycle 2: 4 packets missing
+    checks.CountersRead(std::nullopt);     // no camera open: nothing moved
+    const StreamFigures figures = checks.Figures();
+    ASSERT_TRUE(figures.transportKnown);
+    EXPECT_EQ(figures.transport.completedBuffers, 100u);
+    EXPECT_EQ(figures.transport.missingPackets, 3u);
+    ASSERT_EQ(figures.transportByCycle.size(), 1u);
+    EXPECT_EQ(figures.transportByCycle[0].cycle, 2);
+    EXPECT_EQ(figures.transportByCycle[0].moved.missingPackets, 3u);
+}
+
+TEST(StreamChecksTransport, ACameraWithoutCountersHasNone) {
+    StreamChecks checks;
+    checks.CountersRead(std::nullopt);
+    checks.CycleEnded();
+    EXPECT_FALSE(checks.Figures().transportKnown);
+}
+
+// Each drop and backward step belongs to the cycle going on when it came.
+TEST(StreamChecksCycles, EachCycleHasItsOwnFigures) {
+    StreamChecks checks;
+    checks.Follow({.number = 1, .timeUs = 0});
+    checks.Follow({.number = 2, .timeUs = 40000});
+    checks.CycleEnded();
+    checks.Follow({.number = 5, .timeUs = 160000});  // 3 and 4 dropped in cycle 2
+    checks.Follow({.number = 6, .timeUs = 150000});  // backwards in cycle 2
+    checks.CycleEnded();
+    const StreamFigures figures = checks.Figures();
+    ASSERT_EQ(figures.cycles.size(), 2u);
+    EXPECT_EQ(figures.cycles[0].frames, 2u);
+    EXPECT_EQ(figures.cycles[0].dropped, 0u);
+    EXPECT_EQ(figures.cycles[1].dropped, 2u);
+    EXPECT_EQ(figures.cycles[1].backwards, 1u);
+    EXPECT_EQ(figures.firstDropCycle, 2);
+    EXPECT_EQ(figures.firstBackwardsCycle, 2);
+    EXPECT_EQ(figures.totals.firstDropAfter, 2u);
 }
 
 }  // namespace

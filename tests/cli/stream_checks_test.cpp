@@ -88,7 +88,7 @@ TEST_P(StreamFaultRuns, TheBoxSaysWhatTheStreamDidAndTheRunFails) {
 INSTANTIATE_TEST_SUITE_P(Cli, StreamFaultRuns,
                          ::testing::Values(StreamFaultCase{"DropFramesOpenClose",
                                                            "drop-frames",
-                                                           {"--run", "open-close", "--times", "5"},
+                                                           {"--run", "open-close", "--times", "10"},
                                                            kDroppedLine,
                                                            Figure::kDropped},
                                            StreamFaultCase{"DropFramesResolution",
@@ -141,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, StreamFaultRuns,
 struct HealthyCase {
     const char* name;
     QStringList arguments;
+    const char* bench = nullptr;  // QUORVANE_TEST_BENCH in place of the default
 };
 
 using HealthyStreams = CliCaseTest<HealthyCase>;
@@ -148,6 +149,7 @@ using HealthyStreams = CliCaseTest<HealthyCase>;
 // No false alarm: across opens, size and bit-depth switches, stills at other
 // sizes and trigger mode, a healthy camera's stream passes every check.
 TEST_P(HealthyStreams, PassWithThePlainBox) {
+    if (GetParam().bench) quorvane.SetEnvironment("QUORVANE_TEST_BENCH", GetParam().bench);
     const Finished run = RunWithReport(GetParam().arguments);
     ASSERT_TRUE(ExitedWith(run, kPassed));
     const QJsonObject json = ReadJsonReport(report);
@@ -158,6 +160,15 @@ TEST_P(HealthyStreams, PassWithThePlainBox) {
     EXPECT_EQ(stream["dropped"].toDouble(), 0);
     EXPECT_EQ(stream["backwards"].toDouble(), 0);
     EXPECT_FALSE(stream["rateTooSlow"].toBool());
+    if (!GetParam().bench) return;
+    // The block ids wrapped within the run: its captures' numbers lie on both sides.
+    bool beforeWrap = false, afterWrap = false;
+    for (const QJsonValue& capture : json["captures"].toArray()) {
+        const int number = capture["frameNumber"].toInt();
+        beforeWrap = beforeWrap || number > 65000;
+        afterWrap = afterWrap || (number >= 1 && number < 1000);
+    }
+    EXPECT_TRUE(beforeWrap && afterWrap);
 }
 
 const QStringList kFake = {"--cameras", "genicam-fake"};
@@ -172,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         HealthyCase{"Roi", {"--run", "roi", "--interval", "160"}},
         HealthyCase{"Trigger", {"--run", "trigger", "--times", "3", "--interval", "400"}},
         HealthyCase{"BitDepth", {"--run", "bitdepth", "--times", "3"}},
+        HealthyCase{"BlockIdWrap", {"--run", "open-close", "--times", "16"}, "small-block-ids"},
         HealthyCase{"FakeOpenClose", kFake + QStringList{"--run", "open-close", "--times", "3"}},
         HealthyCase{"FakeResolution", kFake + QStringList{"--run", "resolution", "--times", "2"}},
         HealthyCase{"FakeBitDepth", kFake + QStringList{"--run", "bitdepth", "--times", "2"}},
