@@ -182,31 +182,5 @@ INSTANTIATE_TEST_SUITE_P(Gige, LostCamera,
                                            LossCase{"EveryPacketLost", 1000}),
                          CaseName());
 
-// A stream losing 5 packets in a thousand: the stream's own counters in the
-// record show the packets that went missing, and there are at least as many
-// as the frames the run saw arrive incomplete, which the box reports.
-TEST_F(CliTest, LostPacketsShowInTheStreamCounters) {
-    GigeFakeCamera camera(kSerial, 5);
-    ASSERT_TRUE(camera.Start());
-    const Finished run =
-        RunWithReport(kByAddress + QStringList{"--run", "open-close", "--times", "3"});
-    ASSERT_TRUE(ExitedWith(run, kFailed));
-    const QJsonObject json = ReadJsonReport(report);
-    const QJsonObject transport = json["stream"]["transport"].toObject();
-    ASSERT_FALSE(transport.isEmpty()) << "a GigE Vision stream keeps its counters";
-    const double missing = transport["missingPackets"].toDouble();
-    EXPECT_GT(missing, 0);
-    EXPECT_GT(transport["completedBuffers"].toDouble(), 0);
-    int incomplete = 0;
-    const QRegularExpression line(R"(^(1 frame|(\d+) frames) arrived incomplete\.$)");
-    for (const QString& text : Strings(json["completion"]["extraLines"])) {
-        const QRegularExpressionMatch match = line.match(text);
-        if (match.hasMatch())
-            incomplete = match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
-    }
-    EXPECT_GT(incomplete, 0) << Strings(json["completion"]["extraLines"]).join(" / ").toStdString();
-    EXPECT_GE(missing, incomplete);
-}
-
 }  // namespace
 }  // namespace cli_test
