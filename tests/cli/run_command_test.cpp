@@ -111,6 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     "Trigger test completed.",
                     true},
+        TestRunCase{"Response",
+                    {"--run", "response", "--times", "1"},
+                    1,
+                    16,
+                    "Response test completed.",
+                    true},
         TestRunCase{"BitDepth",
                     {"--run", "bitdepth", "--times", "2"},
                     2,
@@ -242,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "TestsListedInTabOrder",
             {"--run", "focus"},
-            "(the tests: snap-resolution, roi, resolution, snap, bitdepth, open-close, trigger)"},
+            "(the tests: snap-resolution, roi, resolution, snap, bitdepth, open-close, trigger, "
+            "response)"},
         UsageCase{"OutputFolderCannotBeMade",
                   {"--run", "snap", "--times", "1", "--output", "/proc/quorvane-runs"},
                   "--output: the folder /proc/quorvane-runs cannot be written"},
