@@ -170,23 +170,37 @@ QString ResponseFindingLine(const ResponseFinding& f) {
                 .arg(f.c, 0, 'f', 3)
                 .arg(f.sweep);
         case ResponseTrouble::kRedRatio:
-            return QString(
-                       "White balance from %1 to %2 did not raise the red-to-green ratio "
-                       "(%3 to %4) in sweep %5.")
-                .arg(Value(f.control, f.a), Value(f.control, f.b))
-                .arg(f.c, 0, 'f', 3)
-                .arg(f.d, 0, 'f', 3)
-                .arg(f.sweep);
         case ResponseTrouble::kBlueRatio:
             return QString(
-                       "White balance from %1 to %2 did not raise the blue-to-green ratio "
-                       "(%3 to %4) in sweep %5.")
-                .arg(Value(f.control, f.a), Value(f.control, f.b))
+                       "White balance from %1 to %2 did not raise the %3-to-green ratio "
+                       "(%4 to %5) in sweep %6.")
+                .arg(Value(f.control, f.a), Value(f.control, f.b),
+                     f.trouble == ResponseTrouble::kRedRatio ? QStringLiteral("red")
+                                                             : QStringLiteral("blue"))
                 .arg(f.c, 0, 'f', 3)
                 .arg(f.d, 0, 'f', 3)
                 .arg(f.sweep);
     }
     return QString();
+}
+
+QString CurveLine(ResponseControl control, const std::vector<ResponseStep>& steps, int sweep) {
+    QStringList points;
+    for (const ResponseStep& step : steps) {
+        points << QString("%1% at %2")
+                      .arg(Percent(step.level.Mean()), 0, 'f', 1)
+                      .arg(Value(control, step.set));
+    }
+    QString line = QString("%1 levels in sweep %2: %3")
+                       .arg(Capitalised(control))
+                       .arg(sweep)
+                       .arg(points.join(QStringLiteral(", ")));
+    if (const std::optional<Linearity> fit = FitBelowSaturation(steps)) {
+        line += QString("; below saturation R squared %1, largest deviation %2% of full scale")
+                    .arg(fit->rSquared, 0, 'f', 3)
+                    .arg(100.0 * fit->largestDeviation, 0, 'f', 1);
+    }
+    return line + '.';
 }
 
 QString NotTestedLine(ResponseControl control) {

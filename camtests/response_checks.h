@@ -75,6 +75,10 @@ std::optional<Linearity> FitBelowSaturation(const std::vector<ResponseStep>& ste
 
 // "Gain read back 180 instead of 200 in sweep 1." and the like.
 QString ResponseFindingLine(const ResponseFinding& finding);
+// What a sweep measured, recorded for a limits file or a reader to judge:
+// "Exposure levels in sweep 2: 0.0% at 100 us, ..., 100.0% at 333333 us;
+// below saturation R squared 0.981, largest deviation 3.2% of full scale."
+QString CurveLine(ResponseControl control, const std::vector<ResponseStep>& steps, int sweep);
 // "Gain: not tested, as the camera offers no such control."
 QString NotTestedLine(ResponseControl control);
 // "exposure", "gain", "white balance": as in file names and reports.

@@ -16,6 +16,7 @@ void ResponseFindings::Reset() {
     m_again.clear();
     m_untested = {};
     for (auto& curve : m_curves) curve.clear();
+    m_curveSweep = 0;
     m_failedSaves = 0;
 }
 
@@ -39,9 +40,11 @@ void ResponseFindings::MarkUntested(ResponseControl control) {
     m_untested[IndexOf(control)] = true;
 }
 
-void ResponseFindings::KeepCurve(ResponseControl control, const std::vector<ResponseStep>& steps) {
+void ResponseFindings::KeepCurve(ResponseControl control, const std::vector<ResponseStep>& steps,
+                                 int sweep) {
     std::lock_guard lock(m_mutex);
     m_curves[IndexOf(control)] = steps;
+    m_curveSweep = sweep;
 }
 
 void ResponseFindings::CountFailedSave() {
@@ -65,7 +68,13 @@ QStringList ResponseFindings::NoteLines() const {
     std::lock_guard lock(m_mutex);
     QStringList lines;
     for (int c = 0; c < kResponseControls; ++c) {
-        if (m_untested[std::size_t(c)]) lines << NotTestedLine(static_cast<ResponseControl>(c));
+        const auto control = static_cast<ResponseControl>(c);
+        if (m_untested[IndexOf(control)]) lines << NotTestedLine(control);
+    }
+    for (int c = 0; c < kResponseControls; ++c) {
+        const auto control = static_cast<ResponseControl>(c);
+        const std::vector<ResponseStep>& curve = m_curves[IndexOf(control)];
+        if (!curve.empty()) lines << CurveLine(control, curve, m_curveSweep);
     }
     return lines;
 }

@@ -17,10 +17,11 @@ public:
     // Keeps the first finding of each control and kind; counts the others.
     void Add(const std::vector<ResponseFinding>& found);
     void MarkUntested(ResponseControl control);
-    void KeepCurve(ResponseControl control, const std::vector<ResponseStep>& steps);
+    void KeepCurve(ResponseControl control, const std::vector<ResponseStep>& steps, int sweep);
     void CountFailedSave();
 
-    // The box's lines that fail the run, then those that only inform.
+    // The box's lines that fail the run, then those that only inform (the
+    // controls not tested, the latest sweep's curves).
     QStringList TroubleLines() const;
     QStringList NoteLines() const;
     // No control at all could be tested.
@@ -33,7 +34,8 @@ private:
     std::vector<ResponseFinding> m_first;
     std::vector<int> m_again;  // further sweeps with the same trouble, beside m_first
     std::array<bool, kResponseControls> m_untested{};
-    std::array<std::vector<ResponseStep>, kResponseControls> m_curves;
+    std::array<std::vector<ResponseStep>, kResponseControls> m_curves;  // the latest sweep's
+    int m_curveSweep = 0;
     int m_failedSaves = 0;
 };
 

@@ -226,7 +226,7 @@ CycleOutcome ResponseTestThread(TestCycle& cycle) {
         exposureSteps = sweeper.Sweep(kExposure, LogSteps(expMin, top));
         if (!sweeper.Going()) return Finish(cycle, camera, noted, sweeper.Result());
         findings.Add(JudgeSweep(ResponseControl::kExposure, exposureSteps, sweep));
-        findings.KeepCurve(ResponseControl::kExposure, exposureSteps);
+        findings.KeepCurve(ResponseControl::kExposure, exposureSteps, sweep);
     } else {
         findings.MarkUntested(ResponseControl::kExposure);
     }
@@ -255,7 +255,7 @@ CycleOutcome ResponseTestThread(TestCycle& cycle) {
             sweeper.Sweep(kGain, EvenSteps(gainMin, gainMax));
         if (!sweeper.Going()) return Finish(cycle, camera, noted, sweeper.Result());
         findings.Add(JudgeSweep(ResponseControl::kGain, gainSteps, sweep));
-        findings.KeepCurve(ResponseControl::kGain, gainSteps);
+        findings.KeepCurve(ResponseControl::kGain, gainSteps, sweep);
         if (noted.gain) Nimbrel_put_ExpoAGain(camera, *noted.gain);
     } else {
         findings.MarkUntested(ResponseControl::kGain);

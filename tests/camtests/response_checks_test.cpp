@@ -123,6 +123,16 @@ TEST(ResponseFindingsTest, ACameraWithoutAnyControlTestsNothing) {
     EXPECT_FALSE(findings.NothingTested());
 }
 
+TEST(CurveLineTest, SaysEachLevelAndTheFit) {
+    std::vector<ResponseStep> steps;
+    for (unsigned x = 1; x <= 4; ++x) steps.push_back({x * 100, x * 100, Grey(x * 51.0)});
+    steps.push_back({500, 500, Grey(255)});
+    EXPECT_EQ(CurveLine(ResponseControl::kGain, steps, 3).toStdString(),
+              "Gain levels in sweep 3: 20.0% at 100, 40.0% at 200, 60.0% at 300, 80.0% at 400, "
+              "100.0% at 500; below saturation R squared 1.000, largest deviation 0.0% of full "
+              "scale.");
+}
+
 TEST(ResponseFindingsTest, TheSameTroubleInLaterSweepsIsCountedOnItsFirstLine) {
     ResponseFindings findings;
     for (int sweep = 1; sweep <= 3; ++sweep) {

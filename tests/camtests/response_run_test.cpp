@@ -49,8 +49,17 @@ TEST_P(ResponseRun, SaysWhatEachSettingDidToThePicture) {
     ASSERT_TRUE(WaitUntilIdle());
     QStringList lines = boxes[0].text.split('\n');
     EXPECT_EQ(lines.takeFirst(), "Response test completed.");
+    // The curves of the last sweep only inform: they come last.
+    const QStringList notes = page->NoteLines();
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_TRUE(notes[0].startsWith("Exposure levels in sweep 1: ")) << notes[0].toStdString();
+    EXPECT_TRUE(notes[0].contains("; below saturation R squared ")) << notes[0].toStdString();
+    EXPECT_TRUE(notes[1].startsWith("Gain levels in sweep 1: ")) << notes[1].toStdString();
+    EXPECT_EQ(lines.mid(lines.size() - 2), notes);
+    lines = lines.mid(0, lines.size() - 2);
     EXPECT_EQ(boxes[0].label, "1/1");
-    ASSERT_EQ(lines.size(), static_cast<qsizetype>(c.lineStarts.size())) << boxes[0].text;
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(c.lineStarts.size()))
+        << boxes[0].text.toStdString();
     for (std::size_t i = 0; i < c.lineStarts.size(); ++i) {
         EXPECT_TRUE(lines[static_cast<qsizetype>(i)].startsWith(QString::fromUtf8(c.lineStarts[i])))
             << lines[static_cast<qsizetype>(i)].toStdString();
@@ -66,7 +75,9 @@ TEST_P(ResponseRun, SaysWhatEachSettingDidToThePicture) {
     EXPECT_GE(Nimbrel_get_ExpoAGain(camera, &gain), 0);
     EXPECT_GE(Nimbrel_get_AutoExpoEnable(camera, &autoExposure), 0);
     EXPECT_EQ(us, 20000u);
-    if (c.faults.empty()) EXPECT_EQ(gain, 150);
+    if (c.faults.empty()) {
+        EXPECT_EQ(gain, 150);
+    }
     EXPECT_EQ(autoExposure, 0);
 
     // One capture per step of each sweep.

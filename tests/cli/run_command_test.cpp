@@ -319,6 +319,21 @@ TEST_F(CliTest, RunsOnTheCamerasOfTheChosenSource) {
     EXPECT_TRUE(Strings(json["completion"]["extraLines"]).isEmpty()) << "its ramp moves: no repeat";
 }
 
+// The in-process fake camera's picture rises with gain and with the logarithm
+// of exposure: not straight, but it never falls, so the response test passes
+// and records its curves.
+TEST_F(CliTest, TheResponseTestPassesOnTheInProcessFakeCamera) {
+    const Finished run =
+        RunWithReport({"--cameras", "genicam-fake", "--run", "response", "--times", "1"});
+    ASSERT_TRUE(ExitedWith(run, kPassed)) << run.err.toStdString();
+    const QJsonObject json = ReadJsonReport(report);
+    EXPECT_EQ(json["camera"]["name"].toString(), "Aravis Fake");
+    EXPECT_TRUE(Strings(json["completion"]["extraLines"]).isEmpty());
+    const QStringList notes = Strings(json["notes"]);
+    EXPECT_EQ(notes.filter(QRegularExpression("^Exposure levels in sweep 1: ")).size(), 1)
+        << notes.join(" / ").toStdString();
+}
+
 struct SignalCase {
     const char* name;
     int number;
