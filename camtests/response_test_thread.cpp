@@ -121,10 +121,10 @@ public:
     // Sets each value in turn, measures it and saves one capture of it.
     std::vector<ResponseStep> Sweep(const Setting& setting, const std::vector<unsigned>& values) {
         std::vector<ResponseStep> steps;
+        const unsigned spacing = values.size() > 1 ? values[1] - values[0] : 0;
         for (unsigned value : values) {
             if (!Going()) break;
-            setting.put(m_camera, value);  // a refused value shows in its read-back
-            ResponseStep step{value, setting.get(m_camera).value_or(0), {}};
+            ResponseStep step = SetAndRead(setting, value, spacing);
             std::vector<FrameLevel> levels;
             HeldFrame held;
             m_result = MeasureAfterChange(m_cycle, kMeasuredFrames, true, levels, &held);
@@ -133,7 +133,7 @@ public:
             Save(held, QString("%1_%2_%3.jpg")
                            .arg(Number())
                            .arg(QString::fromLatin1(ResponseControlName(setting.control)))
-                           .arg(value));
+                           .arg(step.set));
             steps.push_back(step);
         }
         return steps;
@@ -150,6 +150,23 @@ public:
     }
 
 private:
+    // A camera with a coarser step than the sweep's rounds a value to its
+    // own: the value read back is the camera's when it is less than the
+    // sweep's spacing away and writing it back is accepted and reads the same
+    // again. Then the step is that value; otherwise what was set and what was read.
+    ResponseStep SetAndRead(const Setting& setting, unsigned value, unsigned spacing) {
+        setting.put(m_camera, value);  // a refused value shows in its read-back
+        const unsigned read = setting.get(m_camera).value_or(0);
+        if (ReadsBackAsSet(value, read)) return {value, read, {}};
+        const unsigned off = value > read ? value - read : read - value;
+        if (off >= spacing) return {value, read, {}};
+        if (setting.put(m_camera, read) >= 0 && setting.get(m_camera) == read) {
+            return {read, read, {}};
+        }
+        setting.put(m_camera, value);
+        return {value, read, {}};
+    }
+
     void Save(const HeldFrame& held, const QString& name) {
         const std::string& folder = m_cycle.Run().folder;
         const std::string path = JoinOutputPath(folder, name.toStdString());
