@@ -15,7 +15,9 @@
 //   QUORVANE_TEST_FAULT=NAME[,NAME...] faults of every simulated camera:
 //                                     old-size-after-switch, repeat-frames,
 //                                     incomplete-frames, stall, dead-after-bitdepth,
-//                                     drop-frames, time-backwards, slow-rate
+//                                     exposure-ignored, wb-swapped, gain-readback-off,
+//                                     no-return, settings-lost, drop-frames,
+//                                     time-backwards, slow-rate
 #pragma once
 
 #include <QString>
