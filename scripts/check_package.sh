@@ -3,10 +3,12 @@
 #   scripts/check_package.sh PACKAGE.deb
 # As that user (made when missing) from a folder of their own, with no display
 # and no input: --version, --list-cameras, a two-cycle open/close run whose
-# captures go to the per-user folder, the manual page, and the bash completion
-# of an option and of a test's name. After apt-get remove nothing of the
+# captures go to the per-user folder, the manual page (man -w, and
+# scripts/check_manual_page.sh), and the bash completion
+# (scripts/check_completion.sh). After apt-get remove nothing of the
 # package is left under /usr. Needs root (or sudo) for apt-get and useradd.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 deb=$(realpath "$1")
 user=quorvane-ci
 sudo_cmd=()
@@ -49,19 +51,15 @@ as_user 'rm -rf "$HOME/.local/share/quorvane"
   fail "the open/close run did not pass with its captures in the per-user folder"
 
 [ "$(as_user 'man -w quorvane')" = /usr/share/man/man1/quorvane.1.gz ] || fail "man -w quorvane"
-warnings=$(as_user 'MANWIDTH=80 man --warnings -l /usr/share/man/man1/quorvane.1.gz 2>&1 >/dev/null')
-[ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
 
-# complete_line <words...>: what Tab offers for the line's last word.
-completion='source /usr/share/bash-completion/completions/quorvane
-  [ "$(complete -p quorvane)" = "complete -F _quorvane quorvane" ] || exit 1
-  complete_line() { COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _quorvane; echo "${COMPREPLY[*]}"; }'
-[ "$(as_user "$completion; complete_line quorvane --r")" = "--run" ] ||
-  fail "quorvane --r does not complete to --run"
-[ "$(as_user "$completion; complete_line quorvane --run o")" = "open-close" ] ||
-  fail "quorvane --run o does not complete to open-close"
-[ "$(as_user "$completion; complete_line quorvane --run open-close --camera nimbrel-h")" = \
-  "nimbrel-hd1080-0002" ] || fail "--camera does not complete to a listed camera's id"
+# The checks of the manual page and the completion that the test suite runs on
+# the build, run here by the user on what is installed.
+checks=$(mktemp -d)
+trap 'rm -rf "$checks"' EXIT
+cp "$root/scripts/check_manual_page.sh" "$root/scripts/check_completion.sh" "$checks"
+chmod -R a+rX "$checks"
+as_user "bash $checks/check_manual_page.sh /usr/share/man/man1/quorvane.1.gz quorvane"
+as_user "bash $checks/check_completion.sh /usr/share/bash-completion/completions/quorvane"
 
 "${apt[@]}" remove quorvane </dev/null >/dev/null
 left=()

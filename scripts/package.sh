@@ -33,5 +33,5 @@ if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
   chmod o+r "$deb"
   lintian_user=(runuser -u nobody --)
 fi
-"${lintian_user[@]}" lintian --fail-on error --no-tag-display-limit "$deb" >&2
+"${lintian_user[@]}" lintian --fail-on error --tag-display-limit 0 "$deb" >&2
 echo "$deb"
