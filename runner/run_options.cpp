@@ -206,7 +206,8 @@ QString RunUsage() {
                "Exit status: 0 every cycle ran and the test reported nothing wrong; 1 the run "
                "failed,\n"
                "was stopped (SIGINT, SIGTERM) or the camera could not be used; 2 a usage error;\n"
-               "3 the run could test nothing (a still test on a camera without still sizes).\n"
+               "3 the run could test nothing (the camera lacks what the test needs: still sizes,\n"
+               "or the controls the response test moves).\n"
                "Without --run the program shows its main window.\n")
         .arg(tests, TestsTaking(InputRole::kTimes));
 }
