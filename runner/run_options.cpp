@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "platform/paths.h"
@@ -172,6 +173,7 @@ QString RunUsage() {
     return QStringLiteral(
                "Usage: quorvane [--cameras SOURCES] --run TEST [--times N] [--interval N]\n"
                "                [--camera CAMERA] [--report FILE] [--output DIR]\n"
+               "       quorvane [--cameras SOURCES] --list-cameras [--json]\n"
                "       quorvane [--cameras SOURCES]\n"
                "       quorvane --help | --version\n"
                "Runs one test of the Test sheet on a camera, unattended, and exits.\n"
@@ -197,10 +199,22 @@ QString RunUsage() {
                "                   Vision camera at this host name or IPv4 address, no "
                "broadcast;\n"
                "                   one gige: a camera); default sim\n"
+               "  --list-cameras   print the cameras listed, one a line (position, name, id,\n"
+               "                   source, live sizes, still sizes), without opening any;\n"
+               "                   --json prints them as JSON\n"
                "  --version        print the program's version\n"
                "Exit status: 0 every cycle ran and the test reported nothing wrong; 1 the run "
                "failed,\n"
-               "was stopped (SIGINT, SIGTERM) or the camera could not be used; 2 a usage error.\n"
+               "was stopped (SIGINT, SIGTERM) or the camera could not be used; 2 a usage error;\n"
+               "3 the run could test nothing (the camera lacks what the test needs: still sizes,\n"
+               "or the controls the response test moves).\n"
                "Without --run the program shows its main window.\n")
         .arg(tests, TestsTaking(InputRole::kTimes));
+}
+
+int PrintUsageError(const QString& error) {
+    const QString text = QStringLiteral("quorvane: ") + error + QLatin1Char('\n') + RunUsage();
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    return 2;
 }

@@ -124,8 +124,11 @@ QString ApplyTestBenchEnvironment() {
         nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
         nimbrel::sim::Plug(SmallBenchCamera(u"Bench Cam A", u"bench-cam-a", true));
         nimbrel::sim::Plug(SmallBenchCamera(u"Bench Cam B", u"bench-cam-b", true));
+    } else if (bench == "empty") {
+        nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
     } else if (!bench.isEmpty()) {
-        error = QStringLiteral("QUORVANE_TEST_BENCH knows only \"small\" and \"small-block-ids\"");
+        error = QStringLiteral(
+            "QUORVANE_TEST_BENCH knows only \"small\", \"small-block-ids\" and \"empty\"");
     } else {
         ids[0] = nimbrel::ColourFiveMegapixelModel().id;
         ids[1] = nimbrel::FullHdModel().id;
