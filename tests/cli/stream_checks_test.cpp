@@ -39,6 +39,8 @@ constexpr const char* kBackwardsLine =
 constexpr const char* kSlowLine =
     R"(The camera delivered 4\.0 frames a second, 20% under its 5\.0\.)";
 
+// An open/close cycle gives each sequence few frames, and only a fault
+// within a sequence shows: those rows run more cycles.
 TEST_P(StreamFaultRuns, TheBoxSaysWhatTheStreamDidAndTheRunFails) {
     const StreamFaultCase& c = GetParam();
     quorvane.SetEnvironment("QUORVANE_TEST_FAULT", c.fault);
@@ -88,7 +90,7 @@ TEST_P(StreamFaultRuns, TheBoxSaysWhatTheStreamDidAndTheRunFails) {
 INSTANTIATE_TEST_SUITE_P(Cli, StreamFaultRuns,
                          ::testing::Values(StreamFaultCase{"DropFramesOpenClose",
                                                            "drop-frames",
-                                                           {"--run", "open-close", "--times", "10"},
+                                                           {"--run", "open-close", "--times", "16"},
                                                            kDroppedLine,
                                                            Figure::kDropped},
                                            StreamFaultCase{"DropFramesResolution",
@@ -108,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, StreamFaultRuns,
                                                            Figure::kDropped},
                                            StreamFaultCase{"TimeBackwardsOpenClose",
                                                            "time-backwards",
-                                                           {"--run", "open-close", "--times", "6"},
+                                                           {"--run", "open-close", "--times", "20"},
                                                            kBackwardsLine,
                                                            Figure::kBackwards},
                                            StreamFaultCase{"TimeBackwardsResolution",
