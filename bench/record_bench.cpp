@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_ratio.h"
+#include "bench/long_run_record.h"
 #include "bench/taking_turns.h"
 #include "camtests/test_registry.h"
 #include "capture/image_writer.h"
@@ -57,40 +58,15 @@ Frame MakePicture() {
     return frame;
 }
 
-// The record of a 10,000-cycle open/close run: four phases a cycle with some
-// spread, every 500th cycle failed, a capture a cycle and a full contact sheet.
+// The record of a 10,000-cycle open/close run with a capture a cycle and a
+// full contact sheet.
 RunRecord MakeLongRecord(const Frame& frame, const QString& folder) {
-    RunRecord record;
-    record.options.test =
-        QString::fromLatin1(FindRegisteredTest(QStringLiteral("open-close"))->name);
-    record.options.times = kCycles;
-    record.cameraName = QStringLiteral("Nimbrel C5M");
-    record.cameraId = QStringLiteral("nimbrel-c5m-0001");
-    record.started = QDateTime::currentDateTime();
-    record.ended = record.started.addSecs(kCycles * 2);
-    record.cyclesAsked = kCycles;
+    RunRecord record = bench::LongOpenCloseRecord(kCycles);
     record.folder = folder;
-    record.completionText = QStringLiteral("Open/close test completed.");
-    std::mt19937 rng(3);
-    std::uniform_int_distribution<int> spread(0, 40);
-    std::uint64_t now = 1000;
     const Thumbnail thumbnail = MakeThumbnail(frame.bytes.data(), frame.header);
     for (int n = 1; n <= kCycles; ++n) {
-        CycleRecord cycle;
-        cycle.number = n;
-        cycle.timing.startMs = now;
-        cycle.timing.Add(Phase::kClose, now, now + 20 + spread(rng));
-        cycle.timing.Add(Phase::kOpen, now, now + 300 + spread(rng));
-        cycle.timing.Add(Phase::kFirstFrame, now, now + 60 + spread(rng));
-        cycle.timing.Add(Phase::kCapture, now, now + 90 + spread(rng));
-        now += 1600 + static_cast<std::uint64_t>(spread(rng));
-        cycle.timing.endMs = now;
-        cycle.durationMs = cycle.timing.DurationMs();
-        const bool failed = n % 500 == 0;
-        if (failed) cycle.trouble = QStringLiteral("black frame");
-        record.cycles.push_back(cycle);
-        LoggedCapture capture{std::to_string(n - 1) + "_2592x1944_20261217_201855_363.jpg", n, {}};
-        if (failed) capture.problems.push_back("black frame");
+        LoggedCapture capture{bench::LongRunCaptureName(n), n, {}};
+        if (bench::LongRunCycleFailed(n)) capture.problems.push_back("black frame");
         record.logged.push_back(capture);
         record.files << QString::fromStdString(capture.file);
     }

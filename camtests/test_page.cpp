@@ -1,11 +1,13 @@
 #include "camtests/test_page.h"
 
 #include <QDir>
+#include <QUuid>
 #include <stdexcept>
 #include <system_error>
 
 #include "camera/camera_globals.h"
 #include "camtests/completion_text.h"
+#include "camtests/stored_records.h"
 #include "camtests/stream_lines.h"
 #include "camtests/test_folder.h"
 #include "camtests/test_registry.h"
@@ -153,6 +155,13 @@ void CTestPage::OnBnClickedStart() {
 
 void CTestPage::StartRun() {
     if (m_hThread || !InputsAllowStart()) return;
+    // A limits file with a mistake is said at once, and no run starts.
+    const LimitsFile limits = LimitsForNextRun();
+    if (!limits.error.isEmpty()) {
+        AfxMessageBox(limits.error, MB_OK);
+        return;
+    }
+    m_limitRules = limits.rules;
     std::string folder;
     if (m_data.folderName) {
         try {
@@ -264,9 +273,24 @@ void CTestPage::EndRun() {
     JoinWorker();
     LeaveActiveRuns(&m_run.checks);
     EnableCloseItem(true);
+    // Judged before the box is made: a measure outside its limits is one of its lines.
+    // The record's captures and stream figures are noted when it is finished;
+    // the judging reads them from a copy noted now.
+    if (m_pRecord) {
+        RunRecord noted = *m_pRecord;
+        NoteCaptureChecks(m_run.checks, noted);
+        m_runLimits = JudgeRecordLimits(noted, m_limitRules);
+    } else {
+        m_runLimits = {};
+    }
+    if (m_pRecord) m_pRecord->measurements = m_runLimits.judged;
     const QString boxText = CompletionBoxText();
     FinishRecord(boxText);
-    AfxMessageBox(boxText, MB_OK);
+    // Storing the run happens as its record is finished: what it has to say
+    // comes under the box's other lines.
+    QStringList shown{boxText};
+    shown += m_storingNotes;
+    AfxMessageBox(shown.join(QLatin1Char('\n')), MB_OK);
     ShowIdle();
     if (m_data.hooks.afterBox) m_data.hooks.afterBox(m_run);
     if (m_pObserver) m_pObserver->OnRunOver(*this);
@@ -281,12 +305,16 @@ QString CTestPage::CompletionBoxText() const {
     lines << PerUserFolderLine(m_run.folder);
     lines += CaptureCheckLines(m_run.checks);
     lines += StreamCheckLines(m_run.checks.Stream().Figures());
+    lines += m_runLimits.breaches;
     if (m_data.hooks.notes) lines += m_data.hooks.notes(m_run);
+    lines += m_runLimits.marginal;
     return CompletionText(QString::fromUtf8(m_data.completionText), lines);
 }
 
 void CTestPage::BeginRecord() {
     m_pRecord = std::make_unique<RunRecord>();
+    m_storingNotes.clear();
+    m_runLimits = {};
     RunRecord& record = *m_pRecord;
     if (const RegisteredTest* test = RegisteredTestOf(m_data))
         record.options.test = QString::fromLatin1(test->name);
@@ -297,6 +325,7 @@ void CTestPage::BeginRecord() {
     const OpenCameraNames camera = NamesOfOpenCamera();
     record.cameraName = camera.name;
     record.cameraId = camera.id;
+    record.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     record.started = QDateTime::currentDateTime();
     record.cyclesAsked = m_run.count;
     record.folder = QString::fromStdString(m_run.folder);
@@ -338,6 +367,8 @@ void CTestPage::FinishRecord(const QString& boxText) {
     NoteCaptureChecks(m_run.checks, record);
     record.files = CaptureFilesIn(record.folder);
     if (m_pObserver) m_pObserver->AmendRecord(*this, record);
+    m_storingNotes = StoreFinishedRecord(record);
+    record.notes += m_storingNotes;
     if (record.folder.isEmpty()) return;
     const QDir folder(record.folder);
     for (const QString& name : RunRecordFileNames()) {
@@ -348,6 +379,8 @@ void CTestPage::FinishRecord(const QString& boxText) {
 QStringList CTestPage::NoteLines() const {
     QStringList notes{PerUserFolderLine(m_run.folder)};
     if (m_data.hooks.notes) notes += m_data.hooks.notes(m_run);
+    notes += m_runLimits.marginal;
+    notes += m_storingNotes;
     notes.removeAll(QString());
     return notes;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "camtests/stored_records.h"
 #include "camtests/test_run.h"
 #include "capture/failed_captures.h"
 #include "platform/message_map.h"
@@ -173,6 +174,9 @@ private:
     TestRun m_run;
     bool m_bFocusStartWhenEnabled = false;  // a Stop took the focus from Start
     TestRunObserver* m_pObserver = nullptr;
+    QStringList m_storingNotes;  // of the last run: what storing it in the results database says
+    std::vector<LimitRule> m_limitRules;  // the limits in force when the run started
+    RecordLimits m_runLimits;             // the last run's measures judged by them
     std::unique_ptr<RunRecord> m_pRecord;
     std::unique_ptr<CaptureLog> m_pCaptureLog;  // while the run records its captures
 };

@@ -41,7 +41,10 @@ ProgramCommandLine ParseProgramCommandLine(const QStringList& arguments) {
     const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption listCameras(QStringLiteral("list-cameras"));
     const QCommandLineOption json(QStringLiteral("json"));
-    parser.addOptions({cameras, help, version, listCameras, json});
+    const QCommandLineOption results(QStringLiteral("results"), QString(), QStringLiteral("WHERE"));
+    const QCommandLineOption station(QStringLiteral("station"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption limits(QStringLiteral("limits"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({cameras, help, version, listCameras, json, results, station, limits});
     const RunOptionNames runOptions = AddRunOptions(parser);
 
     if (!parser.parse(arguments)) {
@@ -62,6 +65,9 @@ ProgramCommandLine ParseProgramCommandLine(const QStringList& arguments) {
     const QString sources = parser.isSet(cameras) ? parser.value(cameras) : QStringLiteral("sim");
     ProgramCommandLine line;
     line.camerasText = sources;
+    line.results = parser.value(results);
+    line.station = parser.value(station);
+    line.limits = parser.value(limits);
     line.cameras = nimbrel::ParseCameraSources(sources.toStdString());
     if (!line.cameras) {
         return Mistake(QString("unknown camera source in --cameras \"%1\" (the sources: sim, "
@@ -92,4 +98,8 @@ ProgramCommandLine ParseProgramCommandLine(const QStringList& arguments) {
 
 QString ProgramVersionLine() {
     return QStringLiteral("quorvane ") + QLatin1String(kProgramVersion);
+}
+
+QString ProgramVersion() {
+    return QLatin1String(kProgramVersion);
 }

@@ -19,7 +19,10 @@ struct ProgramCommandLine {
     QString camerasText;
     RunOptions run;       // kRun
     bool asJson = false;  // kListCameras
-    QString error;        // kUsageError: one line naming the mistake
+    QString results;  // --results as given; empty: the environment, the configuration, the default
+    QString station;  // --station as given
+    QString limits;   // --limits as given
+    QString error;    // kUsageError: one line naming the mistake
 };
 
 // Reads the arguments, the program's name first. An unknown option or a
@@ -28,3 +31,5 @@ ProgramCommandLine ParseProgramCommandLine(const QStringList& arguments);
 
 // "quorvane <version>", for --version.
 QString ProgramVersionLine();
+// "<version>".
+QString ProgramVersion();

@@ -1,8 +1,12 @@
 #include <QApplication>
+#include <QSysInfo>
 #include <cstdio>
 
 #include "app/quorvane_app.h"
 #include "program/command_line.h"
+#include "program/results_command.h"
+#include "results/bench_results.h"
+#include "results/limits.h"
 #include "runner/camera_list.h"
 #include "runner/run_command.h"
 #include "runner/run_options.h"
@@ -14,12 +18,36 @@ void Print(std::FILE* to, const QString& text) {
     std::fflush(to);
 }
 
+// Where this program's runs are stored and the limits they are judged by; a
+// line naming the mistake when the place given cannot be used (a password in
+// it, an unknown kind) or, for an unattended run, the limits file is unsound.
+QString UseResultsOf(const ProgramCommandLine& line) {
+    const ResultsLocationChoice where = ChooseResultsLocation(line.results);
+    if (!where.error.isEmpty()) return where.error;
+    const QString limits = ChooseLimitsFile(line.limits);
+    // The window reads the file at each Start, and says there what is wrong.
+    if (line.kind == ProgramCommandLine::Kind::kRun && !limits.isEmpty()) {
+        if (const LimitsFile file = ReadLimitsFile(limits); !file.error.isEmpty())
+            return file.error;
+    }
+    BenchResults bench;
+    bench.location = where.location;
+    bench.station = ChooseStation(line.station);
+    bench.host = QSysInfo::machineHostName();
+    bench.programVersion = ProgramVersion();
+    bench.limitsPath = limits;
+    UseBenchResults(bench);
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Read before the application starts, so that --help needs no display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (arguments.size() > 1 && arguments[1] == QLatin1String("results"))
+        return ResultsCommand(argc, argv, arguments.mid(2));
     const ProgramCommandLine line = ParseProgramCommandLine(arguments);
     switch (line.kind) {
         case ProgramCommandLine::Kind::kUsageError:
@@ -34,10 +62,13 @@ int main(int argc, char** argv) {
             nimbrel::UseCameraSources(*line.cameras);
             return ListCamerasCommand(line.camerasText, line.asJson);
         case ProgramCommandLine::Kind::kRun:
-            nimbrel::UseCameraSources(*line.cameras);
-            return RunCommand(argc, argv, line.run);
         case ProgramCommandLine::Kind::kWindow:
             break;
+    }
+    if (const QString error = UseResultsOf(line); !error.isEmpty()) return PrintUsageError(error);
+    if (line.kind == ProgramCommandLine::Kind::kRun) {
+        nimbrel::UseCameraSources(*line.cameras);
+        return RunCommand(argc, argv, line.run);
     }
     nimbrel::UseCameraSources(*line.cameras);
     QApplication application(argc, argv);

@@ -13,6 +13,7 @@
 #include "capture/capture_checks.h"
 #include "capture/capture_log.h"
 #include "records/cycle_timing.h"
+#include "records/measurement.h"
 
 // What the run was given: the test by the name a command line gives it and
 // the numbers typed; for a run from the command line, also its camera,
@@ -60,6 +61,7 @@ struct PhaseSummary {
 };
 
 struct RunRecord {
+    QString runId;  // a UUID made at the run's start: the run's name in the results database
     RecordedOptions options;
     QString cameraName;
     QString cameraId;
@@ -83,6 +85,7 @@ struct RunRecord {
     double frameRate = 0;       // live frames a second while the run lasted
     StreamFigures stream;       // the live stream followed on the camera's numbers and time
     QStringList testVariables;  // QUORVANE_TEST_* in force, as NAME=value
+    std::vector<Measurement> measurements;  // those judged against the engineer's limits
 
     int CyclesDone() const { return static_cast<int>(cycles.size()); }
     // Every reason the run did not pass, one line each; empty when it passed.

@@ -80,6 +80,24 @@ QJsonArray CaptureArray(const std::vector<CaptureRecord>& captures) {
     return array;
 }
 
+QJsonValue OptionalDouble(const std::optional<double>& value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonArray MeasurementArray(const std::vector<Measurement>& measurements) {
+    QJsonArray array;
+    for (const Measurement& m : measurements) {
+        array.append(QJsonObject{{"measure", m.measure},
+                                 {"value", m.value},
+                                 {"unit", m.unit},
+                                 {"min", OptionalDouble(m.min)},
+                                 {"max", OptionalDouble(m.max)},
+                                 {"marginal", OptionalDouble(m.marginal)},
+                                 {"outcome", m.outcome}});
+    }
+    return array;
+}
+
 }  // namespace
 
 QByteArray JsonReport(const RunRecord& record) {
@@ -99,6 +117,7 @@ QByteArray JsonReport(const RunRecord& record) {
     }
     const RecordedOptions& options = record.options;
     QJsonObject report{
+        {"runId", record.runId},
         {"program", QJsonObject{{"name", "quorvane"}, {"version", kProgramVersion}}},
         {"test", options.test},
         {"camera", QJsonObject{{"name", record.cameraName}, {"id", record.cameraId}}},
@@ -131,6 +150,7 @@ QByteArray JsonReport(const RunRecord& record) {
     stream.insert("frameRate", record.frameRate);
     report.insert("stream", stream);
     report.insert("testVariables", QJsonArray::fromStringList(record.testVariables));
+    report.insert("measurements", MeasurementArray(record.measurements));
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 

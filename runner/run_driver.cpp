@@ -126,6 +126,8 @@ void RunDriver::OnCycleCounted(const CTestPage& page, const CycleOutcome&) {
 }
 
 void RunDriver::AmendRecord(const CTestPage&, RunRecord& record) {
+    m_record.runId = record.runId;
+    m_record.measurements = record.measurements;
     record.options = m_record.options;
     record.cameraName = m_record.cameraName;
     record.cameraId = m_record.cameraId;

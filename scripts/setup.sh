@@ -14,6 +14,9 @@ packages=(
   xvfb xauth x11-utils valgrind
   imagemagick
   chromium-headless-shell  # the browser the test of a run's HTML record loads it in
+  libqt6sql6-sqlite libqt6sql6-psql  # the results database's Qt SQL drivers
+  postgresql  # initdb and pg_ctl: the tests start a server of their own
+  libtomlplusplus-dev  # the limits file
   lintian desktop-file-utils  # check the Debian package and its menu entry
 )
 

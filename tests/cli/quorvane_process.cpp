@@ -45,6 +45,10 @@ QProcessEnvironment ChildEnvironment() {
 
 QuorvaneProcess::QuorvaneProcess() : m_dir(MakeRunDir()), m_env(ChildEnvironment()) {
     if (!m_dir.isValid()) return;
+    // Its results database, outbox and configuration are its own (a test may
+    // point them elsewhere).
+    m_env.insert("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")));
+    m_env.insert("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")));
     // A link, not a copy, where the file system allows: the program finds its
     // folder through /proc/self/exe, which names the path it was started by.
     m_program = m_dir.filePath(QStringLiteral("quorvane"));

@@ -1,0 +1,42 @@
+#include "camtests/stored_records.h"
+
+#include <QJsonDocument>
+
+#include "records/run_record.h"
+#include "records/run_report.h"
+#include "results/run_storing.h"
+
+namespace {
+
+// The store and the limits read the same document as run.json, so that a
+// run's folder imported later is the same run with the same measures.
+QJsonObject DocumentOf(const RunRecord& record) {
+    return QJsonDocument::fromJson(JsonReport(record)).object();
+}
+
+}  // namespace
+
+LimitsFile LimitsForNextRun() {
+    const QString path = CurrentBenchResults().limitsPath;
+    return path.isEmpty() ? LimitsFile{} : ReadLimitsFile(path);
+}
+
+RecordLimits JudgeRecordLimits(const RunRecord& record, const std::vector<LimitRule>& rules) {
+    if (rules.empty()) return {};
+    RunDocumentRead read = ReadRunDocument(DocumentOf(record), QString());
+    if (!read.run) return {};  // a record always reads; nothing to judge otherwise
+    StoredRun& run = *read.run;
+    const std::vector<JudgedMeasure> judged = JudgeMeasurements(
+        run.measurements, rules, record.options.test, record.cameraName, record.cameraId);
+    RecordLimits limits;
+    for (const JudgedMeasure& j : judged) limits.judged.push_back(j.measurement);
+    limits.breaches = LimitBreachLines(judged);
+    limits.marginal = LimitMarginalLines(judged);
+    return limits;
+}
+
+QStringList StoreFinishedRecord(const RunRecord& record) {
+    const BenchResults bench = CurrentBenchResults();
+    if (bench.location.kind == ResultsLocation::Kind::kNone) return {};
+    return RunStoringNotes(StoreFinishedRun(bench, DocumentOf(record), record.folder));
+}

@@ -1,0 +1,374 @@
+#include "program/results_command.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "results/history_report.h"
+#include "results/outbox.h"
+#include "results/results_location.h"
+#include "results/results_store.h"
+#include "results/run_storing.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kStoreTrouble = 1;
+constexpr int kUsageStatus = 2;
+
+void Out(const QString& text) {
+    std::fputs(text.toUtf8().constData(), stdout);
+}
+
+void Err(const QString& line) {
+    std::fprintf(stderr, "quorvane: %s\n", line.toUtf8().constData());
+}
+
+int Usage(const QString& error) {
+    Err(error);
+    std::fputs(ResultsUsage().toUtf8().constData(), stderr);
+    return kUsageStatus;
+}
+
+// "2026-12-18" or "2026-12-18T09:00" (local time) as the stored UTC text.
+QString SinceAsStored(const QString& text, bool* ok) {
+    QDateTime time = QDateTime::fromString(text, Qt::ISODate);
+    if (!time.isValid()) time = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+    *ok = time.isValid();
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+QString Number(double value) {
+    return QString::number(value, 'g', 10);
+}
+
+QString LimitsText(const std::optional<double>& min, const std::optional<double>& max) {
+    if (!min && !max) return QStringLiteral("-");
+    return QString("%1..%2").arg(min ? Number(*min) : QString(), max ? Number(*max) : QString());
+}
+
+// Columns padded to their widest cell.
+void PrintTable(const QStringList& header, const std::vector<QStringList>& rows) {
+    std::vector<qsizetype> widths;
+    for (const QString& cell : header) widths.push_back(cell.size());
+    for (const QStringList& row : rows)
+        for (qsizetype i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+    auto line = [&widths](const QStringList& cells) {
+        QStringList padded;
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            padded << (i + 1 < cells.size() ? cells[i].leftJustified(widths[i]) : cells[i]);
+        Out(padded.join(QStringLiteral("  ")) + QLatin1Char('\n'));
+    };
+    line(header);
+    for (const QStringList& row : rows) line(row);
+}
+
+struct Parsed {
+    QCommandLineParser parser;
+    QCommandLineOption results{QStringLiteral("results"), QString(), QStringLiteral("WHERE")};
+    QCommandLineOption json{QStringLiteral("json")};
+    QCommandLineOption camera{QStringLiteral("camera"), QString(), QStringLiteral("CAMERA")};
+    QCommandLineOption test{QStringLiteral("test"), QString(), QStringLiteral("TEST")};
+    QCommandLineOption station{QStringLiteral("station"), QString(), QStringLiteral("NAME")};
+    QCommandLineOption since{QStringLiteral("since"), QString(), QStringLiteral("WHEN")};
+    QCommandLineOption outcome{QStringLiteral("outcome"), QString(), QStringLiteral("OUTCOME")};
+    QCommandLineOption measure{QStringLiteral("measure"), QString(), QStringLiteral("MEASURE")};
+    QCommandLineOption html{QStringLiteral("html"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")}};
+    RunFilter filter;
+};
+
+int List(ResultsStore& store, const Parsed& p) {
+    const std::vector<RunRow> rows = store.List(p.filter);
+    if (store.Problem().Failed()) {
+        Err(StoreProblemLine(store.Problem()));
+        return kStoreTrouble;
+    }
+    if (p.parser.isSet(p.json)) {
+        QJsonArray array;
+        for (const RunRow& r : rows) {
+            array.append(
+                QJsonObject{{"runId", r.runId},
+                            {"started", r.started},
+                            {"station", r.station},
+                            {"test", r.test},
+                            {"camera", QJsonObject{{"model", r.cameraModel}, {"id", r.cameraId}}},
+                            {"outcome", r.outcome},
+                            {"cyclesDone", r.cyclesDone},
+                            {"cyclesAsked", r.cyclesAsked}});
+        }
+        Out(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)));
+        return kDone;
+    }
+    std::vector<QStringList> cells;
+    for (const RunRow& r : rows) {
+        cells.push_back({r.started, r.station, r.test, r.cameraModel, r.cameraId, r.outcome,
+                         QString("%1/%2").arg(r.cyclesDone).arg(r.cyclesAsked), r.runId});
+    }
+    PrintTable({"started (UTC)", "station", "test", "camera", "id", "outcome", "cycles", "run"},
+               cells);
+    return kDone;
+}
+
+int Show(ResultsStore& store, const Parsed& p, const QString& runId) {
+    const std::optional<StoredRun> run = store.Show(runId);
+    if (!run) {
+        if (store.Problem().Failed()) {
+            Err(StoreProblemLine(store.Problem()));
+            return kStoreTrouble;
+        }
+        Err(QString("no stored run is named \"%1\"").arg(runId));
+        return kStoreTrouble;
+    }
+    const std::pair<const char*, QString> fields[] = {
+        {"run", run->runId},
+        {"test", run->test},
+        {"outcome", run->outcome},
+        {"ending", run->ending},
+        {"camera", run->cameraModel},
+        {"camera id", run->cameraId},
+        {"serial", run->cameraSerial},
+        {"firmware", run->cameraFirmware},
+        {"station", run->station},
+        {"host", run->host},
+        {"program", run->programVersion},
+        {"started", run->started},
+        {"ended", run->ended},
+        {"cycles", QString("%1 of %2").arg(run->cyclesDone).arg(run->cyclesAsked)},
+        {"options", run->options},
+        {"frame rate", Number(run->stream.frameRate)},
+    };
+    if (p.parser.isSet(p.json)) {
+        QJsonObject object;
+        for (const auto& [name, value] : fields) object.insert(QLatin1String(name), value);
+        QJsonArray measurements;
+        for (const StoredMeasurement& m : run->measurements) {
+            measurements.append(QJsonObject{{"measure", m.measure},
+                                            {"value", m.value},
+                                            {"unit", m.unit},
+                                            {"outcome", m.outcome}});
+        }
+        object.insert("measurements", measurements);
+        object.insert("failures", run->failures);
+        object.insert("notes", run->notes);
+        Out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
+        return kDone;
+    }
+    for (const auto& [name, value] : fields) {
+        if (!value.isEmpty()) Out(QString("%1: %2\n").arg(QLatin1String(name), value));
+    }
+    for (const QString& line : run->failures.split('\n', Qt::SkipEmptyParts))
+        Out(QStringLiteral("failure: ") + line + QLatin1Char('\n'));
+    for (const QString& line : run->notes.split('\n', Qt::SkipEmptyParts))
+        Out(QStringLiteral("note: ") + line + QLatin1Char('\n'));
+    int failedCycles = 0;
+    for (const StoredCycle& cycle : run->cycles) failedCycles += cycle.passed ? 0 : 1;
+    Out(QString("cycles failed: %1 of %2\n").arg(failedCycles).arg(run->cycles.size()));
+    std::vector<QStringList> cells;
+    for (const StoredMeasurement& m : run->measurements) {
+        cells.push_back({m.measure, Number(m.value), m.unit, LimitsText(m.min, m.max),
+                         m.outcome.isEmpty() ? QStringLiteral("-") : m.outcome});
+    }
+    PrintTable({"measure", "value", "unit", "limits", "outcome"}, cells);
+    return kDone;
+}
+
+int Trend(ResultsStore& store, const Parsed& p) {
+    const QString measure = p.parser.value(p.measure);
+    if (p.filter.test.isEmpty() || measure.isEmpty())
+        return Usage(QStringLiteral("results trend needs --test and --measure"));
+    const std::vector<TrendPoint> points = store.Trend(p.filter, measure);
+    if (store.Problem().Failed()) {
+        Err(StoreProblemLine(store.Problem()));
+        return kStoreTrouble;
+    }
+    if (p.parser.isSet(p.json)) {
+        QJsonArray array;
+        for (const TrendPoint& point : points) {
+            QJsonObject object{{"runId", point.runId},        {"started", point.started},
+                               {"camera", point.cameraModel}, {"station", point.station},
+                               {"value", point.value},        {"outcome", point.outcome}};
+            if (point.min) object.insert("min", *point.min);
+            if (point.max) object.insert("max", *point.max);
+            array.append(object);
+        }
+        Out(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)));
+        return kDone;
+    }
+    std::vector<QStringList> cells;
+    for (const TrendPoint& point : points) {
+        cells.push_back({point.started, point.cameraModel, Number(point.value),
+                         LimitsText(point.min, point.max),
+                         point.outcome.isEmpty() ? QStringLiteral("-") : point.outcome,
+                         point.runId});
+    }
+    PrintTable({"started (UTC)", "camera", measure, "limits", "outcome", "run"}, cells);
+    return kDone;
+}
+
+// The run records under each folder: its own run.json, or those of the run
+// folders in it.
+QStringList RunDocumentsUnder(const QString& folder) {
+    const QDir dir(folder);
+    if (dir.exists(QStringLiteral("run.json"))) return {dir.filePath(QStringLiteral("run.json"))};
+    QStringList found;
+    QDirIterator it(folder, {QStringLiteral("run.json")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) found << it.next();
+    found.sort();
+    return found;
+}
+
+int Import(ResultsStore& store, const QStringList& folders) {
+    if (folders.isEmpty()) return Usage(QStringLiteral("results import needs a run folder"));
+    int stored = 0, already = 0, failed = 0;
+    for (const QString& folder : folders) {
+        const QStringList documents = RunDocumentsUnder(folder);
+        if (documents.isEmpty()) {
+            Err(QString("%1 holds no run.json").arg(folder));
+            ++failed;
+        }
+        for (const QString& path : documents) {
+            const RunDocumentRead read = ReadRunDocumentFile(path);
+            if (!read.run) {
+                Err(read.error);
+                ++failed;
+                continue;
+            }
+            switch (store.Store(*read.run)) {
+                case ResultsStore::Stored::kNew:
+                    ++stored;
+                    break;
+                case ResultsStore::Stored::kAlready:
+                    ++already;
+                    break;
+                case ResultsStore::Stored::kFailed:
+                    Err(StoreProblemLine(store.Problem()));
+                    return kStoreTrouble;
+            }
+        }
+    }
+    Out(QString("imported %1 runs; %2 were stored already; %3 could not be read\n")
+            .arg(stored)
+            .arg(already)
+            .arg(failed));
+    return failed == 0 ? kDone : kStoreTrouble;
+}
+
+int Report(ResultsStore& store, const Parsed& p) {
+    const QString path = p.parser.value(p.html);
+    if (path.isEmpty()) return Usage(QStringLiteral("results report needs --html FILE"));
+    QString error;
+    const QByteArray html = HistoryReportHtml(store, p.filter, &error);
+    if (html.isEmpty()) {
+        Err(error);
+        return kStoreTrouble;
+    }
+    // Whole or not at all: a page cut short would mislead.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(html) != html.size() || !file.commit()) {
+        Err(QString("the page %1 could not be written: %2").arg(path, file.errorString()));
+        return kStoreTrouble;
+    }
+    return kDone;
+}
+
+int Sync(ResultsStore& store) {
+    const SyncReport report = SendWaitingRuns(store, Outbox());
+    Out(QString("sent %1 runs; %2 were stored already; %3 still waiting\n")
+            .arg(report.sent)
+            .arg(report.already)
+            .arg(report.waiting));
+    if (report.problem.Failed()) {
+        Err(StoreProblemLine(report.problem));
+        return kStoreTrouble;
+    }
+    return kDone;
+}
+
+}  // namespace
+
+QString ResultsUsage() {
+    return QStringLiteral(
+        "Usage: quorvane results list [FILTERS] [--json]\n"
+        "       quorvane results show RUN [--json]\n"
+        "       quorvane results trend --test TEST --measure MEASURE [--camera CAMERA] [--json]\n"
+        "       quorvane results import DIR...\n"
+        "       quorvane results sync\n"
+        "       quorvane results report --html FILE [FILTERS]\n"
+        "The history of the runs in the results database (--results WHERE, else\n"
+        "QUORVANE_RESULTS, else results= in quorvane.conf, else\n"
+        "~/.local/share/quorvane/results.sqlite).\n"
+        "  FILTERS          --camera MODEL_OR_ID --test TEST --station NAME\n"
+        "                   --since DATE[THH:MM] --outcome passed|failed|stopped|not tested\n"
+        "  RUN              a run id, or its first characters\n"
+        "  MEASURE          phase.NAME.median|p95|max, stream.frame_rate, stream.dropped,\n"
+        "                   stream.jitter_ms, checks.size|repeat|complete\n"
+        "  import DIR...    stores the runs of existing run folders by their run.json;\n"
+        "                   a run stored already is not stored again\n"
+        "  sync             sends the runs waiting in the outbox\n"
+        "  report           one self-contained page: yield per test per day, the cameras,\n"
+        "                   a trend chart per measure with its limits, failures by kind,\n"
+        "                   the stations side by side\n"
+        "Exit status: 0 done; 1 the database could not serve; 2 a usage error.\n");
+}
+
+int ResultsCommand(int argc, char** argv, const QStringList& arguments) {
+    QCoreApplication application(argc, argv);
+    Parsed p;
+    p.parser.addOptions({p.results, p.json, p.camera, p.test, p.station, p.since, p.outcome,
+                         p.measure, p.html, p.help});
+    if (!p.parser.parse(QStringList{QStringLiteral("quorvane")} + arguments))
+        return Usage(p.parser.errorText());
+    if (p.parser.isSet(p.help)) {
+        Out(ResultsUsage());
+        return kDone;
+    }
+    QStringList positional = p.parser.positionalArguments();
+    if (positional.isEmpty()) return Usage(QStringLiteral("results needs a command"));
+    const QString command = positional.takeFirst();
+    p.filter.camera = p.parser.value(p.camera);
+    p.filter.test = p.parser.value(p.test);
+    p.filter.station = p.parser.value(p.station);
+    p.filter.outcome = p.parser.value(p.outcome);
+    if (p.parser.isSet(p.since)) {
+        bool ok = false;
+        p.filter.since = SinceAsStored(p.parser.value(p.since), &ok);
+        if (!ok) return Usage(QString("--since \"%1\" is not a date").arg(p.parser.value(p.since)));
+    }
+    const std::map<QString, std::pair<int, int>> arity{{"list", {0, 0}},  {"show", {1, 1}},
+                                                       {"trend", {0, 0}}, {"import", {1, 1 << 20}},
+                                                       {"sync", {0, 0}},  {"report", {0, 0}}};
+    const auto known = arity.find(command);
+    if (known == arity.end()) return Usage(QString("unknown results command \"%1\"").arg(command));
+    if (positional.size() < known->second.first || positional.size() > known->second.second)
+        return Usage(QString("results %1 takes %2")
+                         .arg(command, known->second.first == 0
+                                           ? QStringLiteral("no argument")
+                                           : QStringLiteral("a run or folders")));
+    const ResultsLocationChoice where = ChooseResultsLocation(p.parser.value(p.results));
+    if (!where.error.isEmpty()) return Usage(where.error);
+    if (where.location.kind == ResultsLocation::Kind::kNone)
+        return Usage(QStringLiteral("results are stored nowhere (none)"));
+    ResultsStore store(where.location);
+    if (!store.IsOpen()) {
+        Err(StoreProblemLine(store.Problem()));
+        return kStoreTrouble;
+    }
+    if (command == QLatin1String("list")) return List(store, p);
+    if (command == QLatin1String("show")) return Show(store, p, positional.first());
+    if (command == QLatin1String("trend")) return Trend(store, p);
+    if (command == QLatin1String("import")) return Import(store, positional);
+    if (command == QLatin1String("report")) return Report(store, p);
+    return Sync(store);
+}

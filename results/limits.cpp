@@ -1,0 +1,222 @@
+#include "results/limits.h"
+
+#include <toml++/toml.h>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+const QStringList& PhaseNames() {
+    // The phases a cycle measures, as measures name them.
+    static const QStringList names{"open",   "first_frame", "capture", "close",
+                                   "switch", "snap",        "region",  "trigger"};
+    return names;
+}
+
+const QStringList& CheckKinds() {
+    static const QStringList kinds{"size", "repeat", "complete"};
+    return kinds;
+}
+
+QString LineError(const QString& path, int line, const QString& why) {
+    return QString("%1:%2: %3").arg(path).arg(line).arg(why);
+}
+
+std::optional<double> NumberAt(const toml::table& table, const char* key) {
+    if (const auto value = table[key].value<double>()) return *value;
+    return std::nullopt;
+}
+
+QString TextAt(const toml::table& table, const char* key) {
+    return QString::fromStdString(table[key].value_or(std::string()));
+}
+
+// Reads one [[limit]]; an empty text when it is sound, else why not.
+QString ReadRule(const toml::table& table, LimitRule& rule) {
+    for (const auto& [key, value] : table) {
+        static const QStringList known{"test", "camera", "measure", "min",
+                                       "max",  "unit",   "marginal"};
+        if (!known.contains(QString::fromUtf8(key.str().data(), qsizetype(key.str().size()))))
+            return QString("unknown key \"%1\"")
+                .arg(QString::fromStdString(std::string(key.str())));
+        if (value.is_table() || value.is_array()) return QStringLiteral("a key holds a table");
+    }
+    rule.test = TextAt(table, "test");
+    rule.camera = TextAt(table, "camera");
+    rule.measure = TextAt(table, "measure");
+    rule.unit = TextAt(table, "unit");
+    rule.min = NumberAt(table, "min");
+    rule.max = NumberAt(table, "max");
+    rule.marginal = NumberAt(table, "marginal");
+    if (rule.measure.isEmpty()) return QStringLiteral("a limit names no measure");
+    if (!IsKnownMeasure(rule.measure)) return QString("unknown measure \"%1\"").arg(rule.measure);
+    if (!rule.min && !rule.max)
+        return QString("the limit on %1 has no min or max").arg(rule.measure);
+    if (rule.min && rule.max && *rule.min > *rule.max) {
+        return QString("the limit on %1 has min %2 above max %3")
+            .arg(rule.measure)
+            .arg(*rule.min)
+            .arg(*rule.max);
+    }
+    if (rule.marginal && (*rule.marginal < 0 || *rule.marginal >= 1))
+        return QStringLiteral("marginal must be a fraction from 0 to below 1");
+    return {};
+}
+
+bool Matches(const QString& glob, const QString& text) {
+    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(glob));
+    return pattern.match(text).hasMatch();
+}
+
+bool Fits(const LimitRule& rule, const QString& measure, const QString& test, const QString& model,
+          const QString& id) {
+    if (rule.measure != measure) return false;
+    if (!rule.test.isEmpty() && rule.test != test) return false;
+    return rule.camera.isEmpty() || Matches(rule.camera, model) || Matches(rule.camera, id);
+}
+
+LimitOutcome Judge(double value, const LimitRule& rule) {
+    if (rule.max && value > *rule.max) return LimitOutcome::kAbove;
+    if (rule.min && value < *rule.min) return LimitOutcome::kBelow;
+    const double band = rule.marginal.value_or(0);
+    if (band > 0 && rule.max && value >= *rule.max - std::abs(*rule.max) * band)
+        return LimitOutcome::kMarginal;
+    if (band > 0 && rule.min && value <= *rule.min + std::abs(*rule.min) * band)
+        return LimitOutcome::kMarginal;
+    return LimitOutcome::kInside;
+}
+
+QString OutcomeText(LimitOutcome outcome) {
+    switch (outcome) {
+        case LimitOutcome::kInside:
+            return QStringLiteral("passed");
+        case LimitOutcome::kMarginal:
+            return QStringLiteral("marginal");
+        case LimitOutcome::kBelow:
+        case LimitOutcome::kAbove:
+            return QStringLiteral("failed");
+    }
+    return {};
+}
+
+// How a measure reads in a line: "open (95th percentile)", "the frame rate".
+QString MeasureWords(const QString& measure) {
+    const QStringList parts = measure.split(QLatin1Char('.'));
+    if (parts.size() == 3 && parts[0] == QLatin1String("phase")) {
+        const QString phase = QString(parts[1]).replace(QLatin1Char('_'), QLatin1Char(' '));
+        const QString figure = parts[2] == QLatin1String("p95")      ? "95th percentile"
+                               : parts[2] == QLatin1String("median") ? "median"
+                                                                     : "maximum";
+        return QString("%1 (%2)").arg(phase, figure);
+    }
+    if (measure == QLatin1String("stream.frame_rate")) return QStringLiteral("the frame rate");
+    if (measure == QLatin1String("stream.dropped")) return QStringLiteral("dropped frames");
+    if (measure == QLatin1String("stream.jitter_ms")) return QStringLiteral("the frame jitter");
+    return QString("captures failing the %1 check").arg(parts.value(1));
+}
+
+QString Amount(double value, const QString& unit) {
+    const QString number = QString::number(value, 'g', 6);
+    return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
+}
+
+}  // namespace
+
+bool IsKnownMeasure(const QString& measure) {
+    static const QStringList stream{"stream.frame_rate", "stream.dropped", "stream.jitter_ms"};
+    if (stream.contains(measure)) return true;
+    const QStringList parts = measure.split(QLatin1Char('.'));
+    if (parts.size() == 2 && parts[0] == QLatin1String("checks"))
+        return CheckKinds().contains(parts[1]);
+    static const QStringList figures{"median", "p95", "max"};
+    return parts.size() == 3 && parts[0] == QLatin1String("phase") &&
+           PhaseNames().contains(parts[1]) && figures.contains(parts[2]);
+}
+
+LimitsFile ReadLimitsFile(const QString& path) {
+    LimitsFile file;
+    toml::table root;
+    try {
+        root = toml::parse_file(path.toStdString());
+    } catch (const toml::parse_error& error) {
+        file.error = LineError(path, static_cast<int>(error.source().begin.line),
+                               QString::fromStdString(std::string(error.description())));
+        return file;
+    }
+    const toml::node_view<toml::node> limits = root["limit"];
+    if (!limits) return file;  // a file of no limits
+    const toml::array* array = limits.as_array();
+    if (!array) {
+        file.error = LineError(path, static_cast<int>(limits.node()->source().begin.line),
+                               QStringLiteral("limit must be an array of tables ([[limit]])"));
+        return file;
+    }
+    for (const toml::node& node : *array) {
+        const int line = static_cast<int>(node.source().begin.line);
+        const toml::table* table = node.as_table();
+        LimitRule rule;
+        rule.line = line;
+        const QString why =
+            table ? ReadRule(*table, rule) : QStringLiteral("a limit is not a table");
+        if (!why.isEmpty()) {
+            file.error = LineError(path, line, why);
+            file.rules.clear();
+            return file;
+        }
+        file.rules.push_back(rule);
+    }
+    return file;
+}
+
+std::vector<JudgedMeasure> JudgeMeasurements(std::vector<StoredMeasurement>& measurements,
+                                             const std::vector<LimitRule>& rules,
+                                             const QString& test, const QString& cameraModel,
+                                             const QString& cameraId) {
+    std::vector<JudgedMeasure> judged;
+    for (StoredMeasurement& measurement : measurements) {
+        for (const LimitRule& rule : rules) {
+            if (!Fits(rule, measurement.measure, test, cameraModel, cameraId)) continue;
+            measurement.min = rule.min;
+            measurement.max = rule.max;
+            measurement.marginal = rule.marginal;
+            if (!rule.unit.isEmpty()) measurement.unit = rule.unit;
+            const LimitOutcome outcome = Judge(measurement.value, rule);
+            measurement.outcome = OutcomeText(outcome);
+            judged.push_back(JudgedMeasure{measurement, outcome});
+            break;
+        }
+    }
+    return judged;
+}
+
+QStringList LimitBreachLines(const std::vector<JudgedMeasure>& judged) {
+    QStringList lines;
+    for (const JudgedMeasure& j : judged) {
+        const StoredMeasurement& m = j.measurement;
+        if (j.outcome == LimitOutcome::kAbove) {
+            lines << QString("%1 was %2, over its limit of %3.")
+                         .arg(MeasureWords(m.measure), Amount(m.value, m.unit),
+                              Amount(*m.max, m.unit));
+        } else if (j.outcome == LimitOutcome::kBelow) {
+            lines << QString("%1 was %2, under its limit of %3.")
+                         .arg(MeasureWords(m.measure), Amount(m.value, m.unit),
+                              Amount(*m.min, m.unit));
+        }
+    }
+    return lines;
+}
+
+QStringList LimitMarginalLines(const std::vector<JudgedMeasure>& judged) {
+    QStringList lines;
+    for (const JudgedMeasure& j : judged) {
+        if (j.outcome != LimitOutcome::kMarginal) continue;
+        const StoredMeasurement& m = j.measurement;
+        const bool nearMax =
+            m.max && (!m.min || std::abs(*m.max - m.value) <= std::abs(m.value - *m.min));
+        lines << QString("%1 was %2, within %3% of its limit of %4.")
+                     .arg(MeasureWords(m.measure), Amount(m.value, m.unit))
+                     .arg(qRound(m.marginal.value_or(0) * 100))
+                     .arg(Amount(nearMax ? *m.max : *m.min, m.unit));
+    }
+    return lines;
+}

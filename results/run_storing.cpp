@@ -1,0 +1,112 @@
+#include "results/run_storing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+Outbox OutboxOf(const BenchResults& bench) {
+    return bench.outboxFolder.isEmpty() ? Outbox() : Outbox(bench.outboxFolder);
+}
+
+void SetIfAbsent(QJsonObject& document, const char* key, const QString& value) {
+    if (!document.contains(QLatin1String(key))) document.insert(QLatin1String(key), value);
+}
+
+}  // namespace
+
+QStringList RunStoringNotes(const RunStoring& storing) {
+    switch (storing.kind) {
+        case RunStoring::Kind::kNotAsked:
+        case RunStoring::Kind::kStored:
+        case RunStoring::Kind::kAlreadyStored:
+            return {};
+        case RunStoring::Kind::kKept:
+            return {QStringLiteral("The results database could not be reached: the run is kept "
+                                   "and will be sent later."),
+                    StoreProblemLine(storing.problem) + QLatin1Char('.')};
+        case RunStoring::Kind::kLost:
+            return {
+                StoreProblemLine(storing.problem) + QLatin1Char('.'),
+                QString("The run could not be kept for later either: %1.").arg(storing.keepError)};
+    }
+    return {};
+}
+
+QJsonObject DocumentToStore(const QJsonObject& document, const QString& folder,
+                            const BenchResults& bench) {
+    QJsonObject complete = document;
+    SetIfAbsent(complete, "station", bench.station);
+    SetIfAbsent(complete, "host", bench.host);
+    SetIfAbsent(complete, "programVersion", bench.programVersion);
+    if (const QJsonValue cycles = document["cycles"]; cycles.isString()) {
+        QJsonArray inline_;
+        QFile file(QDir(folder).filePath(cycles.toString()));
+        // An unreadable cycles file leaves the name, and reading the record says so.
+        if (!folder.isEmpty() && file.open(QIODevice::ReadOnly)) {
+            while (!file.atEnd()) {
+                const QJsonDocument line = QJsonDocument::fromJson(file.readLine().trimmed());
+                if (line.isObject()) inline_.append(line.object());
+            }
+            complete.insert(QStringLiteral("cycles"), inline_);
+        }
+    }
+    return complete;
+}
+
+RunStoring StoreFinishedRun(const BenchResults& bench, const QJsonObject& document,
+                            const QString& folder) {
+    RunStoring storing;
+    if (bench.location.kind == ResultsLocation::Kind::kNone) return storing;
+    const QJsonObject complete = DocumentToStore(document, folder, bench);
+    const RunDocumentRead read = ReadRunDocument(complete, QString());
+    const Outbox outbox = OutboxOf(bench);
+    if (read.run) {
+        ResultsStore store(bench.location);
+        if (store.IsOpen()) {
+            storing.sentFromOutbox = SendWaitingRuns(store, outbox).sent;
+            switch (store.Store(*read.run)) {
+                case ResultsStore::Stored::kNew:
+                    storing.kind = RunStoring::Kind::kStored;
+                    return storing;
+                case ResultsStore::Stored::kAlready:
+                    storing.kind = RunStoring::Kind::kAlreadyStored;
+                    return storing;
+                case ResultsStore::Stored::kFailed:
+                    break;
+            }
+        }
+        storing.problem = store.Problem();
+    } else {
+        storing.problem =
+            StoreProblem{StoreProblem::Kind::kFailed, bench.location.shown, read.error, 0};
+    }
+    const QString runId = read.run ? read.run->runId : document["runId"].toString();
+    storing.kind = outbox.Keep(runId, QJsonDocument(complete).toJson(QJsonDocument::Compact),
+                               &storing.keepError)
+                       ? RunStoring::Kind::kKept
+                       : RunStoring::Kind::kLost;
+    return storing;
+}
+
+SyncReport SendWaitingRuns(ResultsStore& store, const Outbox& outbox) {
+    SyncReport report;
+    for (const QString& path : outbox.Waiting()) {
+        const RunDocumentRead read = ReadRunDocumentFile(path);
+        if (!read.run) {
+            ++report.unreadable;
+            continue;
+        }
+        const ResultsStore::Stored stored = store.Store(*read.run);
+        if (stored == ResultsStore::Stored::kFailed) break;  // the rest wait with it
+        ++(stored == ResultsStore::Stored::kNew ? report.sent : report.already);
+        // Stored: a record left behind by a failed removal is sent again and
+        // found stored, which changes nothing.
+        (void)outbox.Remove(path);
+    }
+    report.problem = store.Problem();
+    report.waiting = static_cast<int>(outbox.Waiting().size());
+    return report;
+}

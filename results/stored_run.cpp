@@ -1,0 +1,211 @@
+#include "results/stored_run.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+namespace {
+
+QString Lines(const QJsonValue& value) {
+    QStringList lines;
+    for (const QJsonValue& line : value.toArray()) lines << line.toString();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The record's local time with its offset, as UTC text that sorts.
+QString UtcText(const QString& stamp) {
+    const QDateTime time = QDateTime::fromString(stamp, Qt::ISODateWithMs);
+    if (!time.isValid()) return stamp;
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+std::optional<double> OptionalDouble(const QJsonValue& value) {
+    return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
+
+StoredCycle CycleOf(const QJsonObject& object) {
+    StoredCycle cycle;
+    cycle.number = object["cycle"].toInt();
+    cycle.startMs = object["startMs"].toInteger();
+    cycle.durationMs = object["durationMs"].toInteger();
+    cycle.passed = object["outcome"].toString() != QLatin1String("failed");
+    cycle.trouble = object["trouble"].toString();
+    const QJsonObject phases = object["phases"].toObject();
+    for (auto it = phases.begin(); it != phases.end(); ++it)
+        cycle.phases.emplace_back(it.key(), it.value().toInteger());
+    return cycle;
+}
+
+// The cycles inline, or in a JSON Lines file (one cycle a line) the document
+// names beside itself.
+bool ReadCycles(const QJsonObject& document, const QString& folder, StoredRun& run,
+                QString* error) {
+    const QJsonValue cycles = document["cycles"];
+    if (cycles.isArray()) {
+        for (const QJsonValue& cycle : cycles.toArray())
+            run.cycles.push_back(CycleOf(cycle.toObject()));
+        return true;
+    }
+    if (!cycles.isString()) return true;  // a run that counted no cycle
+    QFile file(QDir(folder).filePath(cycles.toString()));
+    if (folder.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        *error = QString("its cycles file %1 could not be read").arg(cycles.toString());
+        return false;
+    }
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty()) continue;
+        const QJsonDocument parsed = QJsonDocument::fromJson(line);
+        // A line cut short by a crash is the end of what was written.
+        if (!parsed.isObject()) break;
+        run.cycles.push_back(CycleOf(parsed.object()));
+    }
+    return true;
+}
+
+StoredCapture CaptureOf(const QJsonObject& object) {
+    StoredCapture capture;
+    capture.cycle = object["cycle"].toInt();
+    capture.file = object["file"].toString();
+    capture.saved = object["saved"].toBool();
+    capture.askedWidth = object["sizeAsked"]["width"].toInt();
+    capture.askedHeight = object["sizeAsked"]["height"].toInt();
+    capture.savedWidth = object["sizeSaved"]["width"].toInt();
+    capture.savedHeight = object["sizeSaved"]["height"].toInt();
+    capture.frameNumber = object["frameNumber"].toInteger();
+    capture.frameTimeUs = object["frameTimeUs"].toInteger();
+    const QJsonObject checks = object["checks"].toObject();
+    capture.sizeOk = checks["size"].toBool(true);
+    capture.repeatOk = checks["repeat"].toBool(true);
+    capture.completeOk = checks["complete"].toBool(true);
+    capture.passed = object["verdict"].toString() != QLatin1String("failed");
+    return capture;
+}
+
+StoredMeasurement MeasurementOf(const QJsonObject& object) {
+    StoredMeasurement measurement;
+    measurement.measure = object["measure"].toString();
+    measurement.value = object["value"].toDouble();
+    measurement.unit = object["unit"].toString();
+    measurement.min = OptionalDouble(object["min"]);
+    measurement.max = OptionalDouble(object["max"]);
+    measurement.marginal = OptionalDouble(object["marginal"]);
+    measurement.outcome = object["outcome"].toString();
+    return measurement;
+}
+
+// The measures every run has, from its figures: those the record judged
+// against limits come from its own list instead.
+void AddDerivedMeasurements(const QJsonObject& document, StoredRun& run) {
+    auto has = [&run](const QString& measure) {
+        for (const StoredMeasurement& m : run.measurements)
+            if (m.measure == measure) return true;
+        return false;
+    };
+    auto add = [&](const QString& measure, double value, const QString& unit) {
+        if (has(measure)) return;
+        StoredMeasurement measurement;
+        measurement.measure = measure;
+        measurement.value = value;
+        measurement.unit = unit;
+        run.measurements.push_back(measurement);
+    };
+    for (const QJsonValue& value : document["phases"].toArray()) {
+        const QJsonObject phase = value.toObject();
+        // "first frame" is measured as phase.first_frame.
+        const QString prefix =
+            QStringLiteral("phase.") + phase["phase"].toString().replace(QLatin1Char(' '), '_');
+        add(prefix + QStringLiteral(".median"), phase["medianMs"].toDouble(), "ms");
+        add(prefix + QStringLiteral(".p95"), phase["p95Ms"].toDouble(), "ms");
+        add(prefix + QStringLiteral(".max"), phase["maxMs"].toDouble(), "ms");
+    }
+    add(QStringLiteral("stream.frame_rate"), run.stream.frameRate, "fps");
+    if (run.stream.dropped)
+        add(QStringLiteral("stream.dropped"), double(*run.stream.dropped), "frames");
+    if (run.stream.jitterMs) add(QStringLiteral("stream.jitter_ms"), *run.stream.jitterMs, "ms");
+    if (run.captures.empty()) return;
+    int size = 0, repeat = 0, complete = 0;
+    for (const StoredCapture& capture : run.captures) {
+        size += capture.sizeOk ? 0 : 1;
+        repeat += capture.repeatOk ? 0 : 1;
+        complete += capture.completeOk ? 0 : 1;
+    }
+    add(QStringLiteral("checks.size"), size, "captures");
+    add(QStringLiteral("checks.repeat"), repeat, "captures");
+    add(QStringLiteral("checks.complete"), complete, "captures");
+}
+
+}  // namespace
+
+RunDocumentRead ReadRunDocument(const QJsonObject& document, const QString& folder) {
+    StoredRun run;
+    run.runId = document["runId"].toString();
+    if (run.runId.isEmpty())
+        run.runId = RunIdOfDocument(QJsonDocument(document).toJson(QJsonDocument::Compact));
+    run.station = document["station"].toString();
+    run.host = document["host"].toString();
+    run.programVersion = document["programVersion"].toString();
+    run.test = document["test"].toString();
+    if (run.test.isEmpty()) return RunDocumentRead{std::nullopt, "it names no test"};
+    run.options = QString::fromUtf8(
+        QJsonDocument(document["options"].toObject()).toJson(QJsonDocument::Compact));
+    const QJsonObject camera = document["camera"].toObject();
+    run.cameraModel = camera["model"].toString(camera["name"].toString());
+    run.cameraId = camera["id"].toString();
+    run.cameraSerial = camera["serial"].toString();
+    run.cameraFirmware = camera["firmware"].toString();
+    run.source = camera["source"].toString(document["source"].toString());
+    run.started = UtcText(document["started"].toString());
+    run.ended = UtcText(document["ended"].toString());
+    run.durationMs = document["durationMs"].toInteger();
+    run.ending = document["ending"].toString();
+    run.outcome = document["outcome"].toString();
+    run.cyclesAsked = document["cyclesAsked"].toInt();
+    run.cyclesDone = document["cyclesDone"].toInt();
+    run.testVariables = Lines(document["testVariables"]);
+    run.notes = Lines(document["notes"]);
+    run.failures = Lines(document["failures"]);
+    const QJsonObject stream = document["stream"].toObject();
+    // The rate on the camera's own frame numbers where the record has it, else
+    // the live frames a second the window saw.
+    run.stream.frameRate = stream["rateMeasured"].toDouble() > 0 ? stream["rateMeasured"].toDouble()
+                                                                 : stream["frameRate"].toDouble();
+    run.stream.stalls = stream["stalls"].toInt();
+    run.stream.longestStallS = stream["longestStallS"].toDouble();
+    if (stream["dropped"].isDouble()) run.stream.dropped = stream["dropped"].toInteger();
+    run.stream.jitterMs = OptionalDouble(stream["jitterStdDevMs"]);
+    QString error;
+    if (!ReadCycles(document, folder, run, &error)) return RunDocumentRead{std::nullopt, error};
+    for (const QJsonValue& capture : document["captures"].toArray())
+        run.captures.push_back(CaptureOf(capture.toObject()));
+    for (const QJsonValue& measurement : document["measurements"].toArray())
+        run.measurements.push_back(MeasurementOf(measurement.toObject()));
+    AddDerivedMeasurements(document, run);
+    return RunDocumentRead{std::move(run), {}};
+}
+
+RunDocumentRead ReadRunDocumentFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return RunDocumentRead{std::nullopt, QString("%1 could not be read").arg(path)};
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!document.isObject()) {
+        return RunDocumentRead{
+            std::nullopt,
+            QString("%1 is not a run's record: %2").arg(path, parseError.errorString())};
+    }
+    RunDocumentRead read = ReadRunDocument(document.object(), QFileInfo(path).absolutePath());
+    if (!read.run) read.error = QString("%1 is not a run's record: %2").arg(path, read.error);
+    return read;
+}
+
+QString RunIdOfDocument(const QByteArray& bytes) {
+    static const QUuid kNamespace(QStringLiteral("{5a0d7c52-3f7e-4f4b-9b8e-2a4b6f0c1d11}"));
+    return QUuid::createUuidV5(kNamespace, bytes).toString(QUuid::WithoutBraces);
+}

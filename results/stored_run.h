@@ -1,0 +1,86 @@
+// One run as the results store keeps it, read from the run's record document
+// (run.json, or what waits in the outbox): typed values, nothing to re-parse.
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "records/measurement.h"
+
+struct StoredCycle {
+    int number = 0;
+    qint64 startMs = 0;
+    qint64 durationMs = 0;
+    bool passed = true;
+    QString trouble;
+    std::vector<std::pair<QString, qint64>> phases;  // name, milliseconds
+};
+
+struct StoredCapture {
+    int cycle = 0;
+    QString file;
+    bool saved = false;
+    int askedWidth = 0, askedHeight = 0, savedWidth = 0, savedHeight = 0;
+    qint64 frameNumber = 0;
+    qint64 frameTimeUs = 0;
+    bool sizeOk = true, repeatOk = true, completeOk = true;
+    bool passed = true;
+};
+
+using StoredMeasurement = Measurement;
+
+struct StoredStream {
+    double frameRate = 0;
+    int stalls = 0;
+    double longestStallS = 0;
+    std::optional<qint64> dropped;
+    std::optional<double> jitterMs;
+};
+
+struct StoredRun {
+    QString runId;
+    QString station;
+    QString host;
+    QString programVersion;
+    QString test;
+    QString options;  // the options object as compact JSON
+    QString cameraModel;
+    QString cameraId;
+    QString cameraSerial;
+    QString cameraFirmware;
+    QString source;   // where the camera came from (simulated bench, genicam, gige:...)
+    QString started;  // UTC, ISO 8601 with milliseconds and "Z": sorts as text
+    QString ended;
+    qint64 durationMs = 0;
+    QString ending;
+    QString outcome;  // "passed", "failed", "stopped", "not tested"
+    int cyclesAsked = 0;
+    int cyclesDone = 0;
+    QString testVariables;  // NAME=value, one a line
+    QString notes;          // one a line
+    QString failures;       // one a line
+    StoredStream stream;
+    std::vector<StoredCycle> cycles;
+    std::vector<StoredCapture> captures;
+    std::vector<StoredMeasurement> measurements;
+};
+
+struct RunDocumentRead {
+    std::optional<StoredRun> run;
+    QString error;  // why it could not be read
+};
+
+// Reads a run's record document. `folder` is where the document lies, for a
+// cycles file it names; empty when it lies nowhere (the outbox inlines them).
+RunDocumentRead ReadRunDocument(const QJsonObject& document, const QString& folder);
+
+// Reads `run.json` (or another record document) from its file.
+RunDocumentRead ReadRunDocumentFile(const QString& path);
+
+// A run id for a document written before runs had one: the same document
+// always gets the same id, so importing it twice stores it once.
+QString RunIdOfDocument(const QByteArray& bytes);

@@ -1,0 +1,286 @@
+// The results database on both engines: a run stored whole and shown as it
+// was; stored once however often it is sent; an older schema upgraded, a
+// newer one refused and left untouched; the store away or broken, the run
+// kept in the outbox with its note and sent later exactly once.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include "results/results_schema.h"
+#include "results/results_store.h"
+#include "results/run_storing.h"
+#include "results_engine.h"
+#include "tests/support/made_run_document.h"
+
+namespace {
+
+QString NewId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+StoredRun RunOf(const MadeRun& made) {
+    RunDocumentRead read = ReadRunDocument(MadeRunDocument(made), QString());
+    EXPECT_TRUE(read.run) << read.error.toStdString();
+    return read.run.value_or(StoredRun{});
+}
+
+// A connection of the test's own beside the store's, to see the tables as they are.
+class RawConnection {
+public:
+    explicit RawConnection(const ResultsLocation& location)
+        : m_name(QUuid::createUuid().toString()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            location.kind == ResultsLocation::Kind::kSqlite ? "QSQLITE" : "QPSQL", m_name);
+        if (location.kind == ResultsLocation::Kind::kSqlite) {
+            db.setDatabaseName(location.sqlitePath);
+        } else {
+            db.setHostName(location.host);
+            db.setDatabaseName(location.database);
+            db.setUserName(location.user);
+        }
+        m_open = db.open();
+    }
+    ~RawConnection() {
+        { QSqlDatabase::database(m_name, false).close(); }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool IsOpen() const { return m_open; }
+    QSqlDatabase Db() const { return QSqlDatabase::database(m_name, false); }
+    QVariant One(const QString& sql) const {
+        QSqlQuery query(Db());
+        return query.exec(sql) && query.next() ? query.value(0) : QVariant();
+    }
+
+private:
+    QString m_name;
+    bool m_open = false;
+};
+
+class ResultsStoreTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        m_pDb = std::make_unique<EngineDatabase>(GetParam());
+        ASSERT_TRUE(m_pDb->Trouble().isEmpty()) << m_pDb->Trouble().toStdString();
+    }
+    EngineDatabase& Db() { return *m_pDb; }
+    BenchResults Bench() {
+        BenchResults bench;
+        bench.location = Db().Location();
+        bench.station = "bench 3";
+        bench.host = "host";
+        bench.programVersion = "1.4.0";
+        bench.outboxFolder = m_outbox.filePath(QStringLiteral("outbox"));
+        return bench;
+    }
+    Outbox TestOutbox() { return Outbox(m_outbox.filePath(QStringLiteral("outbox"))); }
+
+    std::unique_ptr<EngineDatabase> m_pDb;
+    QTemporaryDir m_outbox;
+};
+
+TEST_P(ResultsStoreTest, KeepsEveryPartOfARunAndShowsItAsStored) {
+    ResultsStore store(Db().Location());
+    ASSERT_TRUE(store.IsOpen()) << StoreProblemLine(store.Problem()).toStdString();
+    MadeRun made(NewId());
+    made.cycles = 450;  // more than one statement's worth of rows
+    StoredRun run = RunOf(made);
+    run.station = QStringLiteral("bench 3");
+    ASSERT_EQ(store.Store(run), ResultsStore::Stored::kNew);
+
+    const std::optional<StoredRun> shown = store.Show(made.runId.left(8));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->runId, made.runId);
+    EXPECT_EQ(shown->station, "bench 3");
+    EXPECT_EQ(shown->cameraModel, "Bench Cam A");
+    EXPECT_EQ(shown->started, "2026-12-01T09:00:00.000Z");
+    EXPECT_EQ(shown->cycles.size(), 450u);
+    EXPECT_EQ(shown->captures.size(), 450u);
+    EXPECT_DOUBLE_EQ(shown->stream.frameRate, 29.5);
+    RawConnection raw(Db().Location());
+    ASSERT_TRUE(raw.IsOpen());
+    EXPECT_EQ(raw.One("SELECT COUNT(*) FROM phases").toInt(), 3 * 450);
+    bool hasP95 = false;
+    for (const StoredMeasurement& m : shown->measurements) {
+        if (m.measure == "phase.open.p95") {
+            hasP95 = true;
+            EXPECT_DOUBLE_EQ(m.value, 406);
+            EXPECT_EQ(m.unit, "ms");
+        }
+    }
+    EXPECT_TRUE(hasP95);
+}
+
+// Names as cameras and users give them: quotes, semicolons, SQL words and
+// letters beyond ASCII come back exactly.
+TEST_P(ResultsStoreTest, StoresAnAwkwardCameraModelVerbatim) {
+    ResultsStore store(Db().Location());
+    ASSERT_TRUE(store.IsOpen()) << StoreProblemLine(store.Problem()).toStdString();
+    const QString model = QString::fromUtf8("Kämera \"Ø-7\"; DROP TABLE runs; -- 'Ωmega' 日本");
+    MadeRun made(NewId());
+    made.cameraModel = model;
+    ASSERT_EQ(store.Store(RunOf(made)), ResultsStore::Stored::kNew);
+    const std::vector<RunRow> rows = store.List(RunFilter{model, {}, {}, {}, {}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].cameraModel, model);
+    EXPECT_EQ(store.Show(made.runId)->cameraModel, model);
+    EXPECT_EQ(store.RunCount(), 1);
+}
+
+TEST_P(ResultsStoreTest, StoresARunOnceHoweverOftenItIsSent) {
+    ResultsStore store(Db().Location());
+    ASSERT_TRUE(store.IsOpen());
+    const StoredRun run = RunOf(MadeRun(NewId()));
+    EXPECT_EQ(store.Store(run), ResultsStore::Stored::kNew);
+    EXPECT_EQ(store.Store(run), ResultsStore::Stored::kAlready);
+    ResultsStore other(Db().Location());
+    EXPECT_EQ(other.Store(run), ResultsStore::Stored::kAlready);
+    EXPECT_EQ(store.RunCount(), 1);
+    RawConnection raw(Db().Location());
+    EXPECT_EQ(raw.One("SELECT COUNT(*) FROM cycles").toInt(), 3);
+}
+
+TEST_P(ResultsStoreTest, UpgradesAnOlderSchemaKeepingItsRuns) {
+    {
+        RawConnection raw(Db().Location());
+        ASSERT_TRUE(raw.IsOpen());
+        QString error;
+        QSqlDatabase db = raw.Db();
+        ASSERT_TRUE(UpgradeSchema(db, 0, 1, &error)) << error.toStdString();
+        QSqlQuery insert(db);
+        ASSERT_TRUE(insert.exec(
+            "INSERT INTO runs VALUES ('old-run', 'bench 1', 'h', '1.3.0', 'snap', '{}', 'Old Cam',"
+            " 'old', 'sim', '2025-01-01T00:00:00.000Z', '2025-01-01T00:00:01.000Z', 1000,"
+            " 'completed', 'passed', 1, 1, '', '', '')"));
+    }
+    ResultsStore store(Db().Location());
+    ASSERT_TRUE(store.IsOpen()) << StoreProblemLine(store.Problem()).toStdString();
+    RawConnection raw(Db().Location());
+    EXPECT_EQ(raw.One("SELECT version FROM schema_version").toInt(), kResultsSchemaVersion);
+    const std::optional<StoredRun> old = store.Show("old-run");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->cameraModel, "Old Cam");
+    EXPECT_EQ(old->cameraFirmware, "");
+    EXPECT_EQ(store.Store(RunOf(MadeRun(NewId()))), ResultsStore::Stored::kNew);
+    EXPECT_EQ(store.RunCount(), 2);
+}
+
+TEST_P(ResultsStoreTest, RefusesANewerSchemaAndLeavesItAlone) {
+    {
+        RawConnection raw(Db().Location());
+        QSqlDatabase db = raw.Db();
+        QString error;
+        ASSERT_TRUE(UpgradeSchema(db, 0, kResultsSchemaVersion, &error)) << error.toStdString();
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("UPDATE schema_version SET version = 99"));
+        ASSERT_TRUE(query.exec("CREATE TABLE from_the_future (x INTEGER)"));
+    }
+    ResultsStore store(Db().Location());
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_EQ(store.Problem().kind, StoreProblem::Kind::kNewerSchema);
+    EXPECT_TRUE(StoreProblemLine(store.Problem()).contains("has schema version 99, newer than"));
+    EXPECT_EQ(store.Store(RunOf(MadeRun(NewId()))), ResultsStore::Stored::kFailed);
+    RawConnection raw(Db().Location());
+    EXPECT_EQ(raw.One("SELECT version FROM schema_version").toInt(), 99);
+    EXPECT_EQ(raw.One("SELECT COUNT(*) FROM runs").toInt(), 0);
+    EXPECT_TRUE(raw.Db().tables().contains("from_the_future"));
+}
+
+// The store away: the run is kept with its note; the store back, a sync
+// sends it once and a second sync sends nothing.
+TEST_P(ResultsStoreTest, KeepsARunWhileTheStoreIsAwayAndSendsItOnce) {
+    BenchResults bench = Bench();
+    if (GetParam() == Engine::kPostgres) {
+        ASSERT_TRUE(Db().Server()->Stop()) << Db().Server()->Error().toStdString();
+    } else {
+        // A file where the database's folder should be: it cannot be made.
+        QFile blocker(Db().Dir().filePath("blocked"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        bench.location =
+            ParseResultsLocation("sqlite:" + Db().Dir().filePath("blocked/r.sqlite")).location;
+    }
+    const MadeRun made(NewId());
+    const RunStoring storing = StoreFinishedRun(bench, MadeRunDocument(made), QString());
+    EXPECT_EQ(storing.kind, RunStoring::Kind::kKept);
+    const QStringList notes = RunStoringNotes(storing);
+    ASSERT_FALSE(notes.isEmpty());
+    EXPECT_EQ(notes[0],
+              "The results database could not be reached: the run is kept and will be sent later.");
+    ASSERT_EQ(TestOutbox().Waiting().size(), 1);
+
+    if (GetParam() == Engine::kPostgres) {
+        ASSERT_TRUE(Db().Server()->Start()) << Db().Server()->Error().toStdString();
+    }
+    ResultsStore store(Db().Location());
+    ASSERT_TRUE(store.IsOpen()) << StoreProblemLine(store.Problem()).toStdString();
+    const SyncReport first = SendWaitingRuns(store, TestOutbox());
+    EXPECT_EQ(first.sent, 1);
+    EXPECT_EQ(first.waiting, 0);
+    const SyncReport second = SendWaitingRuns(store, TestOutbox());
+    EXPECT_EQ(second.sent, 0);
+    EXPECT_EQ(store.RunCount(), 1);
+    const std::optional<StoredRun> shown = store.Show(made.runId);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->station, "bench 3");
+    EXPECT_EQ(shown->programVersion, "1.4.0");
+}
+
+// The next run that reaches the store sends what waits before itself.
+TEST_P(ResultsStoreTest, TheNextRunSendsWhatWaits) {
+    const MadeRun waiting(NewId());
+    QString error;
+    ASSERT_TRUE(
+        TestOutbox().Keep(waiting.runId, QJsonDocument(MadeRunDocument(waiting)).toJson(), &error));
+    const RunStoring storing = StoreFinishedRun(Bench(), MadeRunDocument(MadeRun(NewId())), {});
+    EXPECT_EQ(storing.kind, RunStoring::Kind::kStored);
+    EXPECT_EQ(storing.sentFromOutbox, 1);
+    EXPECT_TRUE(RunStoringNotes(storing).isEmpty());  // no note when all went well
+    EXPECT_TRUE(TestOutbox().Waiting().isEmpty());
+    ResultsStore store(Db().Location());
+    EXPECT_EQ(store.RunCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, ResultsStoreTest,
+                         ::testing::Values(Engine::kSqlite, Engine::kPostgres), EngineName);
+
+// SQLite files that cannot take a run: a clear line, the run kept.
+struct BrokenFileCase {
+    const char* name;
+    QByteArray contents;
+    const char* line;  // in the store's line
+};
+
+class BrokenSqliteFile : public ::testing::TestWithParam<BrokenFileCase> {};
+
+TEST_P(BrokenSqliteFile, KeepsTheRunAndSaysWhy) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.sqlite");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().contents);
+    file.close();
+    BenchResults bench;
+    bench.location = ParseResultsLocation("sqlite:" + path).location;
+    bench.outboxFolder = dir.filePath("outbox");
+    const RunStoring storing = StoreFinishedRun(bench, MadeRunDocument(MadeRun(NewId())), {});
+    EXPECT_EQ(storing.kind, RunStoring::Kind::kKept);
+    const QStringList notes = RunStoringNotes(storing);
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_TRUE(notes[1].contains(GetParam().line)) << notes[1].toStdString();
+    EXPECT_EQ(Outbox(dir.filePath("outbox")).Waiting().size(), 1);
+    // Untouched: a broken file is the engineer's to look at.
+    file.open(QIODevice::ReadOnly);
+    EXPECT_EQ(file.readAll(), GetParam().contents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenSqliteFile,
+                         ::testing::Values(BrokenFileCase{
+                             "Corrupt",
+                             QByteArray("this is not a database, only words.").repeated(200),
+                             "could not be written: file is not a database"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
