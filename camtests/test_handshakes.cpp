@@ -198,14 +198,14 @@ WaitResult RequestStill(int captureIndex, unsigned stillIndex, const std::atomic
 }
 
 // Frames still on their way come within a few frame times plus the exposure.
-WaitResult AwaitTriggerFrames(int fired, const std::atomic<bool>& abandon) {
+WaitResult AwaitTriggerFrames(int answered, const std::atomic<bool>& abandon) {
     unsigned exposureUs = 0;
     if (Nimbrel_get_ExpoTime(CurrentCamera(), &exposureUs) < 0) exposureUs = 0;
     const std::uint64_t limit =
         std::max<std::uint64_t>(1000, 4 * UsualFrameMs() + exposureUs / 1000);
     return WaitUntil(
-        [&] { return g_triggerFramesAnswered.load(std::memory_order_acquire) >= fired; }, abandon,
-        &g_triggerTestActive, static_cast<DWORD>(limit));
+        [&] { return g_triggerFramesAnswered.load(std::memory_order_acquire) >= answered; },
+        abandon, &g_triggerTestActive, static_cast<DWORD>(limit));
 }
 
 // The run's end lowers g_triggerTestActive before the request, so the

@@ -2,8 +2,10 @@
 #include <cstdio>
 
 #include "app/quorvane_app.h"
+#include "app/window_session_end.h"
 #include "program/command_line.h"
 #include "runner/run_command.h"
+#include "runner/stop_signals.h"
 
 namespace {
 
@@ -40,6 +42,11 @@ int main(int argc, char** argv) {
     }
     nimbrel::UseCameraSources(*line.cameras);
     QApplication application(argc, argv);
+    // SIGINT and SIGTERM (a logout among them) end the session as the command
+    // line's run ends: the runs stop, their records are written, the windows close.
+    WindowSessionEnd sessionEnd;
+    StopSignals stopSignals(
+        [&sessionEnd](const char* name) { sessionEnd.Begin(QString::fromLatin1(name)); });
     CQuorvaneApp theApp;
     theApp.InitInstance();
     return 0;

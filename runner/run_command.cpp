@@ -90,6 +90,13 @@ int RunCommand(int argc, char** argv, const RunOptions& options) {
         return UsageError(error);
 
     if (!options.outputDir.isEmpty()) SetTestFolderParent(options.outputDir.toStdString());
+    // A run that could save nothing is refused before it starts.
+    if (options.test.data().folderName) {
+        if (const RunFolderParent parent = ChooseRunFolderParent(); parent.folder.empty()) {
+            PrintError(QString::fromStdString(NoWritableFolderText(parent.tried)));
+            return kUsageStatus;
+        }
+    }
 
     QElapsedTimer clock;
     clock.start();

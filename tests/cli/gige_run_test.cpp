@@ -176,5 +176,72 @@ INSTANTIATE_TEST_SUITE_P(Gige, LostCamera,
                                            LossCase{"EveryPacketLost", 1000}),
                          CaseName());
 
+struct LossyCase {
+    const char* name;
+    QStringList arguments;
+    int cycles;
+    int files;
+};
+
+using LossyStream = CliCaseTest<LossyCase>;
+
+// A stream that loses 5 of every 1,000 packets, as a busy network may: the
+// fake camera does not send a lost packet again, so most frames arrive with
+// parts missing. They are saved all the same, counted as incomplete, and the
+// camera is not taken for lost while frames keep coming.
+TEST_P(LossyStream, FramesComeCountedIncomplete) {
+    const LossyCase& c = GetParam();
+    GigeFakeCamera camera(kSerial, 5);
+    ASSERT_TRUE(camera.Start());
+    const Finished run = RunWithReport(kByAddress + c.arguments);
+    ASSERT_FALSE(run.crashed);
+    const QJsonObject json = ReadJsonReport(report);
+    ASSERT_FALSE(json.isEmpty()) << run.err.toStdString();
+    EXPECT_EQ(json["cyclesDone"].toInt(), c.cycles);
+    const QStringList files = Strings(json["files"]);
+    EXPECT_EQ(files.size(), c.files);
+    const QStringList failures = Strings(json["failures"]);
+    EXPECT_FALSE(failures.contains("the camera was lost during the run"));
+    EXPECT_TRUE(failures.filter("No frame arrived").isEmpty())
+        << failures.join(" / ").toStdString();
+    const QStringList lines = Strings(json["completion"]["extraLines"]);
+    EXPECT_EQ(lines.filter(QRegularExpression("^\\d+ frames? arrived incomplete\\.$")).size(), 1)
+        << lines.join(" / ").toStdString();
+    EXPECT_EQ(run.exitCode, lines.isEmpty() ? kPassed : kFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gige, LossyStream,
+    ::testing::Values(LossyCase{"OpenClose", {"--run", "open-close", "--times", "2"}, 2, 2},
+                      LossyCase{"Resolution", {"--run", "resolution", "--times", "1"}, 1, 3},
+                      LossyCase{"Snap", {"--run", "snap", "--times", "1"}, 1, 3}),
+    CaseName());
+
+struct AddressCase {
+    const char* name;
+    const char* source;
+    const char* reason;
+};
+
+using AddressWithoutCamera = CliCaseTest<AddressCase>;
+
+// An address that names no camera is a usage error that says which address
+// and why. Nothing listens on 127.0.0.1 here (the camera tests take turns).
+TEST_P(AddressWithoutCamera, ExitsTwoNamingTheAddressAndWhy) {
+    const AddressCase& c = GetParam();
+    const Finished run =
+        RunWithReport({"--cameras", c.source, "--run", "open-close", "--times", "1"});
+    ASSERT_TRUE(ExitedWith(run, kUsage));
+    const QString first = run.err.section('\n', 0, 0);
+    EXPECT_EQ(first, QString("quorvane: no camera is listed; %1: %2").arg(c.source, c.reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gige, AddressWithoutCamera,
+                         ::testing::Values(AddressCase{"NotIpv4", "gige:999.1.2.3",
+                                                       "not an IPv4 address"},
+                                           AddressCase{"NothingAnswers", "gige:127.0.0.1",
+                                                       "nothing answered at it within 2 s"}),
+                         CaseName());
+
 }  // namespace
 }  // namespace cli_test
