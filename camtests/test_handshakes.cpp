@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 
 #include "camera/camera_globals.h"
@@ -211,8 +212,12 @@ WaitResult AwaitTriggerFrames(int answered, const std::atomic<bool>& abandon) {
 // The run's end lowers g_triggerTestActive before the request, so the
 // request found down with the run still active means armed.
 WaitResult AwaitTriggerArmed(const std::atomic<bool>& abandon) {
-    const WaitResult result =
-        WaitForFlag(g_triggerArmRequest, false, abandon, &g_triggerTestActive);
+    // No time limit: the arming message was posted, so a main dialog that is
+    // slow (a first window showing on a busy machine) arms the run later; one
+    // that goes away ends the run. Lowering the request here instead would let
+    // a frame made before trigger mode be saved as the first trigger's.
+    const WaitResult result = WaitForFlag(g_triggerArmRequest, false, abandon, &g_triggerTestActive,
+                                          std::numeric_limits<DWORD>::max());
     if (result == WaitResult::kDone && !g_triggerTestActive.load(std::memory_order_acquire))
         return WaitResult::kStopped;
     if (result != WaitResult::kDone) g_triggerArmRequest.store(false, std::memory_order_release);

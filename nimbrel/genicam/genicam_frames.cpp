@@ -58,19 +58,16 @@ bool Incomplete(ArvBuffer* b) {
     return arv_buffer_get_status(b) != ARV_BUFFER_STATUS_SUCCESS;
 }
 
-}  // namespace
-
-bool IsDeliverableImage(ArvBuffer* b) {
+// An image to pass on: whole, or with packets missing but its size known (its
+// leader arrived).
+bool Deliverable(ArvBuffer* b) {
     if (arv_buffer_get_payload_type(b) != ARV_BUFFER_PAYLOAD_TYPE_IMAGE) return false;
     const ArvBufferStatus status = arv_buffer_get_status(b);
     if (status == ARV_BUFFER_STATUS_SUCCESS) return true;
-    // While packets are asked again, a frame whose missing packets never came
-    // is closed as timed out, not as missing packets: a camera that does not
-    // resend them would otherwise deliver no frame at all.
-    const bool partial =
-        status == ARV_BUFFER_STATUS_MISSING_PACKETS || status == ARV_BUFFER_STATUS_TIMEOUT;
-    return partial && Width(b) > 0 && Height(b) > 0;
+    return status == ARV_BUFFER_STATUS_MISSING_PACKETS && Width(b) > 0 && Height(b) > 0;
 }
+
+}  // namespace
 
 GenicamFrames::~GenicamFrames() {
     StopWatchdog();
@@ -212,7 +209,7 @@ void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
             return;
         }
         m_heard = true;
-        const bool deliverable = IsDeliverableImage(buffer);
+        const bool deliverable = Deliverable(buffer);
         const bool unasked = deliverable && m_triggerMode && m_triggersPending == 0;
         if (!deliverable || unasked || m_closed || m_lost) {
             if (!deliverable && !m_closed && !m_lost) {

@@ -23,10 +23,6 @@
 
 namespace nimbrel {
 
-// An image to pass on: whole, or with packets missing but its size known (its
-// leader arrived), to be marked incomplete.
-bool IsDeliverableImage(ArvBuffer* buffer);
-
 class GenicamFrames {
 public:
     static constexpr std::size_t kMaxWaitingStills = 8;

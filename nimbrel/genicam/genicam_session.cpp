@@ -323,9 +323,14 @@ GObjectPtr<ArvBuffer> GenicamSession::AcquireOneLocked() {
         ArvError error;
         GObjectPtr<ArvBuffer> frame(
             arv_camera_acquisition(m_camera.get(), kTimeoutUs, error.Out()));
-        if (!frame || error.Failed() || !IsDeliverableImage(frame.get())) continue;
-        if (arv_buffer_get_status(frame.get()) == ARV_BUFFER_STATUS_SUCCESS) return frame;
-        if (!best) best = std::move(frame);
+        if (!frame || error.Failed() ||
+            arv_buffer_get_payload_type(frame.get()) != ARV_BUFFER_PAYLOAD_TYPE_IMAGE ||
+            arv_buffer_get_image_width(frame.get()) <= 0) {
+            continue;
+        }
+        const ArvBufferStatus status = arv_buffer_get_status(frame.get());
+        if (status == ARV_BUFFER_STATUS_SUCCESS) return frame;
+        if (status == ARV_BUFFER_STATUS_MISSING_PACKETS && !best) best = std::move(frame);
     }
     return best;
 }

@@ -36,7 +36,7 @@ TEST_P(SessionEndTest, StopsTheRunWritesItsRecordThenClosesTheWindows) {
         if (page->HasWorker()) ++closedWithRunsLeft;
         return windowsOpen-- > 0;
     });
-    StopSignals signals([&](const char* name) { end.Begin(QString::fromLatin1(name)); });
+    StopSignals stopSignals([&](const char* name) { end.Begin(QString::fromLatin1(name)); });
     ShowOpenClosePage();
     StartRun(1000);
     ASSERT_TRUE(ui::PumpUntil([&] { return page->Done() >= 2; }));

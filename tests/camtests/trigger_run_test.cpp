@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/preview_surface.h"
 #include "platform/testing/ui_driver.h"
+#include "records/run_record.h"
 #include "test_sheet_fixture.h"
 
 namespace camtests_test {

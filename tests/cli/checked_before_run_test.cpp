@@ -12,6 +12,8 @@
 namespace cli_test {
 namespace {
 
+using cli_test::PrintTo;  // the cases below print by name
+
 struct RefusedCase {
     const char* name;
     bool reportInReadOnlyFolder;  // else: no folder for the captures can be written
@@ -33,6 +35,9 @@ TEST_P(RefusedBeforeTheRun, ExitsTwoNamingTheFolder) {
                                               QFileDevice::ReadGroup | QFileDevice::ExeGroup |
                                               QFileDevice::ReadOther | QFileDevice::ExeOther));
     } else {
+        // Where the report could be written: only the captures have no folder.
+        reportPath = QDir::temp().filePath("quorvane-refused-run-report.json");
+        QFile::remove(reportPath);
         quorvane.SetEnvironment("HOME", "/nonexistent");
         quorvane.UnsetEnvironment("XDG_DATA_HOME");
     }

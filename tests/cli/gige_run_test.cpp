@@ -176,47 +176,6 @@ INSTANTIATE_TEST_SUITE_P(Gige, LostCamera,
                                            LossCase{"EveryPacketLost", 1000}),
                          CaseName());
 
-struct LossyCase {
-    const char* name;
-    QStringList arguments;
-    int cycles;
-    int files;
-};
-
-using LossyStream = CliCaseTest<LossyCase>;
-
-// A stream that loses 5 of every 1,000 packets, as a busy network may: the
-// fake camera does not send a lost packet again, so most frames arrive with
-// parts missing. They are saved all the same, counted as incomplete, and the
-// camera is not taken for lost while frames keep coming.
-TEST_P(LossyStream, FramesComeCountedIncomplete) {
-    const LossyCase& c = GetParam();
-    GigeFakeCamera camera(kSerial, 5);
-    ASSERT_TRUE(camera.Start());
-    const Finished run = RunWithReport(kByAddress + c.arguments);
-    ASSERT_FALSE(run.crashed);
-    const QJsonObject json = ReadJsonReport(report);
-    ASSERT_FALSE(json.isEmpty()) << run.err.toStdString();
-    EXPECT_EQ(json["cyclesDone"].toInt(), c.cycles);
-    const QStringList files = Strings(json["files"]);
-    EXPECT_EQ(files.size(), c.files);
-    const QStringList failures = Strings(json["failures"]);
-    EXPECT_FALSE(failures.contains("the camera was lost during the run"));
-    EXPECT_TRUE(failures.filter("No frame arrived").isEmpty())
-        << failures.join(" / ").toStdString();
-    const QStringList lines = Strings(json["completion"]["extraLines"]);
-    EXPECT_EQ(lines.filter(QRegularExpression("^\\d+ frames? arrived incomplete\\.$")).size(), 1)
-        << lines.join(" / ").toStdString();
-    EXPECT_EQ(run.exitCode, lines.isEmpty() ? kPassed : kFailed);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Gige, LossyStream,
-    ::testing::Values(LossyCase{"OpenClose", {"--run", "open-close", "--times", "2"}, 2, 2},
-                      LossyCase{"Resolution", {"--run", "resolution", "--times", "1"}, 1, 3},
-                      LossyCase{"Snap", {"--run", "snap", "--times", "1"}, 1, 3}),
-    CaseName());
-
 struct AddressCase {
     const char* name;
     const char* source;

@@ -14,6 +14,8 @@
 namespace cli_test {
 namespace {
 
+using cli_test::PrintTo;  // the cases below print by name
+
 // Folder names of every second from now on for a while: a run started in any
 // of them finds its name taken, as by a run started in the same second.
 QStringList TakenFolderNames(const QString& test) {
