@@ -46,7 +46,8 @@ TEST_P(RefusedBeforeTheRun, ExitsTwoNamingTheFolder) {
         quorvane.Run({"--run", "open-close", "--times", "1000", "--report", reportPath});
     ASSERT_TRUE(ExitedWith(run, kUsage));
     const QString expected = QString::fromUtf8(c.message).arg(quorvane.Folder());
-    EXPECT_TRUE(run.err.section('\n', 0, 0) == "quorvane: " + expected) << run.err.toStdString();
+    // Qt may warn first about a runtime folder that is not the unprivileged user's.
+    EXPECT_TRUE(run.err.split('\n').contains("quorvane: " + expected)) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains("cycle 1/")) << "no cycle ran";
     EXPECT_FALSE(QFile::exists(reportPath));
 }
