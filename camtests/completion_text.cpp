@@ -34,6 +34,10 @@ QString TroubleLine(const RunTrouble& trouble) {
                 .arg(frameSeconds)
                 .arg(trouble.bitDepth)
                 .arg(trouble.cycle);
+        case Handshake::kSettingFrame:
+            return QString("No frame arrived within %1 s after a setting changed in cycle %2.")
+                .arg(frameSeconds)
+                .arg(trouble.cycle);
         case Handshake::kNone:
             break;
     }

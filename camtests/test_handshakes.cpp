@@ -9,6 +9,7 @@
 #include "camera/camera_globals.h"
 #include "capture/active_runs.h"
 #include "capture/coordination.h"
+#include "capture/frame_levels.h"
 #include "platform/clock.h"
 #include "platform/messaging.h"
 #include "resources/resource.h"
@@ -140,6 +141,11 @@ DWORD FrameWaitLimitMs() {
 WaitResult AwaitLiveFrame(std::uint64_t before, const std::atomic<bool>& abandon) {
     return WaitUntil([&] { return g_liveFrames.load(std::memory_order_acquire) > before + 1; },
                      abandon, nullptr, FrameWaitLimitMs());
+}
+
+WaitResult AwaitFrameLevels(std::size_t count, const std::atomic<bool>& abandon) {
+    const auto limitMs = static_cast<DWORD>(count * FrameWaitLimitMs());
+    return WaitUntil([&] { return LiveFrameLevels().Count() >= count; }, abandon, nullptr, limitMs);
 }
 
 int LiveResolutionCount(const std::atomic<bool>& abandon) {

@@ -24,6 +24,7 @@ enum class Handshake : int {
     kCapture,
     kRoiCapture,
     kBitDepthFrame,
+    kSettingFrame,  // a frame made after a setting changed (response test)
 };
 
 constexpr DWORD kHandshakePollMs = 50;
@@ -95,6 +96,10 @@ WaitResult RequestStill(int captureIndex, unsigned stillIndex, const std::atomic
 // had been pulled in all (g_liveFrames): the second one pulled since, as one
 // made earlier may still have been waiting to be pulled.
 WaitResult AwaitLiveFrame(std::uint64_t before, const std::atomic<bool>& abandon);
+
+// Waits until the live frame level watch (capture/frame_levels.h) has noted
+// `count` frames, within the wait for a frame for each of them.
+WaitResult AwaitFrameLevels(std::size_t count, const std::atomic<bool>& abandon);
 
 // Waits until `answered` trigger frames in all have been handled (saved or
 // failed, g_triggerFramesAnswered): a camera answers a trigger only at its

@@ -327,8 +327,12 @@ void CTestPage::FinishRecord(const QString& boxText) {
     if (!boxText.isEmpty()) {
         QStringList lines = boxText.split('\n');
         record.completionText = lines.takeFirst();
-        record.extraLines = lines;
+        // Lines that only inform go to the notes: they do not fail the run.
+        const QStringList notes = NoteLines();
+        for (const QString& line : lines)
+            (notes.contains(line) ? record.notes : record.extraLines) << line;
     }
+    record.nothingTested = NothingTested();
     if (m_run.stopped) record.stoppedBy = QStringLiteral("Stop");
     if (!m_run.stopped && !CurrentCamera())
         record.problems << QStringLiteral("the camera was lost during the run");

@@ -1,4 +1,4 @@
-// The seven tests, in the order of the Test sheet's tabs: each with the name
+// The tests, in the order of the Test sheet's tabs: each with the name
 // an unattended run gives it, its page's data (its inputs among them) and a
 // way to make its page. The sheet, the command line and the tests' fixtures
 // read this one list; a new test is its page, its cycle and one entry here.

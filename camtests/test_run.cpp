@@ -44,7 +44,7 @@ CycleOutcome TestCycle::Missed(Handshake what, unsigned a, unsigned b) {
     }
     if (what == Handshake::kBitDepthFrame) m_run.trouble.bitDepth = a;
     if (what == Handshake::kCapture || what == Handshake::kRoiCapture ||
-        what == Handshake::kBitDepthFrame) {
+        what == Handshake::kBitDepthFrame || what == Handshake::kSettingFrame) {
         m_run.trouble.limitMs = FrameWaitLimitMs();
     }
     return CycleOutcome{.missed = what};

@@ -16,6 +16,7 @@
 #include "capture/coordination.h"
 #include "capture/failed_captures.h"
 #include "capture/frame_buffer.h"
+#include "capture/frame_levels.h"
 #include "capture/image_writer.h"
 #include "platform/clock.h"
 #include "platform/localtime.h"
@@ -154,6 +155,7 @@ void CQuorvaneDlg::OnImageEvent() {
     m_lastFrame = info;
     const BITMAPINFOHEADER frameHeader = HeaderFor(info.width, info.height);
     const std::uint8_t* bits = m_pFrameBuffer.get();
+    LiveFrameLevels().Note(bits, frameHeader);
 
     switch (use) {
         case FrameUse::kRoiCapture: {

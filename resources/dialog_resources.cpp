@@ -170,6 +170,16 @@ std::map<int, DialogTemplate> MakeTemplates() {
                                Button(IDC_TRIGGER_START, "Start", 7, 45),
                                ProgressLabel(IDC_TRIGGER_PROGRESS, 63, 48, 99, 8),
                            }};
+    t[IDD_RESPONSE_TEST] = {IDD_RESPONSE_TEST,
+                            "Response Test",
+                            149,
+                            49,
+                            {
+                                Label("Times:", 2, 8, 31, 8),
+                                DigitsEdit(IDC_RESPONSE_TIMES, 70, 5, 76, 13),
+                                Button(IDC_RESPONSE_START, "Start", 2, 28),
+                                ProgressLabel(IDC_RESPONSE_PROGRESS, 70, 30, 76, 8),
+                            }};
     return t;
 }
 

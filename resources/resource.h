@@ -17,6 +17,7 @@ constexpr int IDD_BITDEPTH_TEST = 146;
 constexpr int IDD_BITDEPTH = 148;
 constexpr int IDD_OPENCLOSE_TEST = 150;
 constexpr int IDD_TRIGGER_TEST = 154;
+constexpr int IDD_RESPONSE_TEST = 156;
 
 // Main dialog.
 constexpr int IDC_CAMERA_LIST = 1000;
@@ -77,6 +78,9 @@ constexpr int IDC_TRIGGER_TIMES = 1047;
 constexpr int IDC_TRIGGER_INTERVAL = 1048;
 constexpr int IDC_TRIGGER_START = 1049;
 constexpr int IDC_TRIGGER_PROGRESS = 1050;
+constexpr int IDC_RESPONSE_TIMES = 1051;
+constexpr int IDC_RESPONSE_START = 1052;
+constexpr int IDC_RESPONSE_PROGRESS = 1053;
 
 // Private window messages, all posted.
 constexpr UINT WM_CAMERA_EVENT = WM_APP + 1;
@@ -94,5 +98,6 @@ constexpr UINT WM_TRIGGER_PROGRESS = WM_USER + 11;
 // The trigger test asks to be armed (g_triggerArmRequest): the main dialog
 // pulls the frame still waiting from before trigger mode, then lowers the request.
 constexpr UINT WM_REQ_TRIGGER_ARM = WM_USER + 12;
+constexpr UINT WM_RESPONSE_PROGRESS = WM_USER + 13;
 // A test worker has returned; wParam: its run number. Lets the page join it at once.
 constexpr UINT WM_TEST_WORKER_ENDED = WM_APP + 0x100;

@@ -57,6 +57,11 @@ constexpr NamedFault kFaults[] = {
     {"incomplete-frames", nimbrel::sim::Fault::IncompleteFrames},
     {"stall", nimbrel::sim::Fault::Stall},
     {"dead-after-bitdepth", nimbrel::sim::Fault::DeadAfterBitDepth},
+    {"exposure-ignored", nimbrel::sim::Fault::ExposureIgnored},
+    {"wb-swapped", nimbrel::sim::Fault::WbSwapped},
+    {"gain-readback-off", nimbrel::sim::Fault::GainReadbackOff},
+    {"no-return", nimbrel::sim::Fault::NoReturn},
+    {"settings-lost", nimbrel::sim::Fault::SettingsLost},
 };
 
 // Sets the faults named in QUORVANE_TEST_FAULT on every simulated camera.

@@ -10,7 +10,9 @@
 //                                     K-th open on (the program's own Open is the 1st)
 //   QUORVANE_TEST_FAULT=NAME[,NAME...] faults of every simulated camera:
 //                                     old-size-after-switch, repeat-frames,
-//                                     incomplete-frames, stall, dead-after-bitdepth
+//                                     incomplete-frames, stall, dead-after-bitdepth,
+//                                     exposure-ignored, wb-swapped, gain-readback-off,
+//                                     no-return, settings-lost
 #pragma once
 
 #include <QString>

@@ -14,6 +14,7 @@ struct ToneParams {
     int temperature = 0;
     int tint = 0;
     unsigned bitDepth = 8;
+    bool swapRedBlue = false;  // a faulty camera's white balance
     bool operator==(const ToneParams&) const = default;
 };
 
@@ -33,6 +34,9 @@ struct CameraSettings {
 
     static CameraSettings FromModel(const CameraModel& model);
     ToneParams Tone(const CameraModel& model) const;
+    // What the camera stores through a power cycle: the picture's settings
+    // (exposure, gain, white balance); sizes, sampling and modes start anew.
+    CameraSettings Stored(const CameraModel& model) const;
 };
 
 inline CameraSettings CameraSettings::FromModel(const CameraModel& model) {
@@ -44,6 +48,17 @@ inline CameraSettings CameraSettings::FromModel(const CameraModel& model) {
     s.gain = model.gain.defaultValue;
     s.temperature = model.temperature;
     s.tint = model.tint;
+    return s;
+}
+
+inline CameraSettings CameraSettings::Stored(const CameraModel& model) const {
+    CameraSettings s = FromModel(model);
+    s.autoExposure = autoExposure;
+    s.autoExposureTarget = autoExposureTarget;
+    s.exposureUs = exposureUs;
+    s.gain = gain;
+    s.temperature = temperature;
+    s.tint = tint;
     return s;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "nimbrel/sim/camera_model.h"
+#include "nimbrel/sim/camera_settings.h"
 #include "nimbrel/sim/frame_desc.h"
 #include "nimbrel/sim/simulation.h"
 
@@ -106,6 +107,19 @@ public:
         return values;
     }
 
+    // The settings a replugged camera comes back with: those its session had,
+    // or none (the model's) for a camera that loses them. The next open takes them.
+    void KeepSettings(std::optional<CameraSettings> settings) {
+        std::lock_guard lock(m_writesMutex);
+        m_keptSettings = std::move(settings);
+    }
+    CameraSettings TakeStartSettings() {
+        std::lock_guard lock(m_writesMutex);
+        const CameraSettings start = m_keptSettings.value_or(CameraSettings::FromModel(m_model));
+        m_keptSettings.reset();
+        return start;
+    }
+
     // A frozen sensor: the first frame or still made at its size, kept for
     // every later one of that size, across opens.
     FrameDesc Frozen(const FrameDesc& made) {
@@ -133,7 +147,8 @@ private:
     const CameraModel m_model;
     mutable std::mutex m_writesMutex;
     std::vector<std::pair<unsigned, int>> m_optionWrites;
-    std::map<std::uint64_t, FrameDesc> m_frozen;  // by packed size; guarded by m_writesMutex
+    std::map<std::uint64_t, FrameDesc> m_frozen;   // by packed size; guarded by m_writesMutex
+    std::optional<CameraSettings> m_keptSettings;  // guarded by m_writesMutex
     std::array<std::atomic<bool>, sim::kFaultCount> m_faults{};
     std::atomic<unsigned> m_coverFromOpen{0};
     std::atomic<unsigned> m_failOpens{0};

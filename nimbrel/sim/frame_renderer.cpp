@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "nimbrel/sim/overlay.h"
+#include "nimbrel/sim/sensor_noise.h"
 #include "nimbrel/sim/tone_map.h"
 #include "platform/wintypes.h"
 
@@ -22,6 +23,7 @@ void FrameRenderer::PreparePicture(const FrameDesc& frame) {
     if (!m_tone || *m_tone != frame.tone) {
         const ToneMap tone(frame.tone);
         m_lut = tone.BuildLut();
+        m_noise = tone.Noise();
         std::uint16_t white[3];
         Scene::White(white);
         for (int c = 0; c < 3; ++c) m_white[c] = tone.Map(c, white[c]);
@@ -63,8 +65,11 @@ void FrameRenderer::Render(const FrameDesc& frame, std::uint8_t* bits) {
             std::memset(bits + row * stride + used, 0, stride - used);
         }
     }
-    DrawOverlay(bits, {frame.width, frame.height, frame.pictureWidth, frame.pictureHeight},
-                frame.frozenSeq ? frame.frozenSeq : frame.seq, m_white);
+    // A frozen sensor repeats its first frame's grain with its pixels.
+    const std::uint32_t drawn = frame.frozenSeq ? frame.frozenSeq : frame.seq;
+    m_noise->Add(bits, std::size_t(frame.width) * 3, stride, frame.height, drawn);
+    DrawOverlay(bits, {frame.width, frame.height, frame.pictureWidth, frame.pictureHeight}, drawn,
+                m_white);
 }
 
 }  // namespace nimbrel

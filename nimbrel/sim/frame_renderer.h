@@ -12,6 +12,7 @@
 #include "nimbrel/sim/camera_model.h"
 #include "nimbrel/sim/frame_desc.h"
 #include "nimbrel/sim/scene.h"
+#include "nimbrel/sim/sensor_noise.h"
 
 namespace nimbrel {
 
@@ -32,6 +33,7 @@ private:
     std::vector<std::uint16_t> m_radiance;  // top row first
     std::optional<ToneParams> m_tone;
     std::vector<std::uint8_t> m_lut;
+    std::optional<SensorNoise> m_noise;
     std::uint8_t m_white[3] = {0, 0, 0};
     std::vector<std::uint8_t> m_picture;  // bottom-up, padded rows
     bool m_pictureValid = false;

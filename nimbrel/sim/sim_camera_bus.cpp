@@ -100,13 +100,15 @@ std::shared_ptr<OpenCamera> SimCameraBus::Open(std::u16string_view id, HNimbrel 
     if (!slot || !slot->plugged || IsOpen(*slot)) return nullptr;
     if (slot->device->TakeOpenFailure()) return nullptr;
     const auto ordinal = static_cast<unsigned>(slot->device->Count(Device::Opens));
-    auto session = std::make_shared<SimCameraSession>(handle, slot->device, ordinal);
+    auto session = std::make_shared<SimCameraSession>(handle, slot->device, ordinal,
+                                                      slot->device->TakeStartSettings());
     slot->open = session;
     return session;
 }
 
 HRESULT SimCameraBus::Replug(std::u16string_view id) {
     std::shared_ptr<SimCameraSession> lost;
+    std::shared_ptr<Device> device;
     std::u16string key(id);
     {
         std::lock_guard lock(m_mutex);
@@ -114,9 +116,14 @@ HRESULT SimCameraBus::Replug(std::u16string_view id) {
         if (!slot || !slot->plugged) return E_INVALIDARG;
         slot->plugged = false;
         lost = DetachOpenLocked(*slot);
+        device = slot->device;
     }
+    const bool forgets = device->HasFault(sim::Fault::SettingsLost);
+    device->KeepSettings(lost && !forgets ? std::optional(lost->Settings().Stored(device->Model()))
+                                          : std::nullopt);
     if (lost) lost->Lose(NIMBREL_EVENT_DISCONNECTED);
     EventSink::Instance().BroadcastDevicesChanged();
+    if (device->HasFault(sim::Fault::NoReturn)) return S_OK;  // stays away until plugged anew
     m_replugs.RunAfter(sim::kReplugDelayMs, [this, key] {
         {
             std::lock_guard lock(m_mutex);

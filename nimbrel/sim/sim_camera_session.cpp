@@ -25,12 +25,12 @@ void FillInfo(const FrameDesc& d, FrameInfo* info) {
 }  // namespace
 
 SimCameraSession::SimCameraSession(HNimbrel handle, std::shared_ptr<Device> device,
-                                   unsigned openOrdinal)
+                                   unsigned openOrdinal, const CameraSettings& settings)
     : m_device(std::move(device)),
       m_openOrdinal(openOrdinal),
       m_probe(m_device->Model().SensorSize()),
       m_events(handle),
-      m_settings(CameraSettings::FromModel(m_device->Model())),
+      m_settings(settings),
       m_liveRenderer(m_device->Model().SensorSize()),
       m_stillRenderer(m_device->Model().SensorSize()) {}
 
@@ -54,6 +54,11 @@ void SimCameraSession::Shutdown() {
     std::lock_guard lock(m_mutex);
     ClearStreamLocked();
     m_stills.clear();
+}
+
+CameraSettings SimCameraSession::Settings() const {
+    std::lock_guard lock(m_mutex);
+    return m_settings;
 }
 
 bool SimCameraSession::Ended() const {
@@ -131,6 +136,10 @@ FrameDesc SimCameraSession::DescribeLocked(const Resolution& picture, unsigned w
     d.pictureWidth = picture.width;
     d.pictureHeight = picture.height;
     d.tone = m_settings.Tone(Model());
+    if (m_device->HasFault(sim::Fault::ExposureIgnored)) {
+        d.tone.exposureUs = Model().exposureUs.defaultValue;
+    }
+    d.tone.swapRedBlue = m_device->HasFault(sim::Fault::WbSwapped);
     d.skip = m_settings.skip;
     d.covered = m_device->LensCovered(m_openOrdinal);
     d.timestampUs = now * 1000;

@@ -29,7 +29,9 @@ public:
     static constexpr unsigned kOnePushDelayMs = 300;
     static constexpr std::size_t kMaxWaitingStills = 8;
 
-    SimCameraSession(HNimbrel handle, std::shared_ptr<Device> device, unsigned openOrdinal);
+    // Starts from `settings` (the model's, or those the camera kept through a replug).
+    SimCameraSession(HNimbrel handle, std::shared_ptr<Device> device, unsigned openOrdinal,
+                     const CameraSettings& settings);
     ~SimCameraSession() override;
     SimCameraSession(const SimCameraSession&) = delete;
     SimCameraSession& operator=(const SimCameraSession&) = delete;
@@ -46,6 +48,8 @@ public:
     HRESULT Trigger(unsigned short count) override;
     HRESULT OnePushWhiteBalance(void* callback, void* context) override;
     bool MakeFrameNow();
+    // The settings in force now, as a camera that stores them keeps them.
+    CameraSettings Settings() const;
 
     HRESULT ResolutionCount() const override;
     HRESULT StillResolutionCount() const override;

@@ -189,8 +189,9 @@ HRESULT SimCameraSession::GetExposureTimeRange(unsigned* minimum, unsigned* maxi
 
 HRESULT SimCameraSession::GetGain(unsigned short* gain) const {
     if (!gain) return E_POINTER;
+    const bool readsLow = m_device->HasFault(sim::Fault::GainReadbackOff);
     return WithSettings([&](const CameraSettings& s) {
-        *gain = s.gain;
+        *gain = readsLow ? static_cast<unsigned short>(s.gain * 9 / 10) : s.gain;
         return S_OK;
     });
 }

@@ -34,7 +34,9 @@ bool Unplug(std::u16string_view id);
 
 // As Nimbrel_Replug: the camera disappears (an open one gets event 129 first) and
 // comes back at its old place in the list after kReplugDelayMs of program time;
-// each change is broadcast. Fails on a camera that is not plugged.
+// each change is broadcast. Fails on a camera that is not plugged. The camera
+// keeps the picture settings its open session had (exposure, gain, white
+// balance, as a camera that stores them): the first open after it starts from them.
 constexpr unsigned kReplugDelayMs = 200;
 HRESULT Replug(std::u16string_view id);
 
@@ -60,8 +62,15 @@ enum class Fault {
     Stall,              // the stream pauses kStallMs of program time after every kStallEvery frames
     DeadAfterBitDepth,  // after the first change of option 6 no frame comes until the camera is
                         // closed
+    ExposureIgnored,    // the exposure time is accepted and read back but the picture keeps the
+                        // model's default exposure
+    WbSwapped,          // the red and blue white-balance gains act on each other's channel
+    GainReadbackOff,    // the gain reads back 10% below what was set (the picture follows the set
+                        // value)
+    NoReturn,           // a replugged camera never comes back
+    SettingsLost,       // a replugged camera comes back with its model's default settings
 };
-constexpr std::size_t kFaultCount = 13;
+constexpr std::size_t kFaultCount = 18;
 constexpr unsigned kOldSizeFrames = 3;
 constexpr unsigned kStallEvery = 20;
 constexpr unsigned kStallMs = 3000;

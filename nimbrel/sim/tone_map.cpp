@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace nimbrel {
 
@@ -36,6 +37,7 @@ void ToneMap::WhiteBalanceGains(int temperature, int tint, double gains[3]) {
 ToneMap::ToneMap(const ToneParams& params) {
     double wb[3];
     WhiteBalanceGains(params.temperature, params.tint, wb);
+    if (params.swapRedBlue) std::swap(wb[0], wb[2]);
     const double exposure = double(params.exposureUs) * params.gain / kReferenceExposure;
     for (int c = 0; c < 3; ++c) m_scale[c] = exposure * wb[c];
     const unsigned depth = std::clamp(params.bitDepth, 8u, 16u);
@@ -47,6 +49,10 @@ std::uint8_t ToneMap::Map(int channel, std::uint16_t radiance) const {
     if (v <= 0) return 0;
     const auto level = static_cast<std::uint32_t>(std::min(v, 65535.0));
     return GammaTable()[level - level % m_step];
+}
+
+SensorNoise ToneMap::Noise() const {
+    return SensorNoise(GammaTable().data(), m_step);
 }
 
 std::vector<std::uint8_t> ToneMap::BuildLut() const {

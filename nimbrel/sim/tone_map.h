@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nimbrel/sim/camera_settings.h"
+#include "nimbrel/sim/sensor_noise.h"
 
 namespace nimbrel {
 
@@ -20,6 +21,9 @@ public:
 
     // One table of 65536 entries per channel, blue first.
     std::vector<std::uint8_t> BuildLut() const;
+
+    // The converter's noise at this tone's bit depth.
+    SensorNoise Noise() const;
 
     // Channel weights that a temperature and tint give (blue, green, red).
     static void WhiteBalanceGains(int temperature, int tint, double gains[3]);

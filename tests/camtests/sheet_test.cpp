@@ -1,6 +1,7 @@
 // The "Test" sheet: its pages, how the main dialog opens it, and closing it
 // while a stopped worker still waits.
 #include <array>
+#include <iterator>
 #include <optional>
 #include <typeinfo>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "camera/camera_globals.h"
 #include "camtests/bit_depth_test_page.h"
 #include "camtests/res_test_page.h"
+#include "camtests/response_test_page.h"
 #include "camtests/roi_test_page.h"
 #include "camtests/snap_res_test_page.h"
 #include "camtests/snap_test_page.h"
@@ -27,7 +29,8 @@ struct Tab {
     const std::type_info& pageClass;
 };
 
-TEST_F(TestSheetTest, SevenPagesInTabOrderFirstSelected) {
+// The seven first, as they always were, then the response test.
+TEST_F(TestSheetTest, PagesInTabOrderFirstSelected) {
     const Tab tabs[] = {
         {"Still Snap & Resolution Test", typeid(CSnapResTestPropertyPage)},
         {"ROI Test", typeid(CROITestPropertyPage)},
@@ -36,13 +39,15 @@ TEST_F(TestSheetTest, SevenPagesInTabOrderFirstSelected) {
         {"Bitdepth Test", typeid(CBitDepthTestPropertyPage)},
         {"Open/Close Test", typeid(COpenCloseTestPropertyPage)},
         {"Trigger Test", typeid(CTriggerTestPropertyPage)},
+        {"Response Test", typeid(CResponseTestPropertyPage)},
     };
+    constexpr int kPages = static_cast<int>(std::size(tabs));
     CTestPropertySheet sheet(QStringLiteral("Test"), nullptr, 0);
     sheet.Create();
     EXPECT_EQ(sheet.GetWindowText(), "Test");
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
-    ASSERT_EQ(sheet.GetPageCount(), 7);
-    for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(sheet.GetPageCount(), kPages);
+    for (int i = 0; i < kPages; ++i) {
         SCOPED_TRACE(tabs[i].caption);
         EXPECT_EQ(sheet.GetTabCaption(i), tabs[i].caption);
         CPropertyPage* tabPage = sheet.GetPage(i);

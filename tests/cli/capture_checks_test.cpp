@@ -71,6 +71,23 @@ TEST_P(FaultRuns, TheBoxSaysWhatWasWrongAndTheRunFails) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, FaultRuns,
     ::testing::Values(
+        FaultCase{"ExposureIgnoredResponse",
+                  "exposure-ignored",
+                  {"--run", "response", "--times", "1"},
+                  R"(Exposure from 100 us to 333333 us moved the level by only \d+\.\d% of full )"
+                  R"(scale in sweep 1: the setting does not act on the picture\.)",
+                  ""},
+        FaultCase{"WbSwappedResponse",
+                  "wb-swapped",
+                  {"--run", "response", "--times", "1"},
+                  R"(White balance from 6503 K to 9003 K did not raise the red-to-green ratio )"
+                  R"(\(\d\.\d{3} to \d\.\d{3}\) in sweep 1\.)",
+                  ""},
+        FaultCase{"GainReadbackOffResponse",
+                  "gain-readback-off",
+                  {"--run", "response", "--times", "1"},
+                  R"(Gain read back 90 instead of 100 in sweep 1\.)",
+                  ""},
         FaultCase{
             "OldSizeResolution",
             "old-size-after-switch",

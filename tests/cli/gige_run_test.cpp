@@ -124,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     "Trigger test completed."},
         GigeRunCase{
-            "BitDepth", {"--run", "bitdepth", "--times", "1"}, 1, 0, "Bitdepth test completed."}),
+            "BitDepth", {"--run", "bitdepth", "--times", "1"}, 1, 0, "Bitdepth test completed."},
+        GigeRunCase{
+            "Response", {"--run", "response", "--times", "1"}, 1, 16, "Response test completed."}),
     CaseName());
 
 struct LossCase {

@@ -111,6 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     "Trigger test completed.",
                     true},
+        TestRunCase{"Response",
+                    {"--run", "response", "--times", "1"},
+                    1,
+                    16,
+                    "Response test completed.",
+                    true},
         TestRunCase{"BitDepth",
                     {"--run", "bitdepth", "--times", "2"},
                     2,
@@ -242,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "TestsListedInTabOrder",
             {"--run", "focus"},
-            "(the tests: snap-resolution, roi, resolution, snap, bitdepth, open-close, trigger)"},
+            "(the tests: snap-resolution, roi, resolution, snap, bitdepth, open-close, trigger, "
+            "response)"},
         UsageCase{"OutputFolderCannotBeMade",
                   {"--run", "snap", "--times", "1", "--output", "/proc/quorvane-runs"},
                   "--output: the folder /proc/quorvane-runs cannot be written"},
@@ -310,6 +317,21 @@ TEST_F(CliTest, RunsOnTheCamerasOfTheChosenSource) {
     EXPECT_EQ(json["camera"]["name"].toString(), "Aravis Fake");
     EXPECT_EQ(json["cyclesDone"].toInt(), 2);
     EXPECT_TRUE(Strings(json["completion"]["extraLines"]).isEmpty()) << "its ramp moves: no repeat";
+}
+
+// The in-process fake camera's picture rises with gain and with the logarithm
+// of exposure: not straight, but it never falls, so the response test passes
+// and records its curves.
+TEST_F(CliTest, TheResponseTestPassesOnTheInProcessFakeCamera) {
+    const Finished run =
+        RunWithReport({"--cameras", "genicam-fake", "--run", "response", "--times", "1"});
+    ASSERT_TRUE(ExitedWith(run, kPassed)) << run.err.toStdString();
+    const QJsonObject json = ReadJsonReport(report);
+    EXPECT_EQ(json["camera"]["name"].toString(), "Aravis Fake");
+    EXPECT_TRUE(Strings(json["completion"]["extraLines"]).isEmpty());
+    const QStringList notes = Strings(json["notes"]);
+    EXPECT_EQ(notes.filter(QRegularExpression("^Exposure levels in sweep 1: ")).size(), 1)
+        << notes.join(" / ").toStdString();
 }
 
 struct SignalCase {

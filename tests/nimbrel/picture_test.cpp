@@ -135,7 +135,7 @@ TEST_F(PictureTest, SuccessiveFramesMoveAndAreNumbered) {
     };
     EXPECT_NE(top(a), top(b)) << "marker and number change";
     const Mean ga = GreyCard(a), gb = GreyCard(b);
-    EXPECT_EQ(ga.g, gb.g) << "the still part is the same";
+    EXPECT_NEAR(ga.g, gb.g, 0.5) << "the still part is the same but for its grain";
 }
 
 }  // namespace

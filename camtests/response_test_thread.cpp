@@ -1,0 +1,303 @@
+#include "camtests/response_test_thread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "camera/camera_globals.h"
+#include "camtests/response_findings.h"
+#include "capture/capture_names.h"
+#include "capture/coordination.h"
+#include "capture/frame_levels.h"
+#include "capture/image_writer.h"
+
+namespace {
+
+constexpr int kSteps = 8;
+constexpr std::size_t kMeasuredFrames = 3;
+constexpr std::size_t kBurstFrames = 10;
+// Two frames to be sure of one made after the change, one discarded, three measured.
+constexpr unsigned kFramesPerStep = 6;
+constexpr unsigned kLongestStepUs = 2000000;  // of exposure, over a step's frames
+constexpr int kWarmerBy = 2500;               // kelvin either way for the colour check
+constexpr int kLowestTemperature = 2000;
+constexpr int kHighestTemperature = 15000;
+constexpr double kGainSweepLevel = 0.25 * kFullScale;  // where the gain sweep starts
+constexpr double kBurstLevel = 0.5 * kFullScale;
+
+// The settings before the run, to be put back; none for a control the camera lacks.
+struct NotedSettings {
+    std::optional<int> autoExposure;
+    std::optional<unsigned> exposureUs;
+    std::optional<unsigned short> gain;
+    std::optional<std::pair<int, int>> tempTint;
+};
+
+NotedSettings Note(HNimbrel camera) {
+    NotedSettings noted;
+    int enabled = 0;
+    if (Nimbrel_get_AutoExpoEnable(camera, &enabled) >= 0) noted.autoExposure = enabled;
+    unsigned us = 0;
+    if (Nimbrel_get_ExpoTime(camera, &us) >= 0) noted.exposureUs = us;
+    unsigned short gain = 0;
+    if (Nimbrel_get_ExpoAGain(camera, &gain) >= 0) noted.gain = gain;
+    int temperature = 0, tint = 0;
+    if (Nimbrel_get_TempTint(camera, &temperature, &tint) >= 0) {
+        noted.tempTint = std::pair(temperature, tint);
+    }
+    return noted;
+}
+
+// Puts back what was noted. A write that fails leaves the camera as the run
+// left it; nothing more can be done about it here, and the next read shows it.
+void Restore(HNimbrel camera, const NotedSettings& noted) {
+    if (noted.exposureUs) Nimbrel_put_ExpoTime(camera, *noted.exposureUs);
+    if (noted.gain) Nimbrel_put_ExpoAGain(camera, *noted.gain);
+    if (noted.tempTint) Nimbrel_put_TempTint(camera, noted.tempTint->first, noted.tempTint->second);
+    if (noted.autoExposure) Nimbrel_put_AutoExpoEnable(camera, *noted.autoExposure);
+}
+
+FrameLevel Average(const std::vector<FrameLevel>& levels) {
+    FrameLevel sum;
+    for (const FrameLevel& level : levels) {
+        sum.blue += level.blue;
+        sum.green += level.green;
+        sum.red += level.red;
+    }
+    const double n = levels.empty() ? 1.0 : double(levels.size());
+    return FrameLevel{sum.blue / n, sum.green / n, sum.red / n};
+}
+
+// Waits for a frame made after the change just written, discards one more,
+// then notes `count` frames; the last of them is held when `hold` is set.
+WaitResult MeasureAfterChange(TestCycle& cycle, std::size_t count, bool hold,
+                              std::vector<FrameLevel>& levels, HeldFrame* held) {
+    const std::uint64_t before = g_liveFrames.load(std::memory_order_acquire);
+    const WaitResult changed = AwaitLiveFrame(before, cycle.Abandon());
+    if (changed != WaitResult::kDone) return changed;
+    FrameLevelWatch& watch = LiveFrameLevels();
+    watch.Start(hold);
+    const WaitResult measured = AwaitFrameLevels(count + 1, cycle.Abandon());
+    watch.Stop();
+    if (measured != WaitResult::kDone) return measured;
+    levels = watch.Levels();
+    levels.erase(levels.begin());  // may have been pulled before the watch began
+    levels.resize(count);
+    if (held) *held = watch.TakeHeld();
+    return WaitResult::kDone;
+}
+
+// One setting of a sweep: how to write it, read it and name it.
+struct Setting {
+    ResponseControl control;
+    HRESULT (*put)(HNimbrel camera, unsigned value);
+    std::optional<unsigned> (*get)(HNimbrel camera);
+};
+
+const Setting kExposure{
+    ResponseControl::kExposure, [](HNimbrel c, unsigned v) { return Nimbrel_put_ExpoTime(c, v); },
+    [](HNimbrel c) -> std::optional<unsigned> {
+        unsigned us = 0;
+        return Nimbrel_get_ExpoTime(c, &us) >= 0 ? std::optional(us) : std::nullopt;
+    }};
+
+const Setting kGain{
+    ResponseControl::kGain,
+    [](HNimbrel c, unsigned v) { return Nimbrel_put_ExpoAGain(c, static_cast<unsigned short>(v)); },
+    [](HNimbrel c) -> std::optional<unsigned> {
+        unsigned short gain = 0;
+        return Nimbrel_get_ExpoAGain(c, &gain) >= 0 ? std::optional(gain) : std::nullopt;
+    }};
+
+class Sweeper {
+public:
+    Sweeper(TestCycle& cycle, HNimbrel camera) : m_cycle(cycle), m_camera(camera) {}
+
+    int Number() const { return m_cycle.Index() + 1; }
+    WaitResult Result() const { return m_result; }
+    bool Going() const { return m_result == WaitResult::kDone; }
+
+    // Sets each value in turn, measures it and saves one capture of it.
+    std::vector<ResponseStep> Sweep(const Setting& setting, const std::vector<unsigned>& values) {
+        std::vector<ResponseStep> steps;
+        const unsigned spacing = values.size() > 1 ? values[1] - values[0] : 0;
+        for (unsigned value : values) {
+            if (!Going()) break;
+            ResponseStep step = SetAndRead(setting, value, spacing);
+            std::vector<FrameLevel> levels;
+            HeldFrame held;
+            m_result = MeasureAfterChange(m_cycle, kMeasuredFrames, true, levels, &held);
+            if (!Going()) break;
+            step.level = Average(levels);
+            Save(held, QString("%1_%2_%3.jpg")
+                           .arg(Number())
+                           .arg(QString::fromLatin1(ResponseControlName(setting.control)))
+                           .arg(step.set));
+            steps.push_back(step);
+        }
+        return steps;
+    }
+
+    // Levels of `count` frames after `put` was written.
+    template <typename Put>
+    std::vector<FrameLevel> LevelsAfter(Put put, std::size_t count) {
+        std::vector<FrameLevel> levels;
+        if (!Going()) return levels;
+        put();
+        m_result = MeasureAfterChange(m_cycle, count, false, levels, nullptr);
+        return levels;
+    }
+
+private:
+    // A camera with a coarser step than the sweep's rounds a value to its
+    // own: the value read back is the camera's when it is less than the
+    // sweep's spacing away and writing it back is accepted and reads the same
+    // again. Then the step is that value; otherwise what was set and what was read.
+    ResponseStep SetAndRead(const Setting& setting, unsigned value, unsigned spacing) {
+        setting.put(m_camera, value);  // a refused value shows in its read-back
+        const unsigned read = setting.get(m_camera).value_or(0);
+        if (ReadsBackAsSet(value, read)) return {value, read, {}};
+        const unsigned off = value > read ? value - read : read - value;
+        if (off >= spacing) return {value, read, {}};
+        if (setting.put(m_camera, read) >= 0 && setting.get(m_camera) == read) {
+            return {read, read, {}};
+        }
+        setting.put(m_camera, value);
+        return {value, read, {}};
+    }
+
+    void Save(const HeldFrame& held, const QString& name) {
+        const std::string& folder = m_cycle.Run().folder;
+        const std::string path = JoinOutputPath(folder, name.toStdString());
+        if (held.bits.empty() || !SaveImageFile(path, held.bits.data(), held.header)) {
+            CurrentResponseFindings().CountFailedSave();
+        }
+    }
+
+    TestCycle& m_cycle;
+    const HNimbrel m_camera;
+    WaitResult m_result = WaitResult::kDone;
+};
+
+// `kSteps` values spread evenly on a log scale from `low` to `high`.
+std::vector<unsigned> LogSteps(unsigned low, unsigned high) {
+    std::vector<unsigned> values;
+    const double from = std::log(std::max(1u, low)), to = std::log(std::max(low, high));
+    for (int i = 0; i < kSteps; ++i) {
+        values.push_back(
+            static_cast<unsigned>(std::lround(std::exp(from + (to - from) * i / (kSteps - 1)))));
+    }
+    return values;
+}
+
+std::vector<unsigned> EvenSteps(unsigned low, unsigned high) {
+    std::vector<unsigned> values;
+    for (int i = 0; i < kSteps; ++i) {
+        values.push_back(low +
+                         static_cast<unsigned>(std::lround(double(high - low) * i / (kSteps - 1))));
+    }
+    return values;
+}
+
+// The step whose level is nearest `level`; none for an empty sweep.
+std::optional<ResponseStep> StepNearest(const std::vector<ResponseStep>& steps, double level) {
+    std::optional<ResponseStep> nearest;
+    for (const ResponseStep& step : steps) {
+        if (!nearest ||
+            std::abs(step.level.Mean() - level) < std::abs(nearest->level.Mean() - level)) {
+            nearest = step;
+        }
+    }
+    return nearest;
+}
+
+CycleOutcome Finish(TestCycle& cycle, HNimbrel camera, const NotedSettings& noted,
+                    WaitResult result) {
+    Restore(camera, noted);
+    if (result == WaitResult::kTimedOut) return cycle.Missed(Handshake::kSettingFrame);
+    return {};
+}
+
+}  // namespace
+
+CycleOutcome ResponseTestThread(TestCycle& cycle) {
+    const HNimbrel camera = CurrentCamera();
+    ResponseFindings& findings = CurrentResponseFindings();
+    const NotedSettings noted = Note(camera);
+    if (noted.autoExposure)
+        Nimbrel_put_AutoExpoEnable(camera, 0);  // read back by the sweep's levels
+    Sweeper sweeper(cycle, camera);
+    const int sweep = sweeper.Number();
+
+    unsigned expMin = 0, expMax = 0, expDef = 0;
+    const bool hasExposure =
+        noted.exposureUs && Nimbrel_get_ExpTimeRange(camera, &expMin, &expMax, &expDef) >= 0;
+    unsigned short gainMin = 0, gainMax = 0, gainDef = 0;
+    const bool hasGain =
+        noted.gain && Nimbrel_get_ExpoAGainRange(camera, &gainMin, &gainMax, &gainDef) >= 0;
+
+    std::vector<ResponseStep> exposureSteps;
+    if (hasExposure) {
+        const unsigned top = std::min(expMax, std::max(expMin, kLongestStepUs / kFramesPerStep));
+        exposureSteps = sweeper.Sweep(kExposure, LogSteps(expMin, top));
+        if (!sweeper.Going()) return Finish(cycle, camera, noted, sweeper.Result());
+        findings.Add(JudgeSweep(ResponseControl::kExposure, exposureSteps, sweep));
+        findings.KeepCurve(ResponseControl::kExposure, exposureSteps, sweep);
+    } else {
+        findings.MarkUntested(ResponseControl::kExposure);
+    }
+
+    // The burst where the picture is mid-grey; the gain sweep and colours
+    // from where it is dark enough to rise.
+    const std::optional<ResponseStep> burstStep = StepNearest(exposureSteps, kBurstLevel);
+    const std::optional<ResponseStep> workingStep = StepNearest(exposureSteps, kGainSweepLevel);
+    auto atExposure = [&](const std::optional<ResponseStep>& step) {
+        return [&camera, step] {
+            if (step) Nimbrel_put_ExpoTime(camera, step->set);
+        };
+    };
+    if (burstStep) {
+        const std::vector<FrameLevel> burst =
+            sweeper.LevelsAfter(atExposure(burstStep), kBurstFrames);
+        if (!sweeper.Going()) return Finish(cycle, camera, noted, sweeper.Result());
+        if (auto spread = JudgeBurst(ResponseControl::kExposure, burstStep->set, burst, sweep)) {
+            findings.Add({*spread});
+        }
+    }
+
+    if (hasGain) {
+        atExposure(workingStep)();
+        const std::vector<ResponseStep> gainSteps =
+            sweeper.Sweep(kGain, EvenSteps(gainMin, gainMax));
+        if (!sweeper.Going()) return Finish(cycle, camera, noted, sweeper.Result());
+        findings.Add(JudgeSweep(ResponseControl::kGain, gainSteps, sweep));
+        findings.KeepCurve(ResponseControl::kGain, gainSteps, sweep);
+        if (noted.gain) Nimbrel_put_ExpoAGain(camera, *noted.gain);
+    } else {
+        findings.MarkUntested(ResponseControl::kGain);
+    }
+
+    if (noted.tempTint) {
+        const int temperature = noted.tempTint->first;
+        const int tint = noted.tempTint->second;
+        const int warmer = std::min(kHighestTemperature, temperature + kWarmerBy);
+        const int colder = std::max(kLowestTemperature, temperature - kWarmerBy);
+        auto at = [&camera, tint](int t) {
+            return [&camera, t, tint] { Nimbrel_put_TempTint(camera, t, tint); };
+        };
+        const FrameLevel atNoted = Average(sweeper.LevelsAfter(
+            [&] {
+                atExposure(workingStep)();
+                at(temperature)();
+            },
+            kMeasuredFrames));
+        const FrameLevel atWarmer = Average(sweeper.LevelsAfter(at(warmer), kMeasuredFrames));
+        const FrameLevel atColder = Average(sweeper.LevelsAfter(at(colder), kMeasuredFrames));
+        if (!sweeper.Going()) return Finish(cycle, camera, noted, sweeper.Result());
+        findings.Add(JudgeColour(temperature, warmer, colder, atNoted, atWarmer, atColder, sweep));
+    } else {
+        findings.MarkUntested(ResponseControl::kWhiteBalance);
+    }
+    return Finish(cycle, camera, noted, WaitResult::kDone);
+}
