@@ -82,10 +82,15 @@ std::vector<CameraSource*> CameraHub::SourcesNow() {
     return m_sources;
 }
 
-unsigned CameraHub::Enumerate(CameraEntry entries[NIMBREL_MAX]) {
-    if (!entries) return 0;
+std::vector<ListedCamera> CameraHub::ListNow() {
     std::vector<ListedCamera> listed;
     for (CameraSource* source : SourcesNow()) source->List(listed);
+    return listed;
+}
+
+unsigned CameraHub::Enumerate(CameraEntry entries[NIMBREL_MAX]) {
+    if (!entries) return 0;
+    const std::vector<ListedCamera> listed = ListNow();
     const SimCameraBus& bus = SimCameraBus::Instance();
     const bool terminated = !bus.FillsNamesWithoutTerminator();
     const auto count = static_cast<unsigned>(std::min<std::size_t>(listed.size(), NIMBREL_MAX));
@@ -95,6 +100,13 @@ unsigned CameraHub::Enumerate(CameraEntry entries[NIMBREL_MAX]) {
         entries[i].model = listed[i].model;
     }
     return bus.OverstatesEnumeration() ? static_cast<unsigned>(listed.size()) : count;
+}
+
+std::vector<CameraDescription> CameraHub::Describe() {
+    std::vector<ListedCamera> listed = ListNow();
+    // Only the cameras the enumeration passes on have a position.
+    if (listed.size() > NIMBREL_MAX) listed.resize(NIMBREL_MAX);
+    return {listed.begin(), listed.end()};
 }
 
 HNimbrel CameraHub::Open(std::u16string_view id) {
@@ -180,6 +192,10 @@ std::optional<CameraSources> ParseCameraSources(std::string_view text) {
 
 void UseCameraSources(const CameraSources& sources) {
     CameraHub::Instance().Use(sources);
+}
+
+std::vector<CameraDescription> DescribeCameras() {
+    return CameraHub::Instance().Describe();
 }
 
 }  // namespace nimbrel

@@ -27,6 +27,8 @@ public:
     void Use(const CameraSources& sources);
 
     unsigned Enumerate(CameraEntry entries[NIMBREL_MAX]);
+    // The cameras Enumerate lists, in its order, as the list describes them.
+    std::vector<CameraDescription> Describe();
     HNimbrel Open(std::u16string_view id);
     HRESULT Close(HNimbrel handle);
     HRESULT Replug(std::u16string_view id);
@@ -37,6 +39,8 @@ public:
 private:
     CameraHub();
     std::vector<CameraSource*> SourcesNow();
+    // Every camera the sources list now, in order (may be more than NIMBREL_MAX).
+    std::vector<ListedCamera> ListNow();
     void CloseAll();
 
     std::mutex m_mutex;  // guards everything below

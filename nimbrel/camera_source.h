@@ -9,13 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "nimbrel/camera_description.h"
 #include "nimbrel/open_camera.h"
 
 namespace nimbrel {
 
-struct ListedCamera {
-    std::u16string name;          // display name
-    std::u16string id;            // unique among all sources' cameras
+// A camera as its source lists it: what the list says of it, and what the
+// library's enumeration passes on.
+struct ListedCamera : CameraDescription {
     const void* model = nullptr;  // what CameraEntry::model carries
 };
 

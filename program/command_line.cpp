@@ -2,10 +2,18 @@
 
 #include <QCommandLineParser>
 
+#include "platform/program_version.h"
+
 namespace {
 
-ProgramCommandLine Mistake(const QString& error) {
+ProgramCommandLine OfKind(ProgramCommandLine::Kind kind) {
     ProgramCommandLine line;
+    line.kind = kind;
+    return line;
+}
+
+ProgramCommandLine Mistake(const QString& error) {
+    ProgramCommandLine line = OfKind(ProgramCommandLine::Kind::kUsageError);
     line.error = error;
     return line;
 }
@@ -31,7 +39,9 @@ ProgramCommandLine ParseProgramCommandLine(const QStringList& arguments) {
                                      QStringLiteral("SOURCES"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({cameras, help, version});
+    const QCommandLineOption listCameras(QStringLiteral("list-cameras"));
+    const QCommandLineOption json(QStringLiteral("json"));
+    parser.addOptions({cameras, help, version, listCameras, json});
     const RunOptionNames runOptions = AddRunOptions(parser);
 
     if (!parser.parse(arguments)) {
@@ -44,19 +54,30 @@ ProgramCommandLine ParseProgramCommandLine(const QStringList& arguments) {
         return Mistake(
             QString("unknown argument \"%1\"").arg(parser.positionalArguments().first()));
     }
-    if (parser.isSet(help)) return ProgramCommandLine{ProgramCommandLine::Kind::kHelp, {}, {}, {}};
-    if (parser.isSet(version))
-        return ProgramCommandLine{ProgramCommandLine::Kind::kVersion, {}, {}, {}};
+    if (parser.isSet(help)) return OfKind(ProgramCommandLine::Kind::kHelp);
+    if (parser.isSet(version)) return OfKind(ProgramCommandLine::Kind::kVersion);
 
     if (parser.values(cameras).size() > 1)
         return Mistake(QStringLiteral("--cameras is given twice"));
     const QString sources = parser.isSet(cameras) ? parser.value(cameras) : QStringLiteral("sim");
     ProgramCommandLine line;
+    line.camerasText = sources;
     line.cameras = nimbrel::ParseCameraSources(sources.toStdString());
     if (!line.cameras) {
         return Mistake(QString("unknown camera source in --cameras \"%1\" (the sources: sim, "
                                "genicam, genicam-fake, gige:ADDRESS, separated by commas)")
                            .arg(sources));
+    }
+    if (parser.isSet(json) && !parser.isSet(listCameras))
+        return Mistake(QStringLiteral("--json goes only with --list-cameras"));
+    if (parser.isSet(listCameras)) {
+        if (runOptions.AnyIsSet(parser))
+            return Mistake(
+                QStringLiteral("--list-cameras runs no test: it takes none of --run's "
+                               "options"));
+        line.kind = ProgramCommandLine::Kind::kListCameras;
+        line.asJson = parser.isSet(json);
+        return line;
     }
     if (!runOptions.AnyIsSet(parser)) {
         line.kind = ProgramCommandLine::Kind::kWindow;
@@ -71,5 +92,5 @@ ProgramCommandLine ParseProgramCommandLine(const QStringList& arguments) {
 }
 
 QString ProgramVersionLine() {
-    return QStringLiteral("quorvane " QUORVANE_VERSION);
+    return QStringLiteral("quorvane ") + QLatin1String(kProgramVersion);
 }

@@ -1,5 +1,5 @@
 // The program's one command line: where the cameras come from, and whether it
-// shows its main window or runs one test unattended (runner/). Read before
+// shows its main window, runs one test unattended or lists the cameras (runner/). Read before
 // anything else, so that a mistake, --help and --version need no display.
 #pragma once
 
@@ -11,12 +11,15 @@
 #include "runner/run_options.h"
 
 struct ProgramCommandLine {
-    enum class Kind { kWindow, kRun, kHelp, kVersion, kUsageError };
+    enum class Kind { kWindow, kRun, kListCameras, kHelp, kVersion, kUsageError };
     Kind kind = Kind::kUsageError;
-    // The sources to list cameras from (default: the simulated bench).
+    // The sources to list cameras from (default: the simulated bench), and
+    // how they were given.
     std::optional<nimbrel::CameraSources> cameras;
-    RunOptions run;  // kRun
-    QString error;   // kUsageError: one line naming the mistake
+    QString camerasText;
+    RunOptions run;       // kRun
+    bool asJson = false;  // kListCameras
+    QString error;        // kUsageError: one line naming the mistake
 };
 
 // Reads the arguments, the program's name first. An unknown option or a

@@ -4,12 +4,12 @@
 #include "app/quorvane_app.h"
 #include "app/window_session_end.h"
 #include "program/command_line.h"
+#include "runner/camera_list.h"
 #include "runner/run_command.h"
+#include "runner/run_options.h"
 #include "runner/stop_signals.h"
 
 namespace {
-
-constexpr int kUsageStatus = 2;
 
 void Print(std::FILE* to, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), to);
@@ -25,15 +25,16 @@ int main(int argc, char** argv) {
     const ProgramCommandLine line = ParseProgramCommandLine(arguments);
     switch (line.kind) {
         case ProgramCommandLine::Kind::kUsageError:
-            Print(stderr,
-                  QStringLiteral("quorvane: ") + line.error + QLatin1Char('\n') + RunUsage());
-            return kUsageStatus;
+            return PrintUsageError(line.error);
         case ProgramCommandLine::Kind::kHelp:
             Print(stdout, RunUsage());
             return 0;
         case ProgramCommandLine::Kind::kVersion:
             Print(stdout, ProgramVersionLine() + QLatin1Char('\n'));
             return 0;
+        case ProgramCommandLine::Kind::kListCameras:
+            nimbrel::UseCameraSources(*line.cameras);
+            return ListCamerasCommand(line.camerasText, line.asJson);
         case ProgramCommandLine::Kind::kRun:
             nimbrel::UseCameraSources(*line.cameras);
             return RunCommand(argc, argv, line.run);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "capture/replacing_file.h"
+#include "platform/program_version.h"
 #include "records/run_html.h"
 
 namespace {
@@ -97,6 +98,7 @@ QByteArray JsonReport(const RunRecord& record) {
     }
     const RecordedOptions& options = record.options;
     QJsonObject report{
+        {"program", QJsonObject{{"name", "quorvane"}, {"version", kProgramVersion}}},
         {"test", options.test},
         {"camera", QJsonObject{{"name", record.cameraName}, {"id", record.cameraId}}},
         {"options", QJsonObject{{"times", OptionalNumber(options.times)},
@@ -166,6 +168,7 @@ QByteArray JUnitReport(const RunRecord& record) {
         w.writeAttribute("value", value);
         w.writeEndElement();
     };
+    property("program.version", QLatin1String(kProgramVersion));
     property("camera.name", record.cameraName);
     property("camera.id", record.cameraId);
     if (record.options.times) property("times", QString::number(*record.options.times));

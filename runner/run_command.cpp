@@ -14,17 +14,9 @@
 
 namespace {
 
-constexpr int kUsageStatus = 2;
-
 void PrintError(const QString& line) {
     std::fprintf(stderr, "quorvane: %s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
-}
-
-int UsageError(const QString& error) {
-    PrintError(error);
-    std::fputs(RunUsage().toLocal8Bit().constData(), stderr);
-    return kUsageStatus;
 }
 
 // A machine without a display still runs the test, on Qt's offscreen platform.
@@ -87,7 +79,7 @@ int RunCommand(int argc, char** argv, const RunOptions& options) {
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     if (const QString error = ApplyTestBenchEnvironment(); !error.isEmpty())
-        return UsageError(error);
+        return PrintUsageError(error);
 
     if (!options.outputDir.isEmpty()) SetTestFolderParent(options.outputDir.toStdString());
     // A run that could save nothing is refused before it starts.
@@ -103,7 +95,7 @@ int RunCommand(int argc, char** argv, const RunOptions& options) {
     RunDriver driver(options,
                      [&clock](const RunRecord& record) { PrintProgress(record, clock.elapsed()); });
     StopSignals stopSignals([&driver](const char* name) { driver.Stop(name); });
-    if (!driver.Run()) return UsageError(driver.UsageError());
+    if (!driver.Run()) return PrintUsageError(driver.UsageError());
 
     RunRecord record = driver.Record();
     record.testVariables = TestVariablesInForce();

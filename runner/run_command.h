@@ -1,6 +1,7 @@
 // `quorvane --run TEST ...`: one test run unattended from a shell or a CI
 // job, with progress on standard error, a summary line, an optional report
-// and an exit status (0 passed, 1 failed or stopped, 2 usage error).
+// and an exit status (0 passed, 1 failed or stopped, 2 usage error, 3 not
+// tested).
 #pragma once
 
 #include "runner/run_options.h"

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "platform/paths.h"
@@ -175,6 +176,7 @@ QString RunUsage() {
     return QStringLiteral(
                "Usage: quorvane [--cameras SOURCES] --run TEST [--times N] [--interval N]\n"
                "                [--camera CAMERA] [--report FILE] [--output DIR]\n"
+               "       quorvane [--cameras SOURCES] --list-cameras [--json]\n"
                "       quorvane [--cameras SOURCES]\n"
                "       quorvane --help | --version\n"
                "Runs one test of the Test sheet on a camera, unattended, and exits.\n"
@@ -201,12 +203,23 @@ QString RunUsage() {
                "broadcast;\n"
                "                   a host name is first resolved by the system's resolver;\n"
                "                   one gige: a camera); default sim\n"
+               "  --list-cameras   print the cameras listed, one a line (position, name, id,\n"
+               "                   source, live sizes, still sizes), without opening any;\n"
+               "                   --json prints them as JSON\n"
                "  --version        print the program's version\n"
                "Exit status: 0 every cycle ran and the test reported nothing wrong; 1 the run "
                "failed,\n"
                "was stopped (SIGINT, SIGTERM) or the camera could not be used; 2 a usage error,\n"
                "a report folder or a folder for the captures that cannot be written; 3 the run\n"
-               "could test nothing (a still test on a camera without still sizes).\n"
+               "could test nothing (the camera lacks what the test needs: still sizes, or the\n"
+               "controls the response test moves).\n"
                "Without --run the program shows its main window.\n")
         .arg(tests, TestsTaking(InputRole::kTimes));
+}
+
+int PrintUsageError(const QString& error) {
+    const QString text = QStringLiteral("quorvane: ") + error + QLatin1Char('\n') + RunUsage();
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    return 2;
 }

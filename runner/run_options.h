@@ -59,3 +59,7 @@ RunCommandLine ReadRunOptions(const QCommandLineParser& parser, const RunOptionN
 int ChooseCamera(const QString& wanted, const QStringList& names, const QStringList& ids);
 
 QString RunUsage();
+
+// Prints "quorvane: <error>" and the usage on standard error; returns the
+// usage error's exit status, 2.
+int PrintUsageError(const QString& error);

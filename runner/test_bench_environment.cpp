@@ -108,8 +108,10 @@ QString ApplyTestBenchEnvironment() {
         nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
         nimbrel::sim::Plug(SmallCameraA());
         nimbrel::sim::Plug(SmallCameraB());
+    } else if (bench == "empty") {
+        nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
     } else if (!bench.isEmpty()) {
-        error = QStringLiteral("QUORVANE_TEST_BENCH knows only \"small\"");
+        error = QStringLiteral("QUORVANE_TEST_BENCH knows only \"small\" and \"empty\"");
     } else {
         ids[0] = nimbrel::ColourFiveMegapixelModel().id;
         ids[1] = nimbrel::FullHdModel().id;

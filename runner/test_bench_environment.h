@@ -1,10 +1,12 @@
 // Test-only: environment variables with which the tests of the command line
 // set up the simulated bench and the program clock of a run they start as a
-// separate process. Not meant for a real bench; nothing else reads them.
+// separate process (--run and --list-cameras). Not meant for a real bench;
+// nothing else reads them.
 //
 //   QUORVANE_TEST_CLOCK_SPEEDUP=N     the program clock runs N times faster
 //   QUORVANE_TEST_BENCH=small         two small simulated cameras in place of
-//                                     the default ones ("Bench Cam A", "Bench Cam B")
+//                                     the default ones ("Bench Cam A", "Bench Cam B");
+//                   =empty            no simulated camera at all
 //   QUORVANE_TEST_LENS_COVERED_FROM_OPEN=K
 //                                     every camera's lens is covered from its
 //                                     K-th open on (the program's own Open is the 1st)

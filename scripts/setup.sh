@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-utils valgrind
   imagemagick
   chromium-headless-shell  # the browser the test of a run's HTML record loads it in
+  lintian desktop-file-utils  # check the Debian package and its menu entry
 )
 
 missing=()

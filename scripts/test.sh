@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, checks that every C++ file is formatted as .clang-format says,
-# builds and runs every test: the plain build (and the benchmarks,
-# built only, with the same compiler flags), then AddressSanitizer
+# builds and runs every test: the plain build (then its Debian package, installed,
+# used as an ordinary user and removed; and the benchmarks, built only, with
+# the same compiler flags), then AddressSanitizer
 # with UndefinedBehaviorSanitizer, then ThreadSanitizer (the presets of
 # CMakePresets.json), then the posting-to-a-destroyed-window test under
 # valgrind. Warnings are errors. Each stage prints how long it took.
@@ -35,9 +36,16 @@ build_only() {  # build_only <preset>
   cmake --build --preset "$1" -j "$jobs"
 }
 
+package_and_check() {  # from the plain build
+  local deb
+  deb=$("$root/scripts/package.sh" "$root/build-test" | tail -n 1)
+  "$root/scripts/check_package.sh" "$deb"
+}
+
 stage "format (.clang-format)" "$root/scripts/check_format.sh"
 stage "layers (which folder includes which)" "$root/scripts/check_layers.sh"
 stage "build and test" build_and_test plain
+stage "Debian package: made, installed, used, removed" package_and_check
 stage "benchmarks (built, not run)" build_only bench
 stage "AddressSanitizer + UndefinedBehaviorSanitizer" build_and_test asan-ubsan
 stage "ThreadSanitizer" build_and_test tsan

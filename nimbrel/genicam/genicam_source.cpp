@@ -36,6 +36,11 @@ std::u16string DisplayName(const char* vendor, const char* model, const char* de
     return name.empty() ? Utf16(deviceId) : name;
 }
 
+// The word of the camera sources that lists a device Aravis found.
+std::string SourceWord(const char* protocol) {
+    return protocol && std::strcmp(protocol, kFakeInterface) == 0 ? "genicam-fake" : "genicam";
+}
+
 // Enables the interface when this build of Aravis has it.
 void EnableInterface(const char* wanted) {
     for (unsigned i = 0; i < arv_get_n_interfaces(); ++i) {
@@ -142,7 +147,7 @@ std::vector<GenicamSource::Found> GenicamSource::QueryAddresses() const {
         const std::string id = camera->Id();
         found.push_back({id, Utf16(id.c_str()),
                          DisplayName(camera->vendor.c_str(), camera->model.c_str(), id.c_str()),
-                         camera->deviceAddress, camera->interfaceAddress});
+                         "gige:" + address, camera->deviceAddress, camera->interfaceAddress});
     }
     return found;
 }
@@ -158,6 +163,7 @@ void GenicamSource::RefreshLocked(std::vector<Found> addressed) {
                 {deviceId,
                  Utf16(deviceId),
                  DisplayName(arv_get_device_vendor(i), arv_get_device_model(i), deviceId),
+                 SourceWord(arv_get_device_protocol(i)),
                  {},
                  {}});
         }
@@ -197,7 +203,13 @@ const GenicamSource::Found* GenicamSource::FindLocked(std::u16string_view id) co
 void GenicamSource::List(std::vector<ListedCamera>& out) {
     std::lock_guard lock(m_mutex);
     for (const Found& f : m_devices) {
-        if (!m_away.contains(f.id)) out.push_back({f.name, f.id, nullptr});
+        if (m_away.contains(f.id)) continue;
+        // Its sizes are read from the camera once it is open.
+        ListedCamera camera;
+        camera.name = f.name;
+        camera.id = f.id;
+        camera.source = f.source;
+        out.push_back(std::move(camera));
     }
 }
 

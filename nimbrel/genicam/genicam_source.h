@@ -49,6 +49,7 @@ private:
         std::string deviceId;  // Aravis' id
         std::u16string id;
         std::u16string name;
+        std::string source;  // the word of the camera sources that lists it
         // Reached by address: the camera's and this machine's address towards it.
         std::string deviceAddress;
         std::string interfaceAddress;

@@ -8,6 +8,28 @@
 
 namespace nimbrel {
 
+namespace {
+
+std::vector<CameraSize> SizesOf(const std::vector<Resolution>& resolutions) {
+    std::vector<CameraSize> sizes;
+    for (const Resolution& r : resolutions) sizes.push_back({r.width, r.height});
+    return sizes;
+}
+
+// A simulated camera's model is known without opening it.
+ListedCamera Listed(const CameraModel& model) {
+    ListedCamera camera;
+    camera.name = model.name;
+    camera.id = model.id;
+    camera.source = "sim";
+    camera.liveSizes = SizesOf(model.live);
+    camera.stillSizes = SizesOf(model.StillSizesAt(model.initialLiveIndex));
+    camera.model = &model;
+    return camera;
+}
+
+}  // namespace
+
 SimCameraBus& SimCameraBus::Instance() {
     static SimCameraBus bus;
     return bus;
@@ -79,7 +101,7 @@ void SimCameraBus::List(std::vector<ListedCamera>& out) {
     std::lock_guard lock(m_mutex);
     for (const Slot& slot : m_slots) {
         if (!slot.plugged) continue;
-        out.push_back({slot.device->Model().name, slot.device->Model().id, &slot.device->Model()});
+        out.push_back(Listed(slot.device->Model()));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "nimbrel/camera_description.h"
 #include "nimbrel/sim/simulation.h"
 #include "tests/support/camera_window.h"
 
@@ -161,6 +162,45 @@ TEST_F(Enumeration, PluggedCamerasFollowTheirDescription) {
     EXPECT_EQ(index, 1u);
     EXPECT_EQ(Nimbrel_get_MaxBitDepth(h), 10);
     EXPECT_GE(Nimbrel_put_Option(h, NIMBREL_OPTION_BITDEPTH, 1), 0);
+}
+
+// The list describes each camera without opening it: what a person sees in
+// `quorvane --list-cameras` before naming one.
+TEST_F(Enumeration, DescribesEveryCameraInListOrderWithoutOpeningIt) {
+    const std::vector<nimbrel::CameraDescription> cameras = nimbrel::DescribeCameras();
+    ASSERT_EQ(cameras.size(), std::size(kModels));
+    for (const ModelCase& m : kModels) {
+        const nimbrel::CameraDescription& camera = cameras[m.listIndex];
+        EXPECT_EQ(camera.name, m.name);
+        EXPECT_EQ(camera.id, m.id);
+        EXPECT_EQ(camera.source, "sim");
+        auto asPairs = [](const std::optional<std::vector<nimbrel::CameraSize>>& sizes) {
+            Sizes pairs;
+            for (const nimbrel::CameraSize& s : sizes.value_or(std::vector<nimbrel::CameraSize>{}))
+                pairs.emplace_back(static_cast<int>(s.width), static_cast<int>(s.height));
+            return pairs;
+        };
+        ASSERT_TRUE(camera.liveSizes && camera.stillSizes);
+        EXPECT_EQ(asPairs(camera.liveSizes), m.live);
+        EXPECT_EQ(asPairs(camera.stillSizes), m.still);
+        EXPECT_EQ(nimbrel::sim::ReadCounters(m.id).value().opens, 0u) << "described, not opened";
+    }
+}
+
+// Still sizes that depend on the live size: those offered at the live size the
+// camera opens with.
+TEST_F(Enumeration, DescribesTheStillSizesOfTheLiveSizeItOpensWith) {
+    nimbrel::CameraModel model;
+    model.name = u"Bench Per Live";
+    model.id = u"bench-per-live";
+    model.live = {{1280, 960, 30}, {640, 480, 30}};
+    model.stillPerLive = {{{1280, 960, 0}}, {{640, 480, 0}, {320, 240, 0}}};
+    model.initialLiveIndex = 1;
+    ASSERT_TRUE(nimbrel::sim::Plug(model));
+    const std::vector<nimbrel::CameraDescription> cameras = nimbrel::DescribeCameras();
+    ASSERT_EQ(cameras.size(), 3u);
+    const std::vector<nimbrel::CameraSize> stills{{640, 480}, {320, 240}};
+    EXPECT_EQ(cameras[2].stillSizes, stills);
 }
 
 }  // namespace
