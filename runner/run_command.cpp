@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kUsageStatus = 2;  // as PrintUsageError returns, without the usage
+
 void PrintError(const QString& line) {
     std::fprintf(stderr, "quorvane: %s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
