@@ -1,6 +1,6 @@
 // Saving a frame as JPEG against compressing it into memory, the black-frame
-// rule in its worst case, and the checks every capture gets, against copying
-// the frame. Prints `ratio <name> <value>`.
+// rule in its worst case, the checks every capture gets and the following of
+// every live frame, against copying the frame. Prints `ratio <name> <value>`.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -20,6 +20,7 @@
 #include "capture/black_frame.h"
 #include "capture/capture_checks.h"
 #include "capture/image_writer.h"
+#include "capture/stream_checks.h"
 #include "platform/wintypes.h"
 
 namespace {
@@ -173,6 +174,31 @@ void RegisterFor(int width, int height, const std::string& folder) {
         for (auto _ : state) turns.Run(check, memcpyFrame);
         turns.Report(state, "checks", "memcpy", kRatioCounter);
     })->Unit(benchmark::kMicrosecond);
+
+    // Following one live frame on its number and time stamp, as every run
+    // does with each frame it pulls, against a memcpy of the frame. Now and
+    // then a number is skipped and a time runs backwards, so that every path
+    // is taken.
+    benchmark::RegisterBenchmark(("stream_checks_vs_memcpy/" + size).c_str(), [=](benchmark::State&
+                                                                                      state) {
+        const Frame frame = MakePicture(width, height);
+        std::vector<unsigned char> copy(frame.bytes.size(), 1);
+        StreamChecks stream;
+        std::uint64_t number = 0;
+        std::uint64_t timeUs = 0;
+        auto follow = [&] {
+            number += number % 97 == 0 ? 2 : 1;
+            timeUs += number % 89 == 0 ? 0 : 40000;
+            stream.Follow({.number = number, .timeUs = timeUs, .statedIntervalUs = 40000});
+            if (number % 50 == 0) stream.CycleEnded();
+            benchmark::ClobberMemory();
+            return true;
+        };
+        auto memcpyFrame = CopyOf(frame, copy);
+        bench::TakingTurns turns;
+        for (auto _ : state) turns.Run(follow, memcpyFrame);
+        turns.Report(state, "follow", "memcpy", kRatioCounter);
+    })->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace
@@ -191,6 +217,8 @@ int main(int argc, char** argv) {
             {"black_worst_vs_memcpy_" + size, "black_worst_vs_memcpy/" + size, kRatioCounter});
         measured.push_back({"capture_checks_vs_memcpy_" + size, "capture_checks_vs_memcpy/" + size,
                             kRatioCounter});
+        measured.push_back({"stream_checks_per_frame_vs_memcpy_" + size,
+                            "stream_checks_vs_memcpy/" + size, kRatioCounter});
     }
     const int result = bench::RunAndPrintRatios(argc, argv, {}, measured);
     std::error_code ec;

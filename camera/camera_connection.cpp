@@ -98,6 +98,7 @@ void CQuorvaneDlg::ShowClosed() {
 
 void CQuorvaneDlg::CloseCamera() {
     if (const HNimbrel camera = CurrentCamera()) {
+        NoteStreamCounters(camera, true);
         Nimbrel_Close(camera);
         g_hCamera.store(nullptr, std::memory_order_release);
     }

@@ -7,6 +7,7 @@
 #include "camera/camera_globals.h"
 #include "camtests/completion_text.h"
 #include "camtests/live_test_pages.h"
+#include "camtests/stream_lines.h"
 #include "camtests/test_folder.h"
 #include "camtests/test_registry.h"
 #include "capture/active_runs.h"
@@ -31,6 +32,7 @@ void NoteCaptureChecks(const CaptureChecks& checks, RunRecord& record) {
     record.stalls = checks.Stalls();
     record.longestStallSeconds = checks.LongestStallSeconds();
     record.frameRate = checks.FrameRate();
+    record.stream = checks.Stream().Figures();
     for (const CaptureRecord& capture : record.captures) {
         const QString trouble = CaptureTroubleLine(capture);
         if (trouble.isEmpty() || capture.cycle < 1 || capture.cycle > record.CyclesDone()) continue;
@@ -188,6 +190,7 @@ void CTestPage::StartRun() {
                     .folder = folder,
                     .log = m_pCaptureLog.get(),
                     .firstFrame = &m_run.firstFrame});
+    m_run.checks.Stream().CountersRead(StreamCountersOf(CurrentCamera()));
     m_bRunning.store(true, std::memory_order_release);
 
     SetDlgItemText(m_data.startButtonId, QStringLiteral("Stop"));
@@ -233,6 +236,8 @@ LRESULT CTestPage::OnTestProgress(WPARAM run, LPARAM packed) {
     if (!IsRunning() || run != m_run.number) return 0;  // a stopped run's last cycle
     const CycleOutcome outcome = UnpackOutcome(packed);
     ++m_nDone;
+    m_run.checks.Stream().CountersRead(StreamCountersOf(CurrentCamera()));
+    m_run.checks.Stream().CycleEnded();
     RecordCycle(outcome);
     UpdateProgressLabel();
     if (m_pObserver) m_pObserver->OnCycleCounted(*this, outcome);
@@ -286,6 +291,7 @@ QString CTestPage::CompletionBoxText() const {
     }
     lines << PerUserFolderLine(m_run.folder);
     lines += CaptureCheckLines(m_run.checks);
+    lines += StreamCheckLines(m_run.checks.Stream().Figures());
     if (m_data.hooks.notes) lines += m_data.hooks.notes(m_run);
     return CompletionText(QString::fromUtf8(m_data.completionText), lines);
 }
@@ -339,6 +345,7 @@ void CTestPage::FinishRecord(const QString& boxText) {
     record.logged = m_pCaptureLog->Captures();
     record.sheet = m_pCaptureLog->Sheet();
     m_pCaptureLog.reset();
+    m_run.checks.Stream().CountersRead(StreamCountersOf(CurrentCamera()));
     NoteCaptureChecks(m_run.checks, record);
     record.files = CaptureFilesIn(record.folder);
     if (m_pObserver) m_pObserver->AmendRecord(*this, record);

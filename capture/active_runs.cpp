@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -20,6 +21,7 @@ struct StreamTiming {
 std::vector<ActiveRun> g_runs;
 StreamTiming g_stream;
 std::atomic<std::uint64_t> g_usualFrameMs{0};  // g_stream.frameMs, for other threads
+std::uint32_t g_refusedFrames = 0;             // live frames refused since the last one followed
 
 }  // namespace
 
@@ -100,7 +102,27 @@ void WatchLiveFrame(std::uint64_t exposureUs, bool triggerMode, bool incomplete,
     g_stream.lastReal = real;
 }
 
+void FollowLiveFrame(FollowedFrame frame) {
+    frame.unpulledBefore += std::exchange(g_refusedFrames, 0);
+    for (const ActiveRun& run : g_runs) run.checks->Stream().Follow(frame);
+}
+
+void NoteStreamCounters(HNimbrel camera, bool closing) {
+    if (g_runs.empty()) return;
+    const std::optional<NimbrelStreamCounters> counters = StreamCountersOf(camera);
+    for (const ActiveRun& run : g_runs) {
+        run.checks->Stream().CountersRead(counters);
+        if (closing) run.checks->Stream().CameraClosed();
+    }
+}
+
+void NoteRefusedLiveFrame() {
+    ++g_refusedFrames;
+}
+
 void RestartStreamWatch() {
+    for (const ActiveRun& run : g_runs) run.checks->Stream().Restart();
+    g_refusedFrames = 0;
     g_stream.running = false;
     g_stream.frameMs = 0;
 }
@@ -113,4 +135,5 @@ void ResetActiveRunsForTesting() {
     g_usualFrameMs.store(0, std::memory_order_release);
     g_runs.clear();
     g_stream = StreamTiming{};
+    g_refusedFrames = 0;
 }

@@ -12,6 +12,7 @@
 #include "capture/capture_log.h"
 #include "capture/failed_captures.h"
 #include "capture/first_frame_watch.h"
+#include "nimbrel/nimbrel.h"
 
 // What the main dialog needs of a run: each is the run's own, so that runs
 // side by side keep their captures, checks, logs and timings apart.
@@ -49,7 +50,17 @@ std::uint64_t StallLimitMs(std::uint64_t frameMs, std::uint64_t exposureUs);
 // mode, or across a restart of the stream, are not stalls.
 void WatchLiveFrame(std::uint64_t exposureUs, bool triggerMode, bool incomplete,
                     std::uint32_t frameNumber, std::uint64_t cameraTimeUs);
-// The stream was (re)started or stopped: the next frame starts a new watch.
+// A live frame was pulled: every run follows it on the camera's numbers and
+// time stamps.
+void FollowLiveFrame(FollowedFrame frame);
+// The camera's stream counters now, for every run; `closing`: it is about to
+// close, and one opened anew counts from 0.
+void NoteStreamCounters(HNimbrel camera, bool closing);
+// A live frame was refused for its size: the camera delivered it, so the gap
+// it leaves in the numbers is no drop.
+void NoteRefusedLiveFrame();
+// The stream was (re)started or stopped: the next frame starts a new watch,
+// and a new sequence for every run's follower.
 void RestartStreamWatch();
 
 // The live stream's usual gap between frames in program ms, 0 while unknown;

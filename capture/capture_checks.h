@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/stream_checks.h"
+
 struct FrameSize {
     unsigned width = 0;
     unsigned height = 0;
@@ -66,6 +68,9 @@ public:
     double LongestStallSeconds() const { return m_longestStall; }
     // Live frames a second while the run watched; 0 before two frames came.
     double FrameRate() const;
+    // The live stream followed on the camera's frame numbers and time stamps.
+    StreamChecks& Stream() { return m_stream; }
+    const StreamChecks& Stream() const { return m_stream; }
 
 private:
     std::vector<CaptureRecord> m_records;
@@ -82,4 +87,5 @@ private:
     std::uint64_t m_frames = 0;
     std::uint64_t m_firstFrameMs = 0;
     std::uint64_t m_lastFrameMs = 0;
+    StreamChecks m_stream;
 };

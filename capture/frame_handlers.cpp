@@ -114,6 +114,21 @@ std::uint64_t ExposureUs(HNimbrel camera) {
     return Nimbrel_get_ExpoTime(camera, &us) >= 0 ? us : 0;
 }
 
+// A pulled live frame as the runs follow it: the camera's numbers and time,
+// the frames it delivered that were never pulled, and the rate it states
+// (none where the read fails: the rate is then only measured).
+FollowedFrame FrameToFollow(HNimbrel camera, const FrameInfo& info, bool triggerMode) {
+    int statedUs = 0;
+    const bool stated =
+        Nimbrel_get_Option(camera, NIMBREL_OPTION_FRAME_INTERVAL_US, &statedUs) >= 0 &&
+        statedUs > 0;
+    return FollowedFrame{.number = info.seq,
+                         .timeUs = info.timestamp,
+                         .unpulledBefore = NIMBREL_FRAMEINFO_UNPULLED(info.flag),
+                         .statedIntervalUs = stated ? static_cast<std::uint64_t>(statedUs) : 0,
+                         .freeRunning = !triggerMode};
+}
+
 // A frame that did not fit the buffer counts against the capture it would
 // have been; a test capture then ends as one that could not be saved does.
 // A region request stays pending, as for any frame not of the region's size.
@@ -146,12 +161,17 @@ void CQuorvaneDlg::OnImageEvent() {
     const HRESULT pulled = Nimbrel_PullImageWithCapacity(camera, m_pFrameBuffer.get(),
                                                          m_bmpHeader.biSizeImage, 24, &info);
     const FrameUse use = CurrentFrameUse();
-    if (pulled == NIMBREL_E_BUFFER_TOO_SMALL) CountRefusedFrame(use);
+    if (pulled == NIMBREL_E_BUFFER_TOO_SMALL) {
+        CountRefusedFrame(use);
+        NoteRefusedLiveFrame();
+    }
     if (pulled < 0) return;
     TimeFirstFrames(ProgramClockMs());
     g_liveFrames.fetch_add(1, std::memory_order_acq_rel);
-    WatchLiveFrame(ExposureUs(camera), g_triggerTestActive.load(std::memory_order_acquire),
+    const bool triggerMode = g_triggerTestActive.load(std::memory_order_acquire);
+    WatchLiveFrame(ExposureUs(camera), triggerMode,
                    (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0, info.seq, info.timestamp);
+    FollowLiveFrame(FrameToFollow(camera, info, triggerMode));
     m_lastFrame = info;
     const BITMAPINFOHEADER frameHeader = HeaderFor(info.width, info.height);
     const std::uint8_t* bits = m_pFrameBuffer.get();

@@ -220,4 +220,9 @@ HRESULT Nimbrel_Trigger(HNimbrel h, unsigned short count) {
     return OnSession(h, [&](OpenCamera& s) { return s.Trigger(count); });
 }
 
+HRESULT Nimbrel_get_StreamCounters(HNimbrel h, NimbrelStreamCounters* counters) {
+    if (!counters) return E_POINTER;
+    return OnSession(h, [&](OpenCamera& s) { return s.GetStreamCounters(counters); });
+}
+
 }  // extern "C"

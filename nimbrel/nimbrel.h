@@ -59,6 +59,23 @@ static_assert(offsetof(FrameInfo, height) == 4, "height at 4");
 /* FrameInfo.flag: the frame arrived with parts missing (a network camera's lost
  * packets); those parts hold whatever the buffer held before. */
 #define NIMBREL_FRAMEINFO_FLAG_INCOMPLETE 0x1u
+/* FrameInfo.flag, bits 16 to 31: how many live frames the camera delivered since
+ * the previous pull that newer ones replaced before they were pulled (at most
+ * 65535). The camera's frame numbers skip them, yet the camera did not drop them. */
+#define NIMBREL_FRAMEINFO_UNPULLED_SHIFT 16
+#define NIMBREL_FRAMEINFO_UNPULLED(flag) ((uint32_t)(flag) >> NIMBREL_FRAMEINFO_UNPULLED_SHIFT)
+
+/* The live stream's own counters, where the camera's transport keeps them
+ * (GenICam streams): each counts from the camera's open over all its streams;
+ * a counter the transport does not keep stays 0. */
+typedef struct NimbrelStreamCounters {
+    uint64_t completedBuffers;
+    uint64_t failures;
+    uint64_t underruns;
+    uint64_t timeouts;
+    uint64_t missingPackets;
+    uint64_t resentPackets;
+} NimbrelStreamCounters;
 
 /* A pull "WithCapacity" whose frame or still does not fit the buffer. */
 #define NIMBREL_E_BUFFER_TOO_SMALL ((HRESULT)0x8007007AL)
@@ -75,6 +92,9 @@ static_assert(offsetof(FrameInfo, height) == 4, "height at 4");
 /* Options of get_Option / put_Option. */
 #define NIMBREL_OPTION_BITDEPTH 6 /* 0: 8 bits, 1: the camera's maximum */
 #define NIMBREL_OPTION_TRIGGER 11 /* 1: a frame per Trigger, 0: free run */
+/* Read only: the time between live frames the camera states for its present
+ * settings, in microseconds; E_NOTIMPL where it states none. */
+#define NIMBREL_OPTION_FRAME_INTERVAL_US 0x100
 
 unsigned Nimbrel_EnumV2(CameraEntry entries[NIMBREL_MAX]);
 HNimbrel Nimbrel_Open(const char16_t* id);
@@ -127,6 +147,8 @@ HRESULT Nimbrel_get_MaxBitDepth(HNimbrel h);
 HRESULT Nimbrel_get_Option(HNimbrel h, unsigned option, int* value);
 HRESULT Nimbrel_put_Option(HNimbrel h, unsigned option, int value);
 HRESULT Nimbrel_Trigger(HNimbrel h, unsigned short count);
+/* E_NOTIMPL where the camera's transport keeps no counters (simulated cameras). */
+HRESULT Nimbrel_get_StreamCounters(HNimbrel h, NimbrelStreamCounters* counters);
 
 #ifdef __cplusplus
 }

@@ -62,6 +62,10 @@ public:
     virtual HRESULT MaxBitDepth() const = 0;
     virtual HRESULT GetOption(unsigned option, int* value) const = 0;
     virtual HRESULT PutOption(unsigned option, int value) = 0;
+    // The stream's own counters since the open; most cameras keep none.
+    virtual HRESULT GetStreamCounters(NimbrelStreamCounters* /*counters*/) const {
+        return E_NOTIMPL;
+    }
 };
 
 }  // namespace nimbrel

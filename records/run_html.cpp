@@ -138,6 +138,36 @@ QString PhaseChart(const RunRecord& record, Phase phase, const PhaseSummary& sum
     return svg;
 }
 
+// The live stream in one line: frames, drops, time running backwards, rate
+// and jitter.
+QString StreamFact(const StreamFigures& stream) {
+    QString text = QString("%1 frames, %2 dropped, time backwards %3 times")
+                       .arg(stream.totals.frames)
+                       .arg(stream.totals.dropped)
+                       .arg(stream.totals.backwards);
+    if (stream.measuredRate > 0) {
+        text += QString(", %1 frames a second").arg(stream.measuredRate, 0, 'f', 1);
+        if (stream.statedRate > 0)
+            text += QString(" (stated %1)").arg(stream.statedRate, 0, 'f', 1);
+        text += QString(", jitter %1 ms (largest %2 ms)")
+                    .arg(stream.jitterStdDevMs, 0, 'f', 2)
+                    .arg(stream.jitterLargestDeviationMs, 0, 'f', 2);
+    }
+    if (stream.transportKnown) {
+        const NimbrelStreamCounters& t = stream.transport;
+        text += QString(
+                    "; transport: %1 buffers completed, %2 failed, %3 underruns, %4 timeouts, "
+                    "%5 packets missing, %6 resent")
+                    .arg(t.completedBuffers)
+                    .arg(t.failures)
+                    .arg(t.underruns)
+                    .arg(t.timeouts)
+                    .arg(t.missingPackets)
+                    .arg(t.resentPackets);
+    }
+    return text;
+}
+
 QString Facts(const RunRecord& record) {
     const RecordedOptions& options = record.options;
     QStringList given;
@@ -158,6 +188,8 @@ QString Facts(const RunRecord& record) {
     html += row("Cycles", QString("%1 of %2").arg(record.CyclesDone()).arg(record.cyclesAsked));
     html += row("Ending", QString("<span class=\"ending\">%1</span>").arg(Esc(record.Ending())));
     html += row("Completion", QString("<span class=\"completion\">%1</span>").arg(completion));
+    html += row("Stream",
+                QString("<span class=\"stream\">%1</span>").arg(Esc(StreamFact(record.stream))));
     if (!record.folder.isEmpty()) html += row("Folder", Esc(record.folder));
     return html + "</table>";
 }
@@ -194,6 +226,13 @@ QString Failures(const RunRecord& record, const QString& pageFolder) {
         rows << QString("<tr class=\"failed-cycle\"><td>cycle %1</td><td>%2</td></tr>")
                     .arg(cycle.number)
                     .arg(Esc(cycle.trouble));
+    }
+    for (const CycleStream& cycle : record.stream.cycles) {
+        if (cycle.dropped == 0) continue;
+        rows << QString(
+                    "<tr class=\"dropped-frames\"><td>cycle %1</td><td>%2 frames dropped</td></tr>")
+                    .arg(cycle.cycle)
+                    .arg(cycle.dropped);
     }
     for (const LoggedCapture& capture : record.logged) {
         if (capture.problems.empty()) continue;

@@ -81,6 +81,7 @@ struct RunRecord {
     int stalls = 0;                       // of the live stream while the run lasted
     double longestStallSeconds = 0;
     double frameRate = 0;       // live frames a second while the run lasted
+    StreamFigures stream;       // the live stream followed on the camera's numbers and time
     QStringList testVariables;  // QUORVANE_TEST_* in force, as NAME=value
 
     int CyclesDone() const { return static_cast<int>(cycles.size()); }

@@ -11,6 +11,7 @@
 #include "capture/replacing_file.h"
 #include "platform/program_version.h"
 #include "records/run_html.h"
+#include "records/stream_json.h"
 
 namespace {
 
@@ -124,9 +125,11 @@ QByteArray JsonReport(const RunRecord& record) {
     };
     report.insert("notes", QJsonArray::fromStringList(record.notes));
     report.insert("captures", CaptureArray(record.captures));
-    report.insert("stream", QJsonObject{{"stalls", record.stalls},
-                                        {"longestStallS", record.longestStallSeconds},
-                                        {"frameRate", record.frameRate}});
+    QJsonObject stream = StreamJson(record.stream);
+    stream.insert("stalls", record.stalls);
+    stream.insert("longestStallS", record.longestStallSeconds);
+    stream.insert("frameRate", record.frameRate);
+    report.insert("stream", stream);
     report.insert("testVariables", QJsonArray::fromStringList(record.testVariables));
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }

@@ -11,9 +11,13 @@
 
 namespace {
 
+// Where the frame numbers of the cameras numbered as GigE Vision block ids begin.
+constexpr std::uint32_t kBlockIdsFrom = 65535 - 40;
+
 // Small and slow enough to stay light on the sped-up clock, yet with two live
 // and two still sizes, so every test has something to switch between.
-nimbrel::CameraModel SmallBenchCamera(const char16_t* name, const char16_t* id) {
+nimbrel::CameraModel SmallBenchCamera(const char16_t* name, const char16_t* id,
+                                      bool blockIds = false) {
     nimbrel::CameraModel model;
     model.name = name;
     model.id = id;
@@ -21,6 +25,11 @@ nimbrel::CameraModel SmallBenchCamera(const char16_t* name, const char16_t* id) 
     model.still = {{320, 240, 0}, {160, 120, 0}};
     model.maxBitDepth = 12;
     model.autoExposure = false;
+    if (blockIds) {
+        // A few frames before the wrap, so that a run sees 65535 followed by 1.
+        model.blockIds = true;
+        model.firstFrameNumber = kBlockIdsFrom;
+    }
     return model;
 }
 
@@ -62,6 +71,9 @@ constexpr NamedFault kFaults[] = {
     {"gain-readback-off", nimbrel::sim::Fault::GainReadbackOff},
     {"no-return", nimbrel::sim::Fault::NoReturn},
     {"settings-lost", nimbrel::sim::Fault::SettingsLost},
+    {"drop-frames", nimbrel::sim::Fault::DropFrames},
+    {"time-backwards", nimbrel::sim::Fault::TimeBackwards},
+    {"slow-rate", nimbrel::sim::Fault::SlowRate},
 };
 
 // Sets the faults named in QUORVANE_TEST_FAULT on every simulated camera.
@@ -108,10 +120,15 @@ QString ApplyTestBenchEnvironment() {
         nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
         nimbrel::sim::Plug(SmallCameraA());
         nimbrel::sim::Plug(SmallCameraB());
+    } else if (bench == "small-block-ids") {
+        nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
+        nimbrel::sim::Plug(SmallBenchCamera(u"Bench Cam A", u"bench-cam-a", true));
+        nimbrel::sim::Plug(SmallBenchCamera(u"Bench Cam B", u"bench-cam-b", true));
     } else if (bench == "empty") {
         nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
     } else if (!bench.isEmpty()) {
-        error = QStringLiteral("QUORVANE_TEST_BENCH knows only \"small\" and \"empty\"");
+        error = QStringLiteral(
+            "QUORVANE_TEST_BENCH knows only \"small\", \"small-block-ids\" and \"empty\"");
     } else {
         ids[0] = nimbrel::ColourFiveMegapixelModel().id;
         ids[1] = nimbrel::FullHdModel().id;

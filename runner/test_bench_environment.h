@@ -7,6 +7,9 @@
 //   QUORVANE_TEST_BENCH=small         two small simulated cameras in place of
 //                                     the default ones ("Bench Cam A", "Bench Cam B");
 //                   =empty            no simulated camera at all
+//                   =small-block-ids  the two small ones, numbering their frames as
+//                                     GigE Vision block ids do (1 to 65535, then 1),
+//                                     from a few frames before the wrap
 //   QUORVANE_TEST_LENS_COVERED_FROM_OPEN=K
 //                                     every camera's lens is covered from its
 //                                     K-th open on (the program's own Open is the 1st)
@@ -14,7 +17,8 @@
 //                                     old-size-after-switch, repeat-frames,
 //                                     incomplete-frames, stall, dead-after-bitdepth,
 //                                     exposure-ignored, wb-swapped, gain-readback-off,
-//                                     no-return, settings-lost
+//                                     no-return, settings-lost, drop-frames,
+//                                     time-backwards, slow-rate
 #pragma once
 
 #include <QString>

@@ -40,10 +40,12 @@ bool Fits(unsigned width, unsigned height, std::size_t capacity) {
 }
 
 void FillInfo(FrameInfo* info, unsigned width, unsigned height, std::uint64_t seq,
-              std::uint64_t timestampUs, bool incomplete) {
+              std::uint64_t timestampUs, bool incomplete, std::uint32_t unpulled = 0) {
     if (info) {
-        *info = FrameInfo{width, height, incomplete ? NIMBREL_FRAMEINFO_FLAG_INCOMPLETE : 0u,
-                          static_cast<std::uint32_t>(seq), timestampUs};
+        const std::uint32_t flag =
+            (incomplete ? NIMBREL_FRAMEINFO_FLAG_INCOMPLETE : 0u) |
+            (std::min<std::uint32_t>(unpulled, 0xFFFF) << NIMBREL_FRAMEINFO_UNPULLED_SHIFT);
+        *info = FrameInfo{width, height, flag, static_cast<std::uint32_t>(seq), timestampUs};
     }
 }
 
@@ -112,6 +114,10 @@ void GenicamFrames::Attach(ArvStream* stream, std::chrono::milliseconds silence)
     m_stream = stream;
     ++m_generation;
     m_failedInRow = 0;
+    // The frames the camera numbered while no stream listened (a switch made
+    // inside this library) were pulled by nobody and are no drops: how many
+    // is unknown, so the first frame says the most the flag holds.
+    m_unpulled = 0xFFFF;
     m_heard = false;
     m_watchdog = std::thread(&GenicamFrames::WatchSilence, this, m_generation, silence);
 }
@@ -226,7 +232,10 @@ void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
                 events.push_back(NIMBREL_EVENT_STILLIMAGE);
             }
             // The newest frame replaces one not yet pulled; one undelivered event at most.
-            if (m_newest) arv_stream_push_buffer(stream, m_newest);
+            if (m_newest) {
+                arv_stream_push_buffer(stream, m_newest);
+                ++m_unpulled;  // delivered by the camera, never pulled
+            }
             m_newest = buffer;
             if (!m_eventPending) {
                 m_eventPending = true;
@@ -247,8 +256,9 @@ HRESULT GenicamFrames::PullLive(void* bits, std::size_t capacity, FrameInfo* inf
         if (m_lost) return kDeviceLost;
         if (!m_newest) return E_FAIL;
         FillInfo(info, Width(m_newest), Height(m_newest), arv_buffer_get_frame_id(m_newest),
-                 arv_buffer_get_timestamp(m_newest) / 1000, Incomplete(m_newest));
+                 arv_buffer_get_timestamp(m_newest) / 1000, Incomplete(m_newest), m_unpulled);
         if (!bits) return S_OK;
+        m_unpulled = 0;
         buffer = std::exchange(m_newest, nullptr);
         m_eventPending = false;
         generation = m_generation;

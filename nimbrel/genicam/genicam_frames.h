@@ -94,6 +94,7 @@ private:
     ArvStream* m_stream = nullptr;   // owned by the session; null when not streaming
     std::uint64_t m_generation = 0;  // counts attached streams
     ArvBuffer* m_newest = nullptr;   // owned here, not yet pulled
+    std::uint32_t m_unpulled = 0;    // frames m_newest replaced since the last pull
     bool m_eventPending = false;
     unsigned m_failedInRow = 0;
     bool m_heard = false;  // a buffer came in the current silence period

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "nimbrel/genicam/stream_counters.h"
 #include "nimbrel/status.h"
 
 namespace nimbrel {
@@ -23,6 +24,24 @@ bool HasFeature(ArvCamera* camera, const char* name) {
 // How long a freely streaming camera may send nothing before that counts as a
 // failed buffer: a few frame times, and never so short that a busy machine's
 // late frames look like a broken stream.
+// The time between frames the camera states (its resulting or set
+// acquisition frame rate) in µs; 0 where it states none.
+// Aravis' own fake cameras make their frames on this machine's processors,
+// so the rate they state is one a busy machine may not grant: they state none.
+unsigned StatedIntervalUs(ArvCamera* camera) {
+    ArvError vendorError, modelError;
+    const char* vendor = arv_camera_get_vendor_name(camera, vendorError.Out());
+    const char* model = arv_camera_get_model_name(camera, modelError.Out());
+    if (vendor && model && std::strcmp(vendor, "Aravis") == 0 &&
+        std::strncmp(model, "Fake", 4) == 0) {
+        return 0;
+    }
+    ArvError error;
+    const double rate = arv_camera_get_frame_rate(camera, error.Out());
+    if (error.Failed() || rate <= 0) return 0;
+    return static_cast<unsigned>(std::lround(1e6 / rate));
+}
+
 std::chrono::milliseconds SilencePeriod(ArvCamera* camera) {
     constexpr double kFrameTimes = 3;
     constexpr std::chrono::milliseconds kShortest{250};
@@ -244,6 +263,7 @@ bool GenicamSession::StartStreamLocked() {
                           GConnectFlags(0));
     arv_stream_set_emit_signals(m_stream.get(), TRUE);
     m_frames->Attach(m_stream.get(), SilencePeriod(camera));
+    m_statedIntervalUs = StatedIntervalUs(camera);
     arv_camera_start_acquisition(camera, error.Out());
     if (error.Failed()) {
         StopStreamLocked();
@@ -258,6 +278,7 @@ GObjectPtr<ArvStream> GenicamSession::TakeStreamLocked(bool cameraAnswers) {
     ArvError error;
     if (cameraAnswers) arv_camera_stop_acquisition(m_camera.get(), error.Out());
     arv_stream_set_emit_signals(m_stream.get(), FALSE);
+    AddStreamCounters(m_streamCounters, ReadStreamCounters(m_stream.get()));
     return std::move(m_stream);
 }
 
@@ -267,6 +288,14 @@ HRESULT GenicamSession::Start(HWND window, UINT message) {
     if (m_stream) return kWrongState;
     m_frames->SetTarget(window, message);
     return StartStreamLocked() ? S_OK : E_FAIL;
+}
+
+HRESULT GenicamSession::GetStreamCounters(NimbrelStreamCounters* counters) const {
+    return Locked([&] {
+        *counters = m_streamCounters;
+        AddStreamCounters(*counters, ReadStreamCounters(m_stream.get()));
+        return S_OK;
+    });
 }
 
 HRESULT GenicamSession::Stop() {

@@ -88,6 +88,7 @@ public:
     HRESULT MaxBitDepth() const override;
     HRESULT GetOption(unsigned option, int* value) const override;
     HRESULT PutOption(unsigned option, int value) override;
+    HRESULT GetStreamCounters(NimbrelStreamCounters* counters) const override;
 
 private:
     struct LiveSize {
@@ -155,6 +156,9 @@ private:
     Region m_roi;
     bool m_highBitDepth = false;
     bool m_triggerMode = false;
+    unsigned m_statedIntervalUs = 0;
+    NimbrelStreamCounters m_streamCounters{};  // of the streams taken down since the open  // read
+                                               // as the stream starts; 0: the camera states none
     int m_temperature = 6503;
     int m_tint = 1000;
 };

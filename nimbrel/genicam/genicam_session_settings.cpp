@@ -289,7 +289,14 @@ HRESULT GenicamSession::MaxBitDepth() const {
 
 HRESULT GenicamSession::GetOption(unsigned option, int* value) const {
     if (!value) return E_POINTER;
-    return Locked([&] { return ReadOption(option, m_highBitDepth, m_triggerMode, value); });
+    return Locked([&] {
+        if (option == NIMBREL_OPTION_FRAME_INTERVAL_US) {
+            if (m_statedIntervalUs == 0) return E_NOTIMPL;
+            *value = static_cast<int>(m_statedIntervalUs);
+            return S_OK;
+        }
+        return ReadOption(option, m_highBitDepth, m_triggerMode, value);
+    });
 }
 
 HRESULT GenicamSession::PutOption(unsigned option, int value) {

@@ -42,6 +42,10 @@ struct CameraModel {
     // first frame (0: one frame interval, as between frames).
     unsigned openDelayMs = 0;
     unsigned firstFrameDelayMs = 0;
+    // The number of the first live frame the camera makes; with `blockIds`
+    // its numbers run as GigE Vision 1.x block ids do: 1 to 65535, then 1 again.
+    std::uint32_t firstFrameNumber = 1;
+    bool blockIds = false;
 
     // The still sizes offered while live resolution `liveIndex` is set.
     const std::vector<Resolution>& StillSizesAt(unsigned liveIndex) const;

@@ -18,8 +18,9 @@ struct FrameDesc {
     bool skip = false;
     bool covered = false;
     std::uint64_t timestampUs = 0;
-    bool incomplete = false;      // reported in FrameInfo.flag
-    std::uint32_t frozenSeq = 0;  // not 0: a frozen sensor draws this frame's picture again
+    bool incomplete = false;           // reported in FrameInfo.flag
+    std::uint32_t unpulledBefore = 0;  // live frames replaced unpulled before it, in FrameInfo.flag
+    std::uint32_t frozenSeq = 0;       // not 0: a frozen sensor draws this frame's picture again
 };
 
 }  // namespace nimbrel

@@ -11,14 +11,27 @@ namespace {
 
 // The producer looks at its camera at least this often (program time).
 constexpr std::uint64_t kMaxIdleMs = 50;
+// A producer further behind its beat than this many frames starts it anew.
+constexpr std::uint64_t kCatchUpFrames = 4;
 
 bool Fits(const FrameDesc& d, std::size_t capacity) {
     return DibStride(d.width) * d.height <= capacity;
 }
 
+// The number the camera gives its `made`-th live frame (from 1).
+std::uint32_t FrameNumberOf(const CameraModel& model, std::uint64_t made) {
+    constexpr std::uint64_t kLastBlockId = 65535;  // 0 is never used
+    const std::uint64_t number = made - 1 + model.firstFrameNumber;
+    if (model.blockIds) return static_cast<std::uint32_t>((number - 1) % kLastBlockId + 1);
+    return static_cast<std::uint32_t>(number);
+}
+
 void FillInfo(const FrameDesc& d, FrameInfo* info) {
     if (!info) return;
-    *info = FrameInfo{d.width, d.height, d.incomplete ? NIMBREL_FRAMEINFO_FLAG_INCOMPLETE : 0u,
+    const std::uint32_t unpulled = std::min<std::uint32_t>(d.unpulledBefore, 0xFFFF);
+    *info = FrameInfo{d.width, d.height,
+                      (d.incomplete ? NIMBREL_FRAMEINFO_FLAG_INCOMPLETE : 0u) |
+                          (unpulled << NIMBREL_FRAMEINFO_UNPULLED_SHIFT),
                       d.seq, d.timestampUs};
 }
 
@@ -117,6 +130,7 @@ void SimCameraSession::ClearStreamLocked() {
     // A frame of the old size must never reach a buffer sized for the new one.
     m_streaming = false;
     m_newest.reset();
+    m_unpulled = 0;
     m_eventPending = false;
     m_triggers = 0;
     m_snaps.clear();
@@ -126,6 +140,12 @@ void SimCameraSession::ClearStreamLocked() {
 unsigned SimCameraSession::FrameIntervalMsLocked() const {
     const unsigned byRate = 1000 / std::max(1u, LiveSizeLocked().fps);
     return std::max({1u, byRate, m_settings.exposureUs / 1000});
+}
+
+unsigned SimCameraSession::DeliveredIntervalMsLocked() const {
+    const unsigned stated = FrameIntervalMsLocked();
+    if (!m_device->HasFault(sim::Fault::SlowRate)) return stated;
+    return stated + stated * sim::kSlowRatePercent / 100;
 }
 
 FrameDesc SimCameraSession::DescribeLocked(const Resolution& picture, unsigned width,
@@ -161,12 +181,22 @@ bool SimCameraSession::MakeFrameLocked(std::uint64_t now) {
     FrameDesc frame = DescribeLocked(live, roi ? m_settings.roiWidth : live.width,
                                      roi ? m_settings.roiHeight : live.height, now);
     // Numbered across opens, so that the moving marker never repeats a picture.
-    frame.seq = static_cast<std::uint32_t>(m_device->Count(Device::FramesMade));
+    std::uint64_t made = m_device->Count(Device::FramesMade);
+    if (m_device->HasFault(sim::Fault::DropFrames) && made % sim::kDropEvery == 0) {
+        made = m_device->Count(Device::FramesMade);
+    }
+    frame.seq = FrameNumberOf(Model(), made);
+    if (m_device->HasFault(sim::Fault::TimeBackwards) && frame.seq % sim::kBackwardsEvery == 0 &&
+        m_lastLiveUs >= 1000) {
+        frame.timestampUs = m_lastLiveUs - 1000;
+    }
+    m_lastLiveUs = frame.timestampUs;
     frame.incomplete = m_device->HasFault(sim::Fault::IncompleteFrames) && frame.seq % 3 == 0;
     frame = WithFaultsLocked(frame);
     if (m_device->HasFault(sim::Fault::Stall) && frame.seq % sim::kStallEvery == 0) {
         m_nextFrameDue = now + sim::kStallMs;
     }
+    if (m_newest && !m_newestPulled) ++m_unpulled;  // the camera delivered it; nobody pulled it
     m_newest = frame;
     m_newestPulled = false;
     // One undelivered event at most: a frame made meanwhile replaces the newest.
@@ -234,14 +264,23 @@ SimCameraSession::WorkResult SimCameraSession::DoDueWorkLocked(std::uint64_t now
     const bool wanted = !m_settings.triggerMode || m_triggers > 0;
     if (delivering && wanted && now >= m_nextFrameDue) {
         bool make = true;
+        std::uint64_t madeAt = now;
+        const unsigned interval = DeliveredIntervalMsLocked();
         if (m_settings.triggerMode) {
             --m_triggers;
             ++m_triggeredFrames;
             make = !(m_device->HasFault(sim::Fault::DropEveryOtherTriggeredFrame) &&
                      m_triggeredFrames % 2 == 0);
+            m_nextFrameDue = now + interval;
+        } else if (now >= m_nextFrameDue + kCatchUpFrames * interval) {
+            m_nextFrameDue = now + interval;  // far behind: the beat starts anew
+        } else {
+            // A free-running camera keeps its own beat: each frame is stamped
+            // when it was due, and a producer that woke late catches up.
+            madeAt = m_nextFrameDue;
+            m_nextFrameDue += interval;
         }
-        m_nextFrameDue = now + FrameIntervalMsLocked();
-        if (make && MakeFrameLocked(now)) work.events.push_back(NIMBREL_EVENT_IMAGE);
+        if (make && MakeFrameLocked(madeAt)) work.events.push_back(NIMBREL_EVENT_IMAGE);
         work.checkExposure = m_settings.autoExposure;
     }
     if (delivering && wanted) work.nextDue = std::min(work.nextDue, m_nextFrameDue);
@@ -312,9 +351,11 @@ HRESULT SimCameraSession::PullImage(void* bits, std::size_t capacity, int bitCou
     return Pull(bits, bitCount, info, m_liveRenderMutex, m_liveRenderer, [&](FrameDesc& frame) {
         if (!m_newest || m_newestPulled) return E_FAIL;
         frame = *m_newest;
+        frame.unpulledBefore = m_unpulled;
         if (!bits) return S_OK;
         // Taken, or refused and gone: its event is answered, so the next frame is announced.
         m_newestPulled = true;
+        m_unpulled = 0;
         m_eventPending = false;
         if (!Fits(frame, capacity)) return NIMBREL_E_BUFFER_TOO_SMALL;
         m_device->Count(Device::FramesPulled);

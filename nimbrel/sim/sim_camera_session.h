@@ -106,7 +106,9 @@ private:
                              std::uint64_t now) const;
     // Makes one frame; true when its event is to be posted.
     bool MakeFrameLocked(std::uint64_t now);
+    // The time between live frames the camera states, and the one it keeps.
     unsigned FrameIntervalMsLocked() const;
+    unsigned DeliveredIntervalMsLocked() const;
     WorkResult DoDueWorkLocked(std::uint64_t now);
     void AdjustExposure();
     void StopProducer();
@@ -141,6 +143,8 @@ private:
     bool m_deadAfterBitDepth = false;
     std::optional<FrameDesc> m_newest;
     bool m_newestPulled = false;
+    std::uint32_t m_unpulled = 0;    // live frames replaced before they were pulled
+    std::uint64_t m_lastLiveUs = 0;  // the time stamp of the last live frame made
     bool m_eventPending = false;
     std::uint64_t m_nextFrameDue = 0;
     unsigned m_triggers = 0;

@@ -263,6 +263,10 @@ HRESULT SimCameraSession::MaxBitDepth() const {
 HRESULT SimCameraSession::GetOption(unsigned option, int* value) const {
     if (!value) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
+        if (option == NIMBREL_OPTION_FRAME_INTERVAL_US) {
+            *value = static_cast<int>(FrameIntervalMsLocked() * 1000);
+            return S_OK;
+        }
         return ReadOption(option, s.highBitDepth, s.triggerMode, value);
     });
 }

@@ -69,8 +69,14 @@ enum class Fault {
                         // value)
     NoReturn,           // a replugged camera never comes back
     SettingsLost,       // a replugged camera comes back with its model's default settings
+    DropFrames,     // every kDropEvery-th live frame number is skipped, as if its frame was lost
+    TimeBackwards,  // every kBackwardsEvery-th live frame is stamped 1 ms before the one before it
+    SlowRate,       // live frames come kSlowRatePercent% further apart than the camera states
 };
-constexpr std::size_t kFaultCount = 18;
+constexpr std::size_t kFaultCount = 21;
+constexpr unsigned kDropEvery = 10;
+constexpr unsigned kBackwardsEvery = 15;
+constexpr unsigned kSlowRatePercent = 25;
 constexpr unsigned kOldSizeFrames = 3;
 constexpr unsigned kStallEvery = 20;
 constexpr unsigned kStallMs = 3000;

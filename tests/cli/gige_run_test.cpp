@@ -82,6 +82,12 @@ TEST_P(EachTestOnGige, ExitsZeroWithItsFiles) {
     EXPECT_EQ(json["camera"]["id"].toString(), QString::fromStdString(camera.Id()));
     EXPECT_EQ(json["cyclesDone"].toInt(), c.cycles);
     EXPECT_EQ(json["completion"]["text"].toString(), c.completion);
+    // No false alarm on the stream across opens, switches and trigger mode.
+    const QJsonObject stream = json["stream"].toObject();
+    EXPECT_GT(stream["framesSeen"].toDouble(), 0);
+    EXPECT_EQ(stream["dropped"].toDouble(), 0);
+    EXPECT_EQ(stream["backwards"].toDouble(), 0);
+    EXPECT_FALSE(stream["rateTooSlow"].toBool());
     const QStringList files = Strings(json["files"]);
     EXPECT_TRUE(CaptureCountFits(c.name, files, c.files));
     if (!files.isEmpty()) ExpectWholeCaptures(json["folder"].toString(), files);

@@ -124,7 +124,7 @@ TEST_F(GigeCamera, AHealthyStreamGivesWholeFramesOnly) {
     OpenAndStart();
     for (int i = 0; i < 6; ++i) {
         const Picture p = NextFrame(h);
-        EXPECT_EQ(p.info.flag, 0u);
+        EXPECT_EQ(p.info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE, 0u);
         EXPECT_TRUE(ShowsTheRamp(p)) << "frame " << p.info.seq;
     }
 }

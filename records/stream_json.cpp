@@ -1,0 +1,62 @@
+#include "records/stream_json.h"
+
+#include <QJsonArray>
+
+namespace {
+
+// JSON numbers are doubles: counts this large stay exact.
+double Count(std::uint64_t value) {
+    return static_cast<double>(value);
+}
+
+QJsonObject TransportJson(const NimbrelStreamCounters& counters) {
+    return QJsonObject{{"completedBuffers", Count(counters.completedBuffers)},
+                       {"failures", Count(counters.failures)},
+                       {"underruns", Count(counters.underruns)},
+                       {"timeouts", Count(counters.timeouts)},
+                       {"missingPackets", Count(counters.missingPackets)},
+                       {"resentPackets", Count(counters.resentPackets)}};
+}
+
+}  // namespace
+
+QJsonObject StreamJson(const StreamFigures& stream) {
+    const StreamTotals& totals = stream.totals;
+    QJsonArray cycles;
+    auto moved = stream.transportByCycle.begin();  // in the order of their cycles
+    for (const CycleStream& cycle : stream.cycles) {
+        QJsonObject entry{{"cycle", cycle.cycle},
+                          {"frames", Count(cycle.frames)},
+                          {"dropped", Count(cycle.dropped)},
+                          {"backwards", Count(cycle.backwards)}};
+        if (moved != stream.transportByCycle.end() && moved->cycle == cycle.cycle) {
+            entry.insert("transport", TransportJson(moved->moved));
+            ++moved;
+        }
+        cycles.append(entry);
+    }
+    return QJsonObject{
+        {"framesSeen", Count(totals.frames)},
+        {"framesUnpulled", Count(totals.unpulled)},
+        {"dropped", Count(totals.dropped)},
+        {"firstDropAfterFrame",
+         totals.dropped > 0 ? QJsonValue(Count(totals.firstDropAfter)) : QJsonValue()},
+        {"firstDropCycle",
+         stream.firstDropCycle > 0 ? QJsonValue(stream.firstDropCycle) : QJsonValue()},
+        {"backwards", Count(totals.backwards)},
+        {"firstBackwardsCycle",
+         stream.firstBackwardsCycle > 0 ? QJsonValue(stream.firstBackwardsCycle) : QJsonValue()},
+        {"duplicates", Count(totals.duplicates)},
+        {"reordered", Count(totals.reordered)},
+        {"sequences", Count(totals.sequences)},
+        {"rateMeasured", stream.measuredRate},
+        {"rateStated", stream.statedRate > 0 ? QJsonValue(stream.statedRate) : QJsonValue()},
+        {"rateTooSlow", stream.RateTooSlow()},
+        {"intervals", Count(stream.intervals)},
+        {"jitterStdDevMs", stream.jitterStdDevMs},
+        {"jitterLargestDeviationMs", stream.jitterLargestDeviationMs},
+        {"transport",
+         stream.transportKnown ? QJsonValue(TransportJson(stream.transport)) : QJsonValue()},
+        {"cycles", cycles},
+    };
+}
