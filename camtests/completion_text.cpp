@@ -46,6 +46,7 @@ QString TroubleLine(const RunTrouble& trouble) {
 
 CycleTroubleText CycleTrouble(const CycleOutcome& outcome, const RunTrouble& trouble) {
     if (outcome.blackFrame) return {QStringLiteral("black frame")};
+    if (outcome.triggerFrameMissing) return {QStringLiteral("no frame came for its trigger")};
     if (outcome.missed == Handshake::kNone) return {};
     return {TroubleLine(trouble), TroubleSource::kBoxLine};
 }

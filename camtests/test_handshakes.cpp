@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 
 #include "camera/camera_globals.h"
@@ -204,21 +205,25 @@ WaitResult RequestStill(int captureIndex, unsigned stillIndex, const std::atomic
 }
 
 // Frames still on their way come within a few frame times plus the exposure.
-WaitResult AwaitTriggerFrames(int fired, const std::atomic<bool>& abandon) {
+WaitResult AwaitTriggerFrames(int answered, const std::atomic<bool>& abandon) {
     unsigned exposureUs = 0;
     if (Nimbrel_get_ExpoTime(CurrentCamera(), &exposureUs) < 0) exposureUs = 0;
     const std::uint64_t limit =
         std::max<std::uint64_t>(1000, 4 * UsualFrameMs() + exposureUs / 1000);
     return WaitUntil(
-        [&] { return g_triggerFramesAnswered.load(std::memory_order_acquire) >= fired; }, abandon,
-        &g_triggerTestActive, static_cast<DWORD>(limit));
+        [&] { return g_triggerFramesAnswered.load(std::memory_order_acquire) >= answered; },
+        abandon, &g_triggerTestActive, static_cast<DWORD>(limit));
 }
 
 // The run's end lowers g_triggerTestActive before the request, so the
 // request found down with the run still active means armed.
 WaitResult AwaitTriggerArmed(const std::atomic<bool>& abandon) {
-    const WaitResult result =
-        WaitForFlag(g_triggerArmRequest, false, abandon, &g_triggerTestActive);
+    // No time limit: the arming message was posted, so a main dialog that is
+    // slow (a first window showing on a busy machine) arms the run later; one
+    // that goes away ends the run. Lowering the request here instead would let
+    // a frame made before trigger mode be saved as the first trigger's.
+    const WaitResult result = WaitForFlag(g_triggerArmRequest, false, abandon, &g_triggerTestActive,
+                                          std::numeric_limits<DWORD>::max());
     if (result == WaitResult::kDone && !g_triggerTestActive.load(std::memory_order_acquire))
         return WaitResult::kStopped;
     if (result != WaitResult::kDone) g_triggerArmRequest.store(false, std::memory_order_release);

@@ -101,12 +101,11 @@ WaitResult AwaitLiveFrame(std::uint64_t before, const std::atomic<bool>& abandon
 // `count` frames, within the wait for a frame for each of them.
 WaitResult AwaitFrameLevels(std::size_t count, const std::atomic<bool>& abandon);
 
-// Waits until the frames answering `fired` triggers have all been handled
-// (saved or failed): a camera answers a trigger only at its next frame, which
-// may come after the run's last interval; they are waited for a few frame
-// times plus the exposure, at least 1 s. Also ends (kStopped) as soon as
-// g_triggerTestActive is cleared.
-WaitResult AwaitTriggerFrames(int fired, const std::atomic<bool>& abandon);
+// Waits until `answered` trigger frames in all have been handled (saved or
+// failed, g_triggerFramesAnswered): a camera answers a trigger only at its
+// next frame; it is waited for a few frame times plus the exposure, at least
+// 1 s. Also ends (kStopped) as soon as g_triggerTestActive is cleared.
+WaitResult AwaitTriggerFrames(int answered, const std::atomic<bool>& abandon);
 
 // Waits until the main dialog has armed the trigger test: it lowers
 // g_triggerArmRequest. kStopped when the run ended meanwhile

@@ -7,6 +7,7 @@
 
 #include "camera/camera_globals.h"
 #include "camtests/completion_text.h"
+#include "camtests/live_test_pages.h"
 #include "camtests/stored_records.h"
 #include "camtests/stream_lines.h"
 #include "camtests/test_folder.h"
@@ -85,9 +86,12 @@ bool InputRuleAllows(InputRule rule, int value) {
 CTestPage::CTestPage(const TestPageData& data)
     : CPropertyPage(GetDialogTemplate(data.templateNumber)),
       m_data(data),
-      m_messageMap(BuildMessageMap(data)) {}
+      m_messageMap(BuildMessageMap(data)) {
+    AddLiveTestPage(this);
+}
 
 CTestPage::~CTestPage() {
+    RemoveLiveTestPage(this);
     if (IsRunning()) {
         m_bRunning.store(false, std::memory_order_release);
         if (m_data.hooks.stop) m_data.hooks.stop(m_run);
@@ -164,13 +168,20 @@ void CTestPage::StartRun() {
     m_limitRules = limits.rules;
     std::string folder;
     if (m_data.folderName) {
+        const RunFolderParent parent = ChooseRunFolderParent();
+        if (parent.folder.empty()) {
+            // Nothing could be saved: the run would only pretend to test.
+            AfxMessageBox(QString::fromStdString(NoWritableFolderText(parent.tried)), MB_OK);
+            return;
+        }
         try {
             folder = MakeTestFolderPath(m_data.folderName);
         } catch (const std::invalid_argument&) {
             return;  // no local time, no folder name: the run does not start
         }
+        // A folder that cannot be made shows as failed saves under its name.
+        folder = MakeRunFolder(folder).value_or(folder);
         g_outputDir = folder;
-        EnsureTestFolder(folder);  // a folder that cannot be made shows as failed saves
     }
     m_run.ResetTallies();
     m_bStopWake.store(false, std::memory_order_release);  // no worker is left to see it

@@ -5,17 +5,19 @@
 namespace {
 constexpr LPARAM kBlackBit = 0x100;
 constexpr LPARAM kInterruptedBit = 0x200;
+constexpr LPARAM kTriggerFrameMissingBit = 0x400;
 constexpr LPARAM kMissedMask = 0xFF;
 }  // namespace
 
 LPARAM PackOutcome(const CycleOutcome& outcome) {
     return (static_cast<LPARAM>(outcome.missed) & kMissedMask) |
-           (outcome.blackFrame ? kBlackBit : 0) | (outcome.interrupted ? kInterruptedBit : 0);
+           (outcome.blackFrame ? kBlackBit : 0) | (outcome.interrupted ? kInterruptedBit : 0) |
+           (outcome.triggerFrameMissing ? kTriggerFrameMissingBit : 0);
 }
 
 CycleOutcome UnpackOutcome(LPARAM packed) {
     return CycleOutcome{static_cast<Handshake>(packed & kMissedMask), (packed & kBlackBit) != 0,
-                        (packed & kInterruptedBit) != 0};
+                        (packed & kInterruptedBit) != 0, (packed & kTriggerFrameMissingBit) != 0};
 }
 
 void TestRun::ResetTallies() {
@@ -45,5 +47,5 @@ CycleOutcome TestCycle::Missed(Handshake what, unsigned a, unsigned b) {
         what == Handshake::kBitDepthFrame || what == Handshake::kSettingFrame) {
         m_run.trouble.limitMs = FrameWaitLimitMs();
     }
-    return CycleOutcome{what, false, false};
+    return CycleOutcome{.missed = what};
 }

@@ -18,6 +18,7 @@ struct CycleOutcome {
     Handshake missed = Handshake::kNone;  // a request went unanswered: the run ends
     bool blackFrame = false;              // the verdict the worker acted on
     bool interrupted = false;             // left early on Stop: nothing to report
+    bool triggerFrameMissing = false;     // the cycle's trigger got no frame in time
 };
 
 LPARAM PackOutcome(const CycleOutcome& outcome);

@@ -5,17 +5,6 @@
 #include "capture/coordination.h"
 #include "platform/clock.h"
 
-namespace {
-
-// The trigger's frame, when it was saved by now: the newest saved frame is its.
-void TimeTriggerFrame(TestCycle& cycle, int fired, std::uint64_t triggeredMs) {
-    if (g_triggerFramesSaved.load(std::memory_order_acquire) >= fired) {
-        cycle.TimeAnswer(Phase::kTrigger, triggeredMs);
-    }
-}
-
-}  // namespace
-
 CycleOutcome TriggerTestThread(TestCycle& cycle) {
     // A trigger fired before the run is armed would have its frame shown, not saved.
     if (cycle.Index() == 0) {
@@ -23,14 +12,21 @@ CycleOutcome TriggerTestThread(TestCycle& cycle) {
         if (armed == WaitResult::kStopped || armed == WaitResult::kAbandoned)
             return CycleOutcome{.interrupted = true};
     }
+    const int answeredBefore = g_triggerFramesAnswered.load(std::memory_order_acquire);
     const std::uint64_t triggeredMs = ProgramClockMs();
     Nimbrel_Trigger(CurrentCamera(), 1);
-    const int fired = cycle.Tally().triggersFired.fetch_add(1, std::memory_order_acq_rel) + 1;
-    if (!cycle.PauseUnlessStopped(static_cast<DWORD>(cycle.Run().interval))) return {};
-    // The box counts the frames: after the last trigger it waits for the frames
-    // still on their way, bounded by the camera's frame timing, so that a frame
-    // the camera delivers late is not reported as missing.
-    if (cycle.Index() + 1 == cycle.Run().count) AwaitTriggerFrames(fired, cycle.Abandon());
-    TimeTriggerFrame(cycle, fired, triggeredMs);
-    return {};
+    cycle.Tally().triggersFired.fetch_add(1, std::memory_order_acq_rel);
+    // One trigger at a time: a camera keeps only its newest frame for the
+    // program to pull, so the frame of a trigger fired before the last one's
+    // was taken would be replaced, and lost. The wait is bounded by the
+    // camera's frame timing; a frame that does not come is this cycle's trouble.
+    const WaitResult answered = AwaitTriggerFrames(answeredBefore + 1, cycle.Abandon());
+    if (answered == WaitResult::kAbandoned) return CycleOutcome{.interrupted = true};
+    if (answered == WaitResult::kDone) cycle.TimeAnswer(Phase::kTrigger, triggeredMs);
+    // The interval runs from the trigger; a frame slower than it delays the next.
+    const std::uint64_t spent = ProgramClockMs() - triggeredMs;
+    const auto interval = static_cast<std::uint64_t>(cycle.Run().interval);
+    if (spent < interval && !cycle.PauseUnlessStopped(static_cast<DWORD>(interval - spent)))
+        return {};
+    return CycleOutcome{.triggerFrameMissing = answered == WaitResult::kTimedOut};
 }

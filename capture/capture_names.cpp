@@ -73,3 +73,7 @@ std::string UniqueCapturePath(const std::string& path) {
     }
     return path;
 }
+
+std::string RunCapturePath(const std::string& folder, const std::string& name) {
+    return UniqueCapturePath(JoinOutputPath(folder, name));
+}

@@ -36,3 +36,8 @@ int NextFreeSnapNumber(int counter);
 // "_1", "_2", ... inserted before the extension. Keeps two frames handled in
 // the same millisecond from sharing one file.
 std::string UniqueCapturePath(const std::string& path);
+
+// Where a run saves capture `name` in its own folder: never over a capture
+// the run saved before (a still of an unexpected size may take a good one's
+// name), so a name already there gets the suffix of UniqueCapturePath.
+std::string RunCapturePath(const std::string& folder, const std::string& name);

@@ -186,7 +186,7 @@ void CQuorvaneDlg::OnImageEvent() {
             const int n = g_roiCaptureCount++;
             const ActiveRun* run = ActiveRunFor(CapturePurpose::kRoiCapture);
             const std::optional<std::string> path =
-                now ? std::optional(JoinOutputPath(
+                now ? std::optional(RunCapturePath(
                           FolderOf(run), FormatCaptureName(n, static_cast<int>(width),
                                                            static_cast<int>(height), *now)))
                     : std::nullopt;
@@ -202,8 +202,7 @@ void CQuorvaneDlg::OnImageEvent() {
             const ActiveRun* run = ActiveRunFor(CapturePurpose::kTriggerFrame);
             // Two frames handled within one millisecond must not share a file.
             const std::optional<std::string> path =
-                now ? std::optional(
-                          UniqueCapturePath(JoinOutputPath(FolderOf(run), FormatTriggerName(*now))))
+                now ? std::optional(RunCapturePath(FolderOf(run), FormatTriggerName(*now)))
                     : std::nullopt;
             const bool saved = Save(CapturePurpose::kTriggerFrame, run, path, bits, frameHeader);
             if (saved) g_triggerFramesSaved.fetch_add(1, std::memory_order_acq_rel);
@@ -224,7 +223,7 @@ void CQuorvaneDlg::OnImageEvent() {
             const ActiveRun* run = ActiveRunFor(CapturePurpose::kTestCapture,
                                                 g_captureRequester.load(std::memory_order_acquire));
             const std::optional<std::string> path =
-                now ? std::optional(JoinOutputPath(FolderOf(run),
+                now ? std::optional(RunCapturePath(FolderOf(run),
                                                    FormatCaptureName(index, width, height, *now)))
                     : std::nullopt;
             const bool judged = g_blackCheck.load(std::memory_order_acquire);
@@ -268,7 +267,7 @@ void CQuorvaneDlg::OnStillImageEvent() {
         int height = 0;
         Nimbrel_get_Size(camera, &width, &height);
         const int index = g_captureIndex.load(std::memory_order_acquire);
-        const std::string path = JoinOutputPath(
+        const std::string path = RunCapturePath(
             FolderOf(run), FormatTestStillName(index, width, height, static_cast<int>(info.width),
                                                static_cast<int>(info.height)));
         const bool saved = Save(CapturePurpose::kTestStill, run, path, still.get(), header);

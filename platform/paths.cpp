@@ -60,10 +60,19 @@ bool IsWritableFolder(const std::string& folder) {
 }
 
 std::string WritableFolderOrPerUser(const std::string& preferred) {
+    return WritableFolderOrPerUser(preferred, nullptr).value_or(PerUserDataFolder());
+}
+
+std::optional<std::string> WritableFolderOrPerUser(const std::string& preferred,
+                                                   std::vector<std::string>* tried) {
+    if (tried) tried->push_back(preferred);
     if (IsWritableFolder(preferred)) return preferred;
     const std::string perUser = PerUserDataFolder();
+    if (tried) tried->push_back(perUser);
+    // Not made or not writable shows in the probe below.
     CreateDirectoryWithParents(perUser);
-    return perUser;
+    if (IsWritableFolder(perUser)) return perUser;
+    return std::nullopt;
 }
 
 std::string PathAppend(const std::string& folder, const std::string& component) {

@@ -1,7 +1,9 @@
 // The program's folder and the few path services the program needs.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 // Folder of the running executable (from /proc/self/exe), without a trailing separator.
 std::string GetModuleDirectory();
@@ -17,6 +19,11 @@ bool IsWritableFolder(const std::string& folder);
 // made if missing. An installed program's folder is usually read-only, and
 // its files must still land somewhere the user can find them.
 std::string WritableFolderOrPerUser(const std::string& preferred);
+
+// As above, but nullopt when files can be created in neither; `tried` (when
+// given) receives the folders tried, in order.
+std::optional<std::string> WritableFolderOrPerUser(const std::string& preferred,
+                                                   std::vector<std::string>* tried);
 
 // Joins one more component, inserting a single separator when needed.
 std::string PathAppend(const std::string& folder, const std::string& component);

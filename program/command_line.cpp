@@ -93,6 +93,7 @@ ProgramCommandLine ParseProgramCommandLine(const QStringList& arguments) {
     if (!run.error.isEmpty()) return Mistake(run.error);
     line.kind = ProgramCommandLine::Kind::kRun;
     line.run = run.options;
+    line.run.gigeAddresses = line.cameras->gigeAddresses;
     return line;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/quorvane_app.h"
+#include "app/window_session_end.h"
 #include "program/command_line.h"
 #include "program/results_command.h"
 #include "results/bench_results.h"
@@ -10,6 +11,7 @@
 #include "runner/camera_list.h"
 #include "runner/run_command.h"
 #include "runner/run_options.h"
+#include "runner/stop_signals.h"
 
 namespace {
 
@@ -72,6 +74,11 @@ int main(int argc, char** argv) {
     }
     nimbrel::UseCameraSources(*line.cameras);
     QApplication application(argc, argv);
+    // SIGINT and SIGTERM (a logout among them) end the session as the command
+    // line's run ends: the runs stop, their records are written, the windows close.
+    WindowSessionEnd sessionEnd;
+    StopSignals stopSignals(
+        [&sessionEnd](const char* name) { sessionEnd.Begin(QString::fromLatin1(name)); });
     CQuorvaneApp theApp;
     theApp.InitInstance();
     return 0;

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kUsageStatus = 2;  // as PrintUsageError returns, without the usage
+
 void PrintError(const QString& line) {
     std::fprintf(stderr, "quorvane: %s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
@@ -82,6 +84,13 @@ int RunCommand(int argc, char** argv, const RunOptions& options) {
         return PrintUsageError(error);
 
     if (!options.outputDir.isEmpty()) SetTestFolderParent(options.outputDir.toStdString());
+    // A run that could save nothing is refused before it starts.
+    if (options.test.data().folderName) {
+        if (const RunFolderParent parent = ChooseRunFolderParent(); parent.folder.empty()) {
+            PrintError(QString::fromStdString(NoWritableFolderText(parent.tried)));
+            return kUsageStatus;
+        }
+    }
 
     QElapsedTimer clock;
     clock.start();

@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_stack.h"
 #include "resources/resource.h"
+#include "runner/addressed_cameras.h"
 
 namespace {
 
@@ -48,14 +49,23 @@ bool RunDriver::Run() {
 void RunDriver::OnMainDialogShown() {
     CQuorvaneDlg& dlg = *m_pDlg;
     QStringList ids;
-    for (int i = 0; i < g_deviceCount; ++i) ids << QString::fromStdU16String(g_devices[i].id);
-    const QStringList names = dlg.ComboGetItems(IDC_CAMERA_LIST);
-    const int camera = ChooseCamera(m_options.camera, names, ids);
+    QStringList names;
+    int camera = -1;
+    // A camera named by address may answer only at a later poll of its address.
+    AwaitAddressedCamera(m_options.gigeAddresses, [&] {
+        ids.clear();
+        for (int i = 0; i < g_deviceCount; ++i) ids << QString::fromStdU16String(g_devices[i].id);
+        names = dlg.ComboGetItems(IDC_CAMERA_LIST);
+        camera = ChooseCamera(m_options.camera, names, ids);
+        return camera >= 0;
+    });
     if (camera < 0) {
         m_usageError = names.isEmpty()
                            ? QStringLiteral("no camera is listed")
                            : QString("no camera \"%1\" (the cameras: %2)")
                                  .arg(m_options.camera, names.join(QStringLiteral(", ")));
+        for (const QString& trouble : AddressedCameraTroubles(m_options.gigeAddresses))
+            m_usageError += QStringLiteral("; ") + trouble;
     } else if (m_record.stoppedBy.isEmpty()) {
         dlg.ComboSetCurSel(IDC_CAMERA_LIST, camera);
         m_record.cameraName = names[camera];

@@ -77,6 +77,9 @@ QString ReportPathError(const QString& path) {
     if (!report.absoluteDir().exists())
         return QString("--report: the folder %1 does not exist").arg(report.absolutePath());
     if (report.isDir()) return QString("--report: %1 is a folder").arg(path);
+    // Found now, not after a run that may last hours.
+    if (!IsWritableFolder(report.absolutePath().toStdString()))
+        return QString("--report: the folder %1 cannot be written").arg(report.absolutePath());
     return {};
 }
 
@@ -206,6 +209,7 @@ QString RunUsage() {
                "GigE\n"
                "                   Vision camera at this host name or IPv4 address, no "
                "broadcast;\n"
+               "                   a host name is first resolved by the system's resolver;\n"
                "                   one gige: a camera); default sim\n"
                "  --list-cameras   print the cameras listed, one a line (position, name, id,\n"
                "                   source, live sizes, still sizes), without opening any;\n"
@@ -213,9 +217,10 @@ QString RunUsage() {
                "  --version        print the program's version\n"
                "Exit status: 0 every cycle ran and the test reported nothing wrong; 1 the run "
                "failed,\n"
-               "was stopped (SIGINT, SIGTERM) or the camera could not be used; 2 a usage error;\n"
-               "3 the run could test nothing (the camera lacks what the test needs: still sizes,\n"
-               "or the controls the response test moves).\n"
+               "was stopped (SIGINT, SIGTERM) or the camera could not be used; 2 a usage error,\n"
+               "a report folder or a folder for the captures that cannot be written; 3 the run\n"
+               "could test nothing (the camera lacks what the test needs: still sizes, or the\n"
+               "controls the response test moves).\n"
                "Without --run the program shows its main window.\n")
         .arg(tests, TestsTaking(InputRole::kTimes));
 }

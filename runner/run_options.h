@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "camtests/test_registry.h"
@@ -20,6 +21,7 @@ struct RunOptions {
     QString camera;      // name, id or list position; empty: the first camera listed
     QString reportPath;  // empty: no report
     QString outputDir;   // where the run's folder is made; empty: as from the window
+    std::vector<std::string> gigeAddresses;  // cameras named by address (--cameras gige:)
 };
 
 // The options as the run's record keeps them.

@@ -43,7 +43,20 @@ private:
     int m_fd;
 };
 
+// Digits and dots only: meant as an IPv4 address, and read as one, never
+// looked up by name.
+bool LooksNumeric(const std::string& host) {
+    return std::all_of(host.begin(), host.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '.';
+    });
+}
+
 std::optional<in_addr> Resolve(const std::string& host) {
+    if (LooksNumeric(host)) {
+        in_addr address{};
+        if (::inet_pton(AF_INET, host.c_str(), &address) != 1) return std::nullopt;
+        return address;
+    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
@@ -78,6 +91,15 @@ bool IsCameraHost(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
     });
+}
+
+GigeHostTrouble GigeHostTroubleOf(const std::string& host) {
+    if (LooksNumeric(host) || !IsCameraHost(host)) {
+        in_addr address{};
+        return ::inet_pton(AF_INET, host.c_str(), &address) == 1 ? GigeHostTrouble::kNone
+                                                                 : GigeHostTrouble::kNotIpv4;
+    }
+    return Resolve(host) ? GigeHostTrouble::kNone : GigeHostTrouble::kUnresolved;
 }
 
 std::optional<GigeIdentity> QueryGigeCamera(const std::string& host) {

@@ -25,6 +25,12 @@ struct GigeIdentity {
 // camera: letters, digits, dots and hyphens, not starting with a hyphen.
 bool IsCameraHost(std::string_view text);
 
+// Why no camera can be asked at host: an address of digits and dots that is
+// no IPv4 address (never handed to the resolver), or a host name that the
+// system's resolver does not resolve to IPv4. kNone when it can be asked.
+enum class GigeHostTrouble { kNone, kNotIpv4, kUnresolved };
+GigeHostTrouble GigeHostTroubleOf(const std::string& host);
+
 // The camera at host (a name is resolved to IPv4); nullopt when it does not
 // answer within a few short tries: blocks for at most kQueryTries * kQueryTryMs
 // (after the name is resolved).

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <filesystem>
+#include <memory>
 
 #include "camera/camera_globals.h"
+#include "camtests/test_folder.h"
 #include "capture/coordination.h"
 #include "platform/clock_testing.h"
 #include "platform/localtime.h"
@@ -96,7 +98,9 @@ TEST_F(TestSheetTest, BlackFrameEndsTheRunAndTheNextRunStartsAfresh) {
     EXPECT_EQ(boxes[0].text, "Open/close test completed.");
 }
 
-TEST_F(TestSheetTest, TwoRunsInOneSecondShareTheFolder) {
+// The second run's folder would have the first one's name: it gets one of its
+// own, and each run's captures stay apart.
+TEST_F(TestSheetTest, TwoRunsInOneSecondEachGetAFolderOfTheirOwn) {
     ShowOpenClosePage();
     StartRun(2);
     ASSERT_TRUE(ui::PumpUntil([&] { return boxes.size() == 1; }));
@@ -104,9 +108,10 @@ TEST_F(TestSheetTest, TwoRunsInOneSecondShareTheFolder) {
     const std::string first = g_outputDir;
     StartRun(1);
     ASSERT_TRUE(ui::PumpUntil([&] { return boxes.size() == 2; }));
-    EXPECT_EQ(g_outputDir, first);
     EXPECT_EQ(first, FolderOfFixedSecond());
-    EXPECT_EQ(CaptureNumbers(first), (std::multiset<int>{0, 0, 1}));
+    EXPECT_EQ(g_outputDir, first + "_2");
+    EXPECT_EQ(CaptureNumbers(first), (std::multiset<int>{0, 1}));
+    EXPECT_EQ(CaptureNumbers(g_outputDir), (std::multiset<int>{0}));
     EXPECT_EQ(boxes[1].text, "Open/close test completed.");
 }
 
@@ -149,10 +154,14 @@ TEST_P(StopTest, DuringThePauseShowsIdleAtOnceAndIgnoresTheLateCycle) {
 INSTANTIATE_TEST_SUITE_P(Times, StopTest, ::testing::Values(1, 5), NumberedCase("Times"));
 
 TEST_F(TestSheetTest, CapturesThatCannotBeWrittenAreReported) {
-    // A file where the folder should be: nothing can be saved into it.
-    const std::string folder = FolderOfFixedSecond();
-    ASSERT_TRUE(QFile(QString::fromStdString(folder)).open(QIODevice::WriteOnly));
+    // A file where the run folders' folder should be: nothing can be saved below it.
+    const std::string blocked = FolderOfFixedSecond() + "-blocked";
+    ASSERT_TRUE(QFile(QString::fromStdString(blocked)).open(QIODevice::WriteOnly));
+    RemoveAfterwards(blocked);
+    SetTestFolderParent(blocked + "/runs");
+    const std::unique_ptr<void, void (*)(void*)> back(this, [](void*) { SetTestFolderParent({}); });
     ShowOpenClosePage();
+    const std::string folder = FolderOfFixedSecond();
     StartRun(3);
     ASSERT_TRUE(ui::PumpUntil([&] { return !boxes.empty(); }));
     EXPECT_EQ(boxes[0].text, QString::fromStdString("Open/close test completed.\n"

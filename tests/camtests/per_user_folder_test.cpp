@@ -57,6 +57,23 @@ TEST_F(ReadOnlyProgramFolderTest, RunSavesInThePerUserFolderAndTheBoxNamesIt) {
                   .arg(QString::fromStdString(g_outputDir)));
 }
 
+// Nowhere to save: Start says which folders were tried, and no run starts.
+TEST_F(ReadOnlyProgramFolderTest, StartWithNoWritableFolderShowsWhichWereTried) {
+    const std::string dataHome = m_programFolder + "/data";  // below a file: never made
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome));
+    ShowOpenClosePage();
+    g_outputDir.clear();
+    StartRun(2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.toStdString(), "No folder for the captures can be written (tried " +
+                                               m_programFolder + " and " + dataHome +
+                                               "/quorvane).");
+    EXPECT_FALSE(page->IsRunning());
+    EXPECT_FALSE(page->HasWorker());
+    EXPECT_EQ(Button(), "Start");
+    EXPECT_TRUE(g_outputDir.empty());
+}
+
 TEST(PerUserDataFolder, FollowsXdgDataHomeElseTheHomeFolder) {
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");
     const QByteArray oldHome = qgetenv("HOME");

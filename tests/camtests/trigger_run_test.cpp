@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/preview_surface.h"
 #include "platform/testing/ui_driver.h"
+#include "records/run_record.h"
 #include "test_sheet_fixture.h"
 
 namespace camtests_test {
@@ -214,6 +215,12 @@ TEST_F(TriggerRunTest, FramesTheCameraNeverDeliveredAreCountedInTheBox) {
         boxes[0].text,
         "Trigger test completed.\nOnly 3 frames were saved for 5 triggers in " + folder + ".");
     EXPECT_EQ(FilesIn(g_outputDir).size(), 3u);
+    // The record says which triggers got no frame: the camera dropped the 2nd and the 4th.
+    ASSERT_NE(page->Record(), nullptr);
+    QStringList troubles;
+    for (const CycleRecord& cycle : page->Record()->cycles) troubles << cycle.trouble;
+    EXPECT_EQ(troubles, (QStringList{"", "no frame came for its trigger", "",
+                                     "no frame came for its trigger", ""}));
 }
 
 // A camera slower than the triggers answers each at its next frame, after

@@ -2,8 +2,11 @@
 // and the worker's waits.
 #include <gtest/gtest.h>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <atomic>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "camtests/completion_text.h"
@@ -27,6 +30,35 @@ TEST(TestFolder, NamedAfterTheTestAndTheLocalSecondBesideTheProgram) {
     EXPECT_TRUE(
         QRegularExpression("^ResTest_20\\d{12}$").match(QString::fromStdString(real)).hasMatch())
         << real;
+}
+
+// A run started within the same second as another, in this program or in
+// another one, gets a folder of its own: each name is taken by one mkdir.
+TEST(TestFolder, ATakenNameGetsTheNextFreeSuffixAndNoTwoRunsShareOne) {
+    QTemporaryDir parent;
+    ASSERT_TRUE(parent.isValid());
+    const std::string path = parent.filePath("runs/OpenCloseTest_20240131140509").toStdString();
+    EXPECT_EQ(MakeRunFolder(path), path);
+    EXPECT_EQ(MakeRunFolder(path), path + "_2");
+    EXPECT_EQ(MakeRunFolder(path), path + "_3");
+
+    constexpr int kRuns = 8;
+    std::vector<std::optional<std::string>> made(kRuns);
+    std::vector<std::thread> starts;
+    for (int i = 0; i < kRuns; ++i) starts.emplace_back([&, i] { made[i] = MakeRunFolder(path); });
+    for (std::thread& start : starts) start.join();
+    std::set<std::string> distinct;
+    for (const auto& folder : made) {
+        ASSERT_TRUE(folder.has_value());
+        distinct.insert(*folder);
+    }
+    EXPECT_EQ(distinct.size(), std::size_t{kRuns});
+    EXPECT_FALSE(distinct.contains(path + "_2"));
+}
+
+TEST(TestFolder, AFolderThatCannotBeMadeIsNone) {
+    EXPECT_EQ(MakeRunFolder("/proc/quorvane-runs/OpenCloseTest_20240131140509"), std::nullopt);
+    EXPECT_EQ(MakeRunFolder(""), std::nullopt);
 }
 
 struct TextCase {

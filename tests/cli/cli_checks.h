@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QStringList>
+#include <iostream>
 #include <ostream>
 #include <string>
 
@@ -65,6 +66,13 @@ struct CaseName {
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(quorvane.IsReady()); }
+    // A failed check shows what the program said on standard error.
+    void TearDown() override {
+        if (HasFailure() && !quorvane.ErrorSoFar().isEmpty()) {
+            std::cout << "The program's standard error:\n"
+                      << quorvane.ErrorSoFar().toStdString() << std::endl;
+        }
+    }
     Finished RunWithReport(const QStringList& arguments, const QString& name = "report.json") {
         report = quorvane.PathIn(name);
         return quorvane.Run(arguments + QStringList{"--report", report});

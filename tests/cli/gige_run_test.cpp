@@ -184,5 +184,31 @@ INSTANTIATE_TEST_SUITE_P(Gige, LostCamera,
                                            LossCase{"EveryPacketLost", 1000}),
                          CaseName());
 
+struct AddressCase {
+    const char* name;
+    const char* source;
+    const char* reason;
+};
+
+using AddressWithoutCamera = CliCaseTest<AddressCase>;
+
+// An address that names no camera is a usage error that says which address
+// and why. Nothing listens on 127.0.0.1 here (the camera tests take turns).
+TEST_P(AddressWithoutCamera, ExitsTwoNamingTheAddressAndWhy) {
+    const AddressCase& c = GetParam();
+    const Finished run =
+        RunWithReport({"--cameras", c.source, "--run", "open-close", "--times", "1"});
+    ASSERT_TRUE(ExitedWith(run, kUsage));
+    const QString first = run.err.section('\n', 0, 0);
+    EXPECT_EQ(first, QString("quorvane: no camera is listed; %1: %2").arg(c.source, c.reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gige, AddressWithoutCamera,
+                         ::testing::Values(AddressCase{"NotIpv4", "gige:999.1.2.3",
+                                                       "not an IPv4 address"},
+                                           AddressCase{"NothingAnswers", "gige:127.0.0.1",
+                                                       "nothing answered at it within 2 s"}),
+                         CaseName());
+
 }  // namespace
 }  // namespace cli_test

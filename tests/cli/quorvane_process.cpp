@@ -1,5 +1,6 @@
 #include "quorvane_process.h"
 
+#include <grp.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,12 @@ QuorvaneProcess::QuorvaneProcess() : m_dir(MakeRunDir()), m_env(ChildEnvironment
               QFile::copy(QStringLiteral(QUORVANE_EXECUTABLE), m_program);
 }
 
+QuorvaneProcess::~QuorvaneProcess() {
+    // Writable again, so that the folder can be removed by a user who is not root.
+    QFile::setPermissions(m_dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 bool QuorvaneProcess::Start(const QStringList& arguments) {
     m_process = std::make_unique<QProcess>();
     m_process->setWorkingDirectory(m_dir.path());
@@ -64,18 +71,38 @@ bool QuorvaneProcess::Start(const QStringList& arguments) {
     m_env.insert("XDG_RUNTIME_DIR", m_dir.path());
     m_process->setProcessEnvironment(m_env);
     m_process->setReadChannel(QProcess::StandardError);
+    if (m_bUnprivileged) {
+        m_process->setChildProcessModifier([] {
+            constexpr uid_t kNobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(70);  // never run as root what was meant to run unprivileged
+        });
+    }
     m_process->start(m_program, arguments);
     m_err.clear();
     return m_process->waitForStarted();
 }
 
-bool QuorvaneProcess::WaitForError(const QString& text) {
+::testing::AssertionResult QuorvaneProcess::WaitForError(const QString& text) {
     while (!m_err.contains(text)) {
-        if (m_process->state() != QProcess::Running) return false;
-        if (!m_process->waitForReadyRead(kRunLimitMs)) return false;
-        m_err += QString::fromLocal8Bit(m_process->readAllStandardError());
+        const bool running = m_process->state() == QProcess::Running;
+        const bool ready = running && m_process->waitForReadyRead(kRunLimitMs);
+        // What it wrote before it ended is read too.
+        const QByteArray more = m_process->readAllStandardError();
+        m_err += QString::fromLocal8Bit(more);
+        if (!ready && more.isEmpty()) break;  // ended, or silent past the limit
     }
-    return true;
+    if (m_err.contains(text)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "standard error never held \"" << text.toStdString()
+                                         << "\" (exit " << m_process->exitCode() << "); it held:\n"
+                                         << m_err.toStdString();
+}
+
+void QuorvaneProcess::ReadOnlyProgramFolder() {
+    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::ExeOther);
+    m_bUnprivileged = ::geteuid() == 0;
 }
 
 void QuorvaneProcess::Signal(int number) {
@@ -91,7 +118,8 @@ Finished QuorvaneProcess::WaitForEnd() {
     finished.crashed = m_process->exitStatus() != QProcess::NormalExit;
     finished.exitCode = m_process->exitCode();
     finished.out = QString::fromLocal8Bit(m_process->readAllStandardOutput());
-    finished.err = m_err + QString::fromLocal8Bit(m_process->readAllStandardError());
+    m_err += QString::fromLocal8Bit(m_process->readAllStandardError());
+    finished.err = m_err;
     return finished;
 }
 

@@ -3,6 +3,8 @@
 // no display, the small simulated bench and a sped-up clock.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -23,6 +25,9 @@ struct Finished {
 class QuorvaneProcess {
 public:
     QuorvaneProcess();
+    ~QuorvaneProcess();
+    QuorvaneProcess(const QuorvaneProcess&) = delete;
+    QuorvaneProcess& operator=(const QuorvaneProcess&) = delete;
 
     bool IsReady() const { return m_ready; }
     // The program's folder: run folders and reports go here.
@@ -30,14 +35,22 @@ public:
     QString PathIn(const QString& name) const { return m_dir.filePath(name); }
     // Test-only bench variables for the next start, beside the defaults.
     void SetEnvironment(const QString& name, const QString& value) { m_env.insert(name, value); }
+    void UnsetEnvironment(const QString& name) { m_env.remove(name); }
+    // The next start runs as a user who cannot write the program's folder:
+    // the folder is made read-only, and a test run by root starts the program
+    // as the unprivileged user "nobody" (for whom root's folders are read-only too).
+    void ReadOnlyProgramFolder();
 
     // Runs to the end and returns what it printed.
     Finished Run(const QStringList& arguments);
 
     // Starts it and returns at once; then WaitForError, Signal, WaitForEnd.
     bool Start(const QStringList& arguments);
-    // Waits until standard error holds `text` (false when the program ended first).
-    bool WaitForError(const QString& text);
+    // Waits until standard error holds `text`; fails, with what the program
+    // wrote to standard error, when it ended first.
+    ::testing::AssertionResult WaitForError(const QString& text);
+    // Everything the program wrote to standard error so far, for failure messages.
+    const QString& ErrorSoFar() const { return m_err; }
     void Signal(int number);
     Finished WaitForEnd();
 
@@ -48,6 +61,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     QString m_err;
     bool m_ready = false;
+    bool m_bUnprivileged = false;
 };
 
 // The JSON report at `path`; empty when missing or not JSON.
