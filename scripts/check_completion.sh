@@ -2,8 +2,9 @@
 # Checks the bash completion of quorvane against the quorvane found on PATH:
 #   scripts/check_completion.sh COMPLETION_SCRIPT
 # `quorvane --r` completes to `--run ` (the space comes with it), `quorvane
-# --run o` to `open-close`, and `--camera nimbrel-h` to the id of a listed
-# camera (the default simulated bench).
+# --run o` to `open-close`, `--camera nimbrel-h` to the id of a listed
+# camera (the default simulated bench), and `quorvane r` to the results
+# commands with their own options and measures.
 set -euo pipefail
 source "$1"
 
@@ -29,4 +30,9 @@ complete_line() {
 [ "$(complete_line quorvane --run snap --camera nimbrel-h)" = "nimbrel-hd1080-0002" ] ||
   fail "--camera nimbrel-h: $(complete_line quorvane --run snap --camera nimbrel-h)"
 [ "$(complete_line quorvane --list-cameras --j)" = "--json" ] || fail "--list-cameras --j"
-echo "check_completion: options, tests and camera ids complete"
+[ "$(complete_line quorvane --run snap --st)" = "--station" ] || fail "--run snap --st"
+[ "$(complete_line quorvane r)" = "results" ] || fail "quorvane r: $(complete_line quorvane r)"
+[ "$(complete_line quorvane results t)" = "trend" ] || fail "results t: $(complete_line quorvane results t)"
+[ "$(complete_line quorvane results trend --measure phase.open.p)" = "phase.open.p95" ] ||
+  fail "--measure phase.open.p: $(complete_line quorvane results trend --measure phase.open.p)"
+echo "check_completion: options, tests, camera ids and the results commands complete"
