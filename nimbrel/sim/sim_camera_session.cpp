@@ -1,6 +1,7 @@
 #include "nimbrel/sim/sim_camera_session.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "nimbrel/status.h"
 #include "platform/clock.h"
@@ -100,6 +101,8 @@ HRESULT SimCameraSession::Start(HWND window, UINT message) {
         m_streaming = true;
         const unsigned firstFrameMs = m_device->Model().firstFrameDelayMs;
         m_nextFrameDue = ProgramClockMs() + (firstFrameMs ? firstFrameMs : FrameIntervalMsLocked());
+        m_beatStatedMs = FrameIntervalMsLocked();
+        m_newestStatedMs = 0;
     }
     m_abandon.store(false, std::memory_order_release);
     m_producer = std::thread(&SimCameraSession::Run, this);
@@ -171,6 +174,27 @@ FrameDesc SimCameraSession::WithFaultsLocked(FrameDesc made) {
     return made;
 }
 
+std::uint64_t SimCameraSession::NextMadeLocked() {
+    // Numbered across opens, so that the moving marker never repeats a picture.
+    std::uint64_t made = m_device->Count(Device::FramesMade);
+    if (m_device->HasFault(sim::Fault::DropFrames) && made % sim::kDropEvery == 0) {
+        made = m_device->Count(Device::FramesMade);
+    }
+    return made;
+}
+
+void SimCameraSession::SkipBeatsLocked(std::uint64_t beats) {
+    if (beats == 0) return;
+    if (m_newest && !m_newestPulled) ++m_unpulled;  // replaced by the first skipped frame
+    for (std::uint64_t i = 0; i < beats; ++i) NextMadeLocked();
+    // Each skipped frame was replaced by the next, the last by the frame made
+    // now, which therefore replaces nothing more.
+    const std::uint64_t unpulled = std::uint64_t{m_unpulled} + beats;
+    m_unpulled = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(unpulled, std::numeric_limits<std::uint32_t>::max()));
+    m_newestPulled = true;
+}
+
 bool SimCameraSession::MakeFrameLocked(std::uint64_t now) {
     Resolution live = m_device->FrameSize().value_or(LiveSizeLocked());
     if (m_oldLiveFramesLeft > 0 && m_oldLiveSize) {
@@ -180,12 +204,7 @@ bool SimCameraSession::MakeFrameLocked(std::uint64_t now) {
     const bool roi = m_settings.roiWidth != 0 && !m_device->HasFault(sim::Fault::RoiNotDelivered);
     FrameDesc frame = DescribeLocked(live, roi ? m_settings.roiWidth : live.width,
                                      roi ? m_settings.roiHeight : live.height, now);
-    // Numbered across opens, so that the moving marker never repeats a picture.
-    std::uint64_t made = m_device->Count(Device::FramesMade);
-    if (m_device->HasFault(sim::Fault::DropFrames) && made % sim::kDropEvery == 0) {
-        made = m_device->Count(Device::FramesMade);
-    }
-    frame.seq = FrameNumberOf(Model(), made);
+    frame.seq = FrameNumberOf(Model(), NextMadeLocked());
     if (m_device->HasFault(sim::Fault::TimeBackwards) && frame.seq % sim::kBackwardsEvery == 0 &&
         m_lastLiveUs >= 1000) {
         frame.timestampUs = m_lastLiveUs - 1000;
@@ -266,17 +285,27 @@ SimCameraSession::WorkResult SimCameraSession::DoDueWorkLocked(std::uint64_t now
         bool make = true;
         std::uint64_t madeAt = now;
         const unsigned interval = DeliveredIntervalMsLocked();
+        // The exposure may have changed the frame time since the newest frame
+        // was scheduled: that frame was spaced by the time stated then.
+        m_newestStatedMs = m_beatStatedMs;
+        m_beatStatedMs = FrameIntervalMsLocked();
         if (m_settings.triggerMode) {
             --m_triggers;
             ++m_triggeredFrames;
             make = !(m_device->HasFault(sim::Fault::DropEveryOtherTriggeredFrame) &&
                      m_triggeredFrames % 2 == 0);
             m_nextFrameDue = now + interval;
-        } else if (now >= m_nextFrameDue + kCatchUpFrames * interval) {
-            m_nextFrameDue = now + interval;  // far behind: the beat starts anew
         } else {
             // A free-running camera keeps its own beat: each frame is stamped
-            // when it was due, and a producer that woke late catches up.
+            // when it was due, and a producer that woke late catches up. One
+            // far behind (a busy machine) makes only the newest frame: the
+            // camera made the others and replaced each before it was pulled,
+            // so their numbers and beats pass as frames nobody pulled.
+            if (now >= m_nextFrameDue + kCatchUpFrames * interval) {
+                const std::uint64_t missed = (now - m_nextFrameDue) / interval;
+                SkipBeatsLocked(missed);
+                m_nextFrameDue += missed * interval;
+            }
             madeAt = m_nextFrameDue;
             m_nextFrameDue += interval;
         }

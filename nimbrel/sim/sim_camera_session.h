@@ -106,6 +106,11 @@ private:
                              std::uint64_t now) const;
     // Makes one frame; true when its event is to be posted.
     bool MakeFrameLocked(std::uint64_t now);
+    // The count of live frames made, one more (two where the drop fault skips a number).
+    std::uint64_t NextMadeLocked();
+    // The producer slept through `beats` frame times: those frames were made
+    // and each replaced by the next before anyone pulled it.
+    void SkipBeatsLocked(std::uint64_t beats);
     // The time between live frames the camera states, and the one it keeps.
     unsigned FrameIntervalMsLocked() const;
     unsigned DeliveredIntervalMsLocked() const;
@@ -147,6 +152,10 @@ private:
     std::uint64_t m_lastLiveUs = 0;  // the time stamp of the last live frame made
     bool m_eventPending = false;
     std::uint64_t m_nextFrameDue = 0;
+    // The frame time the camera stated when it set m_nextFrameDue, and the one
+    // that spaced the newest frame from the frame before it (0: none yet).
+    unsigned m_beatStatedMs = 0;
+    unsigned m_newestStatedMs = 0;
     unsigned m_triggers = 0;
     std::uint64_t m_triggeredFrames = 0;  // frames triggers asked for since the open
     std::vector<PendingSnap> m_snaps;

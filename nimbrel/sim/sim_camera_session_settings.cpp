@@ -264,7 +264,11 @@ HRESULT SimCameraSession::GetOption(unsigned option, int* value) const {
     if (!value) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
         if (option == NIMBREL_OPTION_FRAME_INTERVAL_US) {
-            *value = static_cast<int>(FrameIntervalMsLocked() * 1000);
+            // The frame time that spaced the newest frame from the one before
+            // it: read just after that frame is pulled, it is the one that
+            // frame kept, even while the exposure changes from frame to frame.
+            const unsigned statedMs = m_newestStatedMs ? m_newestStatedMs : FrameIntervalMsLocked();
+            *value = static_cast<int>(statedMs * 1000);
             return S_OK;
         }
         return ReadOption(option, s.highBitDepth, s.triggerMode, value);

@@ -75,6 +75,10 @@ TEST_P(EachTestOnGige, ExitsZeroWithItsFiles) {
     const GigeRunCase& c = GetParam();
     GigeFakeCamera camera(kSerial);
     ASSERT_TRUE(camera.Start());
+    // The fake camera restarts its stream after a switch in real time: a
+    // clock only twice as fast gives the page's 10 s wait for a frame 5 s of
+    // real time, enough for a busy machine.
+    quorvane.SetEnvironment("QUORVANE_TEST_CLOCK_SPEEDUP", "2");
     const Finished run = RunWithReport(kByAddress + c.arguments);
     ASSERT_TRUE(ExitedWith(run, kPassed));
     const QJsonObject json = ReadJsonReport(report);
