@@ -1,8 +1,6 @@
 #include "nimbrel/genicam/buffer_image.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 #include "nimbrel/genicam/arv_ptr.h"
 #include "nimbrel/genicam/genicam_formats.h"
@@ -74,14 +72,7 @@ bool ConvertImage(const BufferImage& image, void* bits) {
     raw.height = image.height;
     raw.layout = info->layout;
     raw.significantBits = info->bits;
-    std::vector<std::uint8_t> padded;
-    const std::size_t needed = RawImageBytes(image.width, image.height, info->layout);
-    if (image.incomplete && image.size < needed) {
-        padded.assign(needed, 0);
-        std::memcpy(padded.data(), image.data, image.size);
-        raw.data = padded.data();
-        raw.size = needed;
-    }
+    raw.endMissing = image.incomplete;
     return ConvertToDib(raw, static_cast<std::uint8_t*>(bits));
 }
 

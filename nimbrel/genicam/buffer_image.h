@@ -42,8 +42,8 @@ struct BufferImage {
 // The buffer's image, whole or incomplete; nullopt when it holds none to pass on.
 std::optional<BufferImage> ImageOf(ArvBuffer* buffer, const StreamGeometry& stream);
 
-// Converts the image into the caller's frame; an incomplete image shorter than
-// its size is taken as zero beyond its end. False when the library cannot.
+// Converts the image into the caller's frame (an incomplete image shorter than
+// its size ends in zero); false when the library cannot.
 bool ConvertImage(const BufferImage& image, void* bits);
 
 // Gives a buffer back to its stream, naming no frame until a leader fills it.
