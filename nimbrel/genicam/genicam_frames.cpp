@@ -3,28 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "nimbrel/genicam/genicam_formats.h"
 #include "nimbrel/genicam/unseen_handover.h"
 #include "nimbrel/status.h"
 
 namespace nimbrel {
 
 namespace {
-
-// Converts one image into the caller's frame; false when the library cannot.
-bool Convert(const void* data, std::size_t size, unsigned width, unsigned height,
-             ArvPixelFormat format, void* bits) {
-    const auto info = DescribeFormat(format);
-    if (!info) return false;
-    RawImage raw;
-    raw.data = static_cast<const std::uint8_t*>(data);
-    raw.size = size;
-    raw.width = width;
-    raw.height = height;
-    raw.layout = info->layout;
-    raw.significantBits = info->bits;
-    return ConvertToDib(raw, static_cast<std::uint8_t*>(bits));
-}
 
 // A signal's link to the frames, read on whichever thread Aravis emits the signal.
 std::shared_ptr<GenicamFrames> Follow(gpointer data) {
@@ -47,26 +31,6 @@ void FillInfo(FrameInfo* info, unsigned width, unsigned height, std::uint64_t se
             (std::min<std::uint32_t>(unpulled, 0xFFFF) << NIMBREL_FRAMEINFO_UNPULLED_SHIFT);
         *info = FrameInfo{width, height, flag, static_cast<std::uint32_t>(seq), timestampUs};
     }
-}
-
-unsigned Width(ArvBuffer* b) {
-    return static_cast<unsigned>(std::max(0, arv_buffer_get_image_width(b)));
-}
-unsigned Height(ArvBuffer* b) {
-    return static_cast<unsigned>(std::max(0, arv_buffer_get_image_height(b)));
-}
-
-bool Incomplete(ArvBuffer* b) {
-    return arv_buffer_get_status(b) != ARV_BUFFER_STATUS_SUCCESS;
-}
-
-// An image to pass on: whole, or with packets missing but its size known (its
-// leader arrived).
-bool Deliverable(ArvBuffer* b) {
-    if (arv_buffer_get_payload_type(b) != ARV_BUFFER_PAYLOAD_TYPE_IMAGE) return false;
-    const ArvBufferStatus status = arv_buffer_get_status(b);
-    if (status == ARV_BUFFER_STATUS_SUCCESS) return true;
-    return status == ARV_BUFFER_STATUS_MISSING_PACKETS && Width(b) > 0 && Height(b) > 0;
 }
 
 }  // namespace
@@ -108,10 +72,12 @@ bool GenicamFrames::Lose(WPARAM code) {
     return true;
 }
 
-void GenicamFrames::Attach(ArvStream* stream, std::chrono::milliseconds silence) {
+void GenicamFrames::Attach(ArvStream* stream, const StreamGeometry& geometry,
+                           std::chrono::milliseconds silence) {
     StopWatchdog();
     std::lock_guard lock(m_mutex);
     m_stream = stream;
+    m_geometry = geometry;
     ++m_generation;
     m_failedInRow = 0;
     // The frames the camera numbered while no stream listened (a switch made
@@ -164,24 +130,24 @@ void GenicamFrames::RequestStill() {
     ++m_stillsWanted;
 }
 
-GenicamFrames::Still GenicamFrames::StillOf(ArvBuffer* buffer) {
-    std::size_t size = 0;
-    const auto* data = static_cast<const std::uint8_t*>(arv_buffer_get_image_data(buffer, &size));
-    return Still{std::vector<std::uint8_t>(data, data + size),
-                 Width(buffer),
-                 Height(buffer),
-                 arv_buffer_get_image_pixel_format(buffer),
+GenicamFrames::Still GenicamFrames::StillOf(ArvBuffer* buffer, const BufferImage& image) {
+    return Still{std::vector<std::uint8_t>(image.data, image.data + image.size),
+                 image.width,
+                 image.height,
+                 image.format,
                  static_cast<std::uint32_t>(arv_buffer_get_frame_id(buffer)),
                  arv_buffer_get_timestamp(buffer) / 1000,
-                 Incomplete(buffer)};
+                 image.incomplete};
 }
 
-void GenicamFrames::AddStill(ArvBuffer* buffer) {
+void GenicamFrames::AddStill(ArvBuffer* buffer, const StreamGeometry& geometry) {
+    const std::optional<BufferImage> image = ImageOf(buffer, geometry);
+    if (!image) return;
     {
         std::lock_guard lock(m_mutex);
         if (m_closed || m_lost) return;
         if (m_stills.size() == kMaxWaitingStills) m_stills.pop_front();
-        m_stills.push_back(StillOf(buffer));
+        m_stills.push_back(StillOf(buffer, *image));
     }
     m_events.Post({NIMBREL_EVENT_STILLIMAGE});
 }
@@ -199,7 +165,7 @@ void GenicamFrames::AddTriggers(unsigned count) {
 
 void GenicamFrames::ReturnLocked(ArvBuffer* buffer, std::uint64_t generation) {
     if (m_stream && generation == m_generation) {
-        arv_stream_push_buffer(m_stream, buffer);
+        Requeue(m_stream, buffer);
     } else {
         g_object_unref(buffer);
     }
@@ -215,25 +181,26 @@ void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
             return;
         }
         m_heard = true;
-        const bool deliverable = Deliverable(buffer);
+        const std::optional<BufferImage> image = ImageOf(buffer, m_geometry);
+        const bool deliverable = image.has_value();
         const bool unasked = deliverable && m_triggerMode && m_triggersPending == 0;
         if (!deliverable || unasked || m_closed || m_lost) {
             if (!deliverable && !m_closed && !m_lost) {
                 broken = ++m_failedInRow >= kFailedBuffersForLoss;
             }
-            arv_stream_push_buffer(stream, buffer);
+            Requeue(stream, buffer);
         } else {
             m_failedInRow = 0;
             if (m_triggerMode) --m_triggersPending;
             if (m_stillsWanted > 0) {
                 --m_stillsWanted;
                 if (m_stills.size() == kMaxWaitingStills) m_stills.pop_front();
-                m_stills.push_back(StillOf(buffer));
+                m_stills.push_back(StillOf(buffer, *image));
                 events.push_back(NIMBREL_EVENT_STILLIMAGE);
             }
             // The newest frame replaces one not yet pulled; one undelivered event at most.
             if (m_newest) {
-                arv_stream_push_buffer(stream, m_newest);
+                Requeue(stream, m_newest);
                 ++m_unpulled;  // delivered by the camera, never pulled
             }
             m_newest = buffer;
@@ -249,30 +216,30 @@ void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
 
 HRESULT GenicamFrames::PullLive(void* bits, std::size_t capacity, FrameInfo* info) {
     ArvBuffer* buffer;
+    std::optional<BufferImage> image;
     std::uint64_t generation;
     {
         std::lock_guard lock(m_mutex);
         if (m_closed) return kInvalidHandle;
         if (m_lost) return kDeviceLost;
         if (!m_newest) return E_FAIL;
-        FillInfo(info, Width(m_newest), Height(m_newest), arv_buffer_get_frame_id(m_newest),
-                 arv_buffer_get_timestamp(m_newest) / 1000, Incomplete(m_newest), m_unpulled);
+        image = ImageOf(m_newest, m_geometry);  // it was taken as one
+        if (!image) return E_FAIL;
+        FillInfo(info, image->width, image->height, arv_buffer_get_frame_id(m_newest),
+                 arv_buffer_get_timestamp(m_newest) / 1000, image->incomplete, m_unpulled);
         if (!bits) return S_OK;
         m_unpulled = 0;
         buffer = std::exchange(m_newest, nullptr);
         m_eventPending = false;
         generation = m_generation;
-        if (!Fits(Width(buffer), Height(buffer), capacity)) {
+        if (!Fits(image->width, image->height, capacity)) {
             // Refused and gone; its event is answered, so the next frame is announced.
             ReturnLocked(buffer, generation);
             return NIMBREL_E_BUFFER_TOO_SMALL;
         }
     }
     // Converted outside the lock: the buffer is this call's until it goes back.
-    std::size_t size = 0;
-    const void* data = arv_buffer_get_image_data(buffer, &size);
-    const bool converted = Convert(data, size, Width(buffer), Height(buffer),
-                                   arv_buffer_get_image_pixel_format(buffer), bits);
+    const bool converted = ConvertImage(*image, bits);
     std::lock_guard lock(m_mutex);
     ReturnLocked(buffer, generation);
     return converted ? S_OK : E_FAIL;
@@ -293,10 +260,14 @@ HRESULT GenicamFrames::PullStill(void* bits, std::size_t capacity, FrameInfo* in
         m_stills.pop_front();  // a refused still is gone too, so that it does not block the next
         if (!fits) return NIMBREL_E_BUFFER_TOO_SMALL;
     }
-    return Convert(still.raw.data(), still.raw.size(), still.width, still.height, still.format,
-                   bits)
-               ? S_OK
-               : E_FAIL;
+    BufferImage image;
+    image.data = still.raw.data();
+    image.size = still.raw.size();
+    image.width = still.width;
+    image.height = still.height;
+    image.format = still.format;
+    image.incomplete = still.incomplete;
+    return ConvertImage(image, bits) ? S_OK : E_FAIL;
 }
 
 void GenicamFrames::OnNewBuffer(ArvStream* stream, gpointer data) {

@@ -4,7 +4,8 @@
 // reports a lost camera through OnControlLost; both hold a reference of their own,
 // so this outlives the session if a signal is still running when it ends.
 // A frame that arrived with parts missing (a network camera's lost packets) is
-// passed on marked incomplete (NIMBREL_FRAMEINFO_FLAG_INCOMPLETE), never as a whole one.
+// passed on marked incomplete (NIMBREL_FRAMEINFO_FLAG_INCOMPLETE), never as a
+// whole one, at the size and in the pixel format the stream was started with.
 #pragma once
 
 #include <arv.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "nimbrel/event_target.h"
+#include "nimbrel/genicam/buffer_image.h"
 #include "nimbrel/nimbrel.h"
 
 namespace nimbrel {
@@ -42,14 +44,16 @@ public:
     bool Lose(WPARAM code);
 
     void SetTarget(HWND window, UINT message) { m_events.Set(window, message); }
-    // Frames come from this stream from now on; silence is how long a stream may
-    // stay silent before it fails a buffer.
-    void Attach(ArvStream* stream, std::chrono::milliseconds silence);
+    // Frames come from this stream from now on, its buffers holding what geometry
+    // says; silence is how long a stream may stay silent before it fails a buffer.
+    void Attach(ArvStream* stream, const StreamGeometry& geometry,
+                std::chrono::milliseconds silence);
     // Frames stop coming: forgets the stream and drops the frame and stills asked for.
     void Detach();
     void RequestStill();
-    // A still taken outside the stream: kept for PullStill and announced (event 5).
-    void AddStill(ArvBuffer* buffer);
+    // A still taken outside the stream, holding what geometry says: kept for
+    // PullStill and announced (event 5).
+    void AddStill(ArvBuffer* buffer, const StreamGeometry& geometry);
     // In trigger mode only a frame that answers a trigger is taken: Aravis' fake
     // camera streams at its trigger rate whatever the triggers, and a camera fed
     // other triggers than the software one would too. Changing the mode forgets
@@ -78,7 +82,7 @@ private:
         std::uint64_t timestampUs;
         bool incomplete;
     };
-    static Still StillOf(ArvBuffer* buffer);
+    static Still StillOf(ArvBuffer* buffer, const BufferImage& image);
 
     void TakeBuffer(ArvStream* stream, ArvBuffer* buffer);
     // Runs on m_watchdog while the stream of this generation is attached.
@@ -92,6 +96,7 @@ private:
     bool m_closed = false;
     bool m_lost = false;
     ArvStream* m_stream = nullptr;   // owned by the session; null when not streaming
+    StreamGeometry m_geometry;       // of m_stream's buffers
     std::uint64_t m_generation = 0;  // counts attached streams
     ArvBuffer* m_newest = nullptr;   // owned here, not yet pulled
     std::uint32_t m_unpulled = 0;    // frames m_newest replaced since the last pull

@@ -262,7 +262,7 @@ bool GenicamSession::StartStreamLocked() {
                           GenicamFrames::NewLink(m_frames), GenicamFrames::FreeLink,
                           GConnectFlags(0));
     arv_stream_set_emit_signals(m_stream.get(), TRUE);
-    m_frames->Attach(m_stream.get(), SilencePeriod(camera));
+    m_frames->Attach(m_stream.get(), ReadStreamGeometry(camera, payload), SilencePeriod(camera));
     m_statedIntervalUs = StatedIntervalUs(camera);
     arv_camera_start_acquisition(camera, error.Out());
     if (error.Failed()) {
@@ -332,7 +332,8 @@ HRESULT GenicamSession::SnapAtOtherSizeLocked(unsigned index) {
     ArvError error;
     ApplySizeLocked(index, Region{}, error);
     if (m_triggerMode) arv_camera_clear_triggers(camera, error.Out());
-    GObjectPtr<ArvBuffer> still = error.Failed() ? nullptr : AcquireOneLocked();
+    StreamGeometry geometry;
+    GObjectPtr<ArvBuffer> still = error.Failed() ? nullptr : AcquireOneLocked(&geometry);
 
     // Back to the live settings whatever happened.
     ArvError restoreError;
@@ -340,26 +341,27 @@ HRESULT GenicamSession::SnapAtOtherSizeLocked(unsigned index) {
     if (m_triggerMode) arv_camera_set_trigger(camera, "Software", restoreError.Out());
     arv_camera_set_acquisition_mode(camera, ARV_ACQUISITION_MODE_CONTINUOUS, restoreError.Out());
     const bool restarted = !restoreError.Failed() && StartStreamLocked();
-    if (still) m_frames->AddStill(still.get());  // after the stream runs again
+    if (still) m_frames->AddStill(still.get(), geometry);  // after the stream runs again
     return still && restarted ? S_OK : E_FAIL;
 }
 
-GObjectPtr<ArvBuffer> GenicamSession::AcquireOneLocked() {
+GObjectPtr<ArvBuffer> GenicamSession::AcquireOneLocked(StreamGeometry* geometry) {
     constexpr int kTries = 3;
     constexpr guint64 kTimeoutUs = 5'000'000;
+    ArvError error;
+    // The buffer Aravis makes for one frame is of the payload's size.
+    const guint payload = arv_camera_get_payload(m_camera.get(), error.Out());
+    if (error.Failed()) return nullptr;
+    *geometry = ReadStreamGeometry(m_camera.get(), payload);
     GObjectPtr<ArvBuffer> best;
     for (int i = 0; i < kTries; ++i) {
-        ArvError error;
         GObjectPtr<ArvBuffer> frame(
             arv_camera_acquisition(m_camera.get(), kTimeoutUs, error.Out()));
-        if (!frame || error.Failed() ||
-            arv_buffer_get_payload_type(frame.get()) != ARV_BUFFER_PAYLOAD_TYPE_IMAGE ||
-            arv_buffer_get_image_width(frame.get()) <= 0) {
-            continue;
-        }
-        const ArvBufferStatus status = arv_buffer_get_status(frame.get());
-        if (status == ARV_BUFFER_STATUS_SUCCESS) return frame;
-        if (status == ARV_BUFFER_STATUS_MISSING_PACKETS && !best) best = std::move(frame);
+        if (!frame || error.Failed()) continue;
+        const std::optional<BufferImage> image = ImageOf(frame.get(), *geometry);
+        if (!image) continue;
+        if (!image->incomplete) return frame;
+        if (!best) best = std::move(frame);
     }
     return best;
 }

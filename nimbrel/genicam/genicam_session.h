@@ -133,7 +133,8 @@ private:
     HRESULT SnapAtOtherSizeLocked(unsigned index);
     // One frame at the camera's current settings, outside any stream; the best of
     // a few tries (a whole frame, else one with packets missing), or null.
-    GObjectPtr<ArvBuffer> AcquireOneLocked();
+    // geometry: what the frame holds where the buffer cannot say.
+    GObjectPtr<ArvBuffer> AcquireOneLocked(StreamGeometry* geometry);
     // Runs change with acquisition stopped, restarting it after when it ran.
     template <typename F>
     HRESULT ReconfigureLocked(F&& change);

@@ -120,7 +120,17 @@ std::size_t RawImageBytes(unsigned width, unsigned height, PixelLayout layout) {
 
 bool ConvertToDib(const RawImage& raw, std::uint8_t* bits) {
     if (!raw.data || !bits || raw.width == 0 || raw.height == 0) return false;
-    if (raw.size < RawImageBytes(raw.width, raw.height, raw.layout)) return false;
+    const std::size_t needed = RawImageBytes(raw.width, raw.height, raw.layout);
+    if (raw.size < needed) {
+        if (!raw.endMissing) return false;
+        // What never arrived is zero; nothing past the data is read.
+        std::vector<std::uint8_t> whole(needed, 0);
+        std::memcpy(whole.data(), raw.data, raw.size);
+        RawImage padded = raw;
+        padded.data = whole.data();
+        padded.size = needed;
+        return ConvertToDib(padded, bits);
+    }
     const std::size_t stride = DibStride(static_cast<LONG>(raw.width));
     const unsigned channels = Channels(raw.layout);
     const int code = ConversionCode(raw);

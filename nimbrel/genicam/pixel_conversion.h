@@ -31,13 +31,16 @@ struct RawImage {
     unsigned height = 0;
     PixelLayout layout = PixelLayout::Mono8;
     unsigned significantBits = 8;  // of a 16-bit container: 9 to 16
+    // The image arrived with its end missing: what lies past size is taken as zero.
+    bool endMissing = false;
 };
 
 // Bytes a raw image of this size and layout takes, rows unpadded.
 std::size_t RawImageBytes(unsigned width, unsigned height, PixelLayout layout);
 
 // Writes the image into bits (DibStride(width) x height bytes); false, writing
-// nothing, when the raw data is shorter than its size says or its size is zero.
+// nothing, when its size is zero or the raw data is shorter than its size says
+// (unless its end is known missing).
 bool ConvertToDib(const RawImage& raw, std::uint8_t* bits);
 
 }  // namespace nimbrel

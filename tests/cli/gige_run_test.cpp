@@ -1,8 +1,8 @@
 // `quorvane --run` on a GigE Vision camera named by address, over the real
 // protocol: Aravis' GigE Vision fake camera as a child process on 127.0.0.1
 // (--cameras gige:127.0.0.1, no discovery broadcast). Every test of the sheet
-// to its end with its files, a camera unplugged in the middle of a run and a
-// stream that loses every packet.
+// to its end with its files, a stream that loses a few packets, a camera
+// unplugged in the middle of a run and a stream that loses every packet.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -137,6 +137,65 @@ INSTANTIATE_TEST_SUITE_P(
             "BitDepth", {"--run", "bitdepth", "--times", "1"}, 1, 0, "Bitdepth test completed."},
         GigeRunCase{
             "Response", {"--run", "response", "--times", "1"}, 1, 16, "Response test completed."}),
+    CaseName());
+
+// The number N of the box's line "N frames arrived incomplete.", 0 without it.
+int IncompleteFramesReported(const QStringList& lines) {
+    const QRegularExpression line(R"(^(1 frame|(\d+) frames) arrived incomplete\.$)");
+    for (const QString& text : lines) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch()) return match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
+    }
+    return 0;
+}
+
+struct LossyCase {
+    const char* name;
+    QStringList arguments;
+    int files;
+    const char* clockSpeedup;  // null: the tests' own
+};
+
+using LossyStream = CliCaseTest<LossyCase>;
+
+// A stream losing 5 packets in a thousand: at 2048 x 2048 hardly a frame
+// arrives whole, yet every capture is saved, marked incomplete, and the camera
+// is not lost. The box counts the frames that arrived incomplete, and the
+// stream's own counters in the record show the packets that went missing: at
+// least one for each such frame.
+TEST_P(LossyStream, SavesEveryCaptureMarkedIncomplete) {
+    const LossyCase& c = GetParam();
+    GigeFakeCamera camera(kSerial, 5);
+    ASSERT_TRUE(camera.Start());
+    if (c.clockSpeedup) quorvane.SetEnvironment("QUORVANE_TEST_CLOCK_SPEEDUP", c.clockSpeedup);
+    const Finished run = RunWithReport(kByAddress + c.arguments);
+    ASSERT_TRUE(ExitedWith(run, kFailed));
+    const QJsonObject json = ReadJsonReport(report);
+    const QStringList failures = Strings(json["failures"]);
+    EXPECT_FALSE(failures.contains("the camera was lost during the run")) << run.err.toStdString();
+    EXPECT_TRUE(failures.filter("No frame arrived").isEmpty())
+        << failures.join(" / ").toStdString();
+    const QStringList files = Strings(json["files"]);
+    EXPECT_TRUE(CaptureCountFits(c.name, files, c.files));
+    if (!files.isEmpty()) ExpectWholeCaptures(json["folder"].toString(), files);
+
+    const QStringList lines = Strings(json["completion"]["extraLines"]);
+    const int incomplete = IncompleteFramesReported(lines);
+    EXPECT_GT(incomplete, 0) << lines.join(" / ").toStdString();
+    const QJsonObject transport = json["stream"]["transport"].toObject();
+    ASSERT_FALSE(transport.isEmpty()) << "a GigE Vision stream keeps its counters";
+    const double missing = transport["missingPackets"].toDouble();
+    EXPECT_GT(missing, 0);
+    EXPECT_GE(missing, incomplete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gige, LossyStream,
+    ::testing::Values(LossyCase{"OpenClose", {"--run", "open-close", "--times", "2"}, 2, nullptr},
+                      LossyCase{
+                          "OpenCloseRealTime", {"--run", "open-close", "--times", "2"}, 2, "1"},
+                      LossyCase{"Resolution", {"--run", "resolution", "--times", "1"}, 3, nullptr},
+                      LossyCase{"Snap", {"--run", "snap", "--times", "1"}, 3, nullptr}),
     CaseName());
 
 struct LossCase {

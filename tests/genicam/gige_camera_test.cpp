@@ -101,19 +101,25 @@ TEST_F(GigeCamera, LosingEveryPacketEndsInALostCamera) {
 }
 
 // A few packets lost per thousand: each frame passed on is either whole, with
-// the right picture, or marked incomplete; the stream goes on.
+// the right picture, or marked incomplete at the size streamed; the stream goes on.
+// At 512 x 512 (some 190 packets a frame) both kinds come within a dozen frames.
 TEST_F(GigeCamera, LosingAFewPacketsGivesWholeOrMarkedFramesOnly) {
     StartCamera(5);
     OpenAndStart();
-    int whole = 0;
+    int whole = 0, incomplete = 0;
     for (int i = 0; i < 12; ++i) {
         const Picture p = NextFrame(h);
         ASSERT_EQ(p.info.width, 512u);
-        if (p.info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) continue;
+        ASSERT_EQ(p.info.height, 512u);
+        if (p.info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) {
+            ++incomplete;
+            continue;
+        }
         ++whole;
         EXPECT_TRUE(ShowsTheRamp(p)) << "frame " << p.info.seq;
     }
     EXPECT_GT(whole, 0);
+    EXPECT_GT(incomplete, 0);
     EXPECT_EQ(window.Count(NIMBREL_EVENT_ERROR), 0);
     EXPECT_EQ(window.Count(NIMBREL_EVENT_DISCONNECTED), 0);
 }

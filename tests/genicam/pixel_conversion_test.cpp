@@ -1,5 +1,6 @@
 // Conversion of raw camera images into the frame layout: grey, 16-bit, colour
-// order, the four colour filter patterns at even and odd heights, padding.
+// order, the four colour filter patterns at even and odd heights, padding; an
+// image that arrived with its end missing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -119,6 +120,23 @@ TEST_P(BayerConversion, PlainColourComesOutWhole) {
     for (unsigned y = 1; y + 1 < c.height; ++y) {
         for (unsigned x = 1; x + 1 < width; ++x) ExpectPixel(dib, x, y, 50, 100, 200);
     }
+}
+
+// Data shorter than its image: an image that arrived with its end missing
+// converts with the rest taken as zero, reading nothing past the data; any
+// other is refused.
+TEST(PixelConversion, AnImageWithItsEndMissingEndsInZero) {
+    const std::vector<std::uint8_t> received = {10, 20, 30, 40};  // of 3 x 2
+    RawImage raw{received.data(), received.size(), 3, 2, PixelLayout::Mono8, 8};
+    Dib dib{3, 2, std::vector<std::uint8_t>(DibStride(3) * 2, kUnwritten)};
+    EXPECT_FALSE(ConvertToDib(raw, dib.bits.data()));
+    raw.endMissing = true;
+    ASSERT_TRUE(ConvertToDib(raw, dib.bits.data()));
+    ExpectPixel(dib, 0, 0, 10, 10, 10);
+    ExpectPixel(dib, 2, 0, 30, 30, 30);
+    ExpectPixel(dib, 0, 1, 40, 40, 40);
+    ExpectPixel(dib, 1, 1, 0, 0, 0);
+    ExpectPixel(dib, 2, 1, 0, 0, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
