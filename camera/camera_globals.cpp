@@ -1,6 +1,7 @@
 #include "camera/camera_globals.h"
 
 #include "app/quorvane_dlg.h"
+#include "resources/resource.h"
 
 std::atomic<HNimbrel> g_hCamera{nullptr};
 CameraEntry g_devices[NIMBREL_MAX] = {};
@@ -14,4 +15,8 @@ HWND MainDialogWindow() {
 OpenCameraNames NamesOfOpenCamera() {
     if (!g_pMainDlg) return {};
     return {g_pMainDlg->OpenCameraName(), g_pMainDlg->OpenCameraId()};
+}
+
+bool AutoReplugChecked() {
+    return g_pMainDlg && g_pMainDlg->IsDlgButtonChecked(IDC_AUTO_REPLUG) == BST_CHECKED;
 }

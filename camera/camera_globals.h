@@ -26,6 +26,8 @@ struct OpenCameraNames {
     QString id;
 };
 OpenCameraNames NamesOfOpenCamera();
+// Whether "Auto Replug when error" is checked. User-interface thread.
+bool AutoReplugChecked();
 
 // The current open camera, as seen by any thread.
 inline HNimbrel CurrentCamera() {

@@ -38,6 +38,22 @@ QString TroubleLine(const RunTrouble& trouble) {
             return QString("No frame arrived within %1 s after a setting changed in cycle %2.")
                 .arg(frameSeconds)
                 .arg(trouble.cycle);
+        case Handshake::kCameraBack:
+            return QString("The camera was not back within %1 s after it was dropped in cycle %2.")
+                .arg(frameSeconds)
+                .arg(trouble.cycle);
+        case Handshake::kReturnFrame:
+            return QString(
+                       "The camera was open again but no frame arrived within %1 s in cycle %2.")
+                .arg(frameSeconds)
+                .arg(trouble.cycle);
+        case Handshake::kSameCamera:
+            return QString("Another camera was opened in place of the dropped one in cycle %1.")
+                .arg(trouble.cycle);
+        case Handshake::kDropCommand:
+            return QString("The camera could not be dropped in cycle %1: %2.")
+                .arg(trouble.cycle)
+                .arg(DropCommandEndText(trouble.drop));
         case Handshake::kNone:
             break;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "camera/camera_globals.h"
+#include "camtests/noted_settings.h"
 #include "camtests/response_findings.h"
 #include "capture/capture_names.h"
 #include "capture/coordination.h"
@@ -25,29 +26,6 @@ constexpr int kLowestTemperature = 2000;
 constexpr int kHighestTemperature = 15000;
 constexpr double kGainSweepLevel = 0.25 * kFullScale;  // where the gain sweep starts
 constexpr double kBurstLevel = 0.5 * kFullScale;
-
-// The settings before the run, to be put back; none for a control the camera lacks.
-struct NotedSettings {
-    std::optional<int> autoExposure;
-    std::optional<unsigned> exposureUs;
-    std::optional<unsigned short> gain;
-    std::optional<std::pair<int, int>> tempTint;
-};
-
-NotedSettings Note(HNimbrel camera) {
-    NotedSettings noted;
-    int enabled = 0;
-    if (Nimbrel_get_AutoExpoEnable(camera, &enabled) >= 0) noted.autoExposure = enabled;
-    unsigned us = 0;
-    if (Nimbrel_get_ExpoTime(camera, &us) >= 0) noted.exposureUs = us;
-    unsigned short gain = 0;
-    if (Nimbrel_get_ExpoAGain(camera, &gain) >= 0) noted.gain = gain;
-    int temperature = 0, tint = 0;
-    if (Nimbrel_get_TempTint(camera, &temperature, &tint) >= 0) {
-        noted.tempTint = std::pair(temperature, tint);
-    }
-    return noted;
-}
 
 // Puts back what was noted. A write that fails leaves the camera as the run
 // left it; nothing more can be done about it here, and the next read shows it.
@@ -224,7 +202,7 @@ CycleOutcome Finish(TestCycle& cycle, HNimbrel camera, const NotedSettings& note
 CycleOutcome ResponseTestThread(TestCycle& cycle) {
     const HNimbrel camera = CurrentCamera();
     ResponseFindings& findings = CurrentResponseFindings();
-    const NotedSettings noted = Note(camera);
+    const NotedSettings noted = NoteSettings(camera);
     if (noted.autoExposure)
         Nimbrel_put_AutoExpoEnable(camera, 0);  // read back by the sweep's levels
     Sweeper sweeper(cycle, camera);

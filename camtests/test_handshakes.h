@@ -25,6 +25,10 @@ enum class Handshake : int {
     kRoiCapture,
     kBitDepthFrame,
     kSettingFrame,  // a frame made after a setting changed (response test)
+    kCameraBack,    // a dropped camera open again (recovery test)
+    kReturnFrame,   // a frame from a camera opened again after its drop
+    kSameCamera,    // the camera opened after a drop is the one dropped
+    kDropCommand,   // the external command that drops the camera
 };
 
 constexpr DWORD kHandshakePollMs = 50;

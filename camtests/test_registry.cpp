@@ -4,6 +4,7 @@
 
 #include "camtests/bit_depth_test_page.h"
 #include "camtests/open_close_test_page.h"
+#include "camtests/recovery_test_page.h"
 #include "camtests/res_test_page.h"
 #include "camtests/response_test_page.h"
 #include "camtests/roi_test_page.h"
@@ -38,6 +39,7 @@ const std::vector<RegisteredTest>& RegisteredTests() {
             Entry<COpenCloseTestPropertyPage>("open-close"),
             Entry<CTriggerTestPropertyPage>("trigger"),
             Entry<CResponseTestPropertyPage>("response"),
+            Entry<CRecoveryTestPropertyPage>("recovery"),
         };
         for (std::size_t i = 0; i < inOrder.size(); ++i) inOrder[i].tab = static_cast<int>(i);
         return inOrder;

@@ -43,8 +43,10 @@ CycleOutcome TestCycle::Missed(Handshake what, unsigned a, unsigned b) {
         m_run.trouble.height = b;
     }
     if (what == Handshake::kBitDepthFrame) m_run.trouble.bitDepth = a;
+    if (what == Handshake::kCameraBack) m_run.trouble.limitMs = a;
     if (what == Handshake::kCapture || what == Handshake::kRoiCapture ||
-        what == Handshake::kBitDepthFrame || what == Handshake::kSettingFrame) {
+        what == Handshake::kBitDepthFrame || what == Handshake::kSettingFrame ||
+        what == Handshake::kReturnFrame) {
         m_run.trouble.limitMs = FrameWaitLimitMs();
     }
     return CycleOutcome{.missed = what};

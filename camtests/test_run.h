@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "camtests/drop_command.h"
 #include "camtests/test_handshakes.h"
 #include "capture/capture_checks.h"
 #include "capture/first_frame_watch.h"
@@ -31,7 +32,8 @@ struct RunTrouble {
     unsigned resolution = 0;         // the live resolution asked for
     unsigned width = 0, height = 0;  // the region of interest asked for
     unsigned bitDepth = 0;           // the depth just switched to (bitdepth test)
-    DWORD limitMs = 0;               // how long a frame was waited for
+    DWORD limitMs = 0;               // how long a frame (or a dropped camera) was waited for
+    DropCommandResult drop{};        // how the drop command failed (recovery test)
 };
 
 struct TestRun {

@@ -5,7 +5,8 @@
 
 namespace {
 constexpr std::array<const char*, kPhaseCount> kPhaseNames{
-    "open", "first frame", "capture", "close", "switch", "snap", "region", "trigger",
+    "open",   "first frame", "capture",      "close",        "switch", "snap",
+    "region", "trigger",     "loss noticed", "listed again", "back",
 };
 }  // namespace
 

@@ -19,8 +19,11 @@ enum class Phase : std::uint8_t {
     kSnap,        // still asked to saved
     kRegion,      // region set to its capture saved
     kTrigger,     // trigger to its frame saved
+    kLost,        // camera dropped to the program closing it as lost
+    kListed,      // camera dropped to listed again
+    kBack,        // camera dropped to its first frame after it was opened again
 };
-constexpr std::size_t kPhaseCount = 8;
+constexpr std::size_t kPhaseCount = 11;
 
 // "open", "first frame", ...: the phase's name in the records.
 const char* PhaseName(Phase phase);
@@ -30,7 +33,7 @@ struct CycleTiming {
     std::uint64_t startMs = 0;  // program clock
     std::uint64_t endMs = 0;
     // Per phase: the longest time it took in this cycle; -1 when not measured.
-    std::array<std::int32_t, kPhaseCount> phaseMs{-1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<std::int32_t, kPhaseCount> phaseMs{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
     std::int64_t DurationMs() const { return static_cast<std::int64_t>(endMs - startMs); }
     std::optional<std::int32_t> PhaseMs(Phase phase) const;

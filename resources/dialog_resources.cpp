@@ -180,6 +180,16 @@ std::map<int, DialogTemplate> MakeTemplates() {
                                 Button(IDC_RESPONSE_START, "Start", 2, 28),
                                 ProgressLabel(IDC_RESPONSE_PROGRESS, 70, 30, 76, 8),
                             }};
+    t[IDD_RECOVERY_TEST] = {IDD_RECOVERY_TEST,
+                            "Recovery Test",
+                            149,
+                            49,
+                            {
+                                Label("Times:", 2, 8, 31, 8),
+                                DigitsEdit(IDC_RECOVERY_TIMES, 70, 5, 76, 13),
+                                Button(IDC_RECOVERY_START, "Start", 2, 28),
+                                ProgressLabel(IDC_RECOVERY_PROGRESS, 70, 30, 76, 8),
+                            }};
     return t;
 }
 

@@ -18,6 +18,7 @@ constexpr int IDD_BITDEPTH = 148;
 constexpr int IDD_OPENCLOSE_TEST = 150;
 constexpr int IDD_TRIGGER_TEST = 154;
 constexpr int IDD_RESPONSE_TEST = 156;
+constexpr int IDD_RECOVERY_TEST = 158;
 
 // Main dialog.
 constexpr int IDC_CAMERA_LIST = 1000;
@@ -81,6 +82,9 @@ constexpr int IDC_TRIGGER_PROGRESS = 1050;
 constexpr int IDC_RESPONSE_TIMES = 1051;
 constexpr int IDC_RESPONSE_START = 1052;
 constexpr int IDC_RESPONSE_PROGRESS = 1053;
+constexpr int IDC_RECOVERY_TIMES = 1054;
+constexpr int IDC_RECOVERY_START = 1055;
+constexpr int IDC_RECOVERY_PROGRESS = 1056;
 
 // Private window messages, all posted.
 constexpr UINT WM_CAMERA_EVENT = WM_APP + 1;
@@ -99,5 +103,6 @@ constexpr UINT WM_TRIGGER_PROGRESS = WM_USER + 11;
 // pulls the frame still waiting from before trigger mode, then lowers the request.
 constexpr UINT WM_REQ_TRIGGER_ARM = WM_USER + 12;
 constexpr UINT WM_RESPONSE_PROGRESS = WM_USER + 13;
+constexpr UINT WM_RECOVERY_PROGRESS = WM_USER + 14;
 // A test worker has returned; wParam: its run number. Lets the page join it at once.
 constexpr UINT WM_TEST_WORKER_ENDED = WM_APP + 0x100;

@@ -5,6 +5,7 @@
 #include <QStyleFactory>
 #include <cstdio>
 
+#include "camtests/drop_command.h"
 #include "camtests/test_folder.h"
 #include "records/run_report.h"
 #include "runner/run_driver.h"
@@ -84,6 +85,7 @@ int RunCommand(int argc, char** argv, const RunOptions& options) {
         return PrintUsageError(error);
 
     if (!options.outputDir.isEmpty()) SetTestFolderParent(options.outputDir.toStdString());
+    SetDropCommand(options.dropCommand);
     // A run that could save nothing is refused before it starts.
     if (options.test.data().folderName) {
         if (const RunFolderParent parent = ChooseRunFolderParent(); parent.folder.empty()) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "camtests/drop_command.h"
 #include "platform/paths.h"
 #include "records/run_record.h"
 
@@ -115,13 +116,14 @@ RecordedOptions RecordedOptionsOf(const RunOptions& options) {
 
 bool RunOptionNames::AnyIsSet(const QCommandLineParser& parser) const {
     return parser.isSet(run) || parser.isSet(times) || parser.isSet(interval) ||
-           parser.isSet(camera) || parser.isSet(report) || parser.isSet(output);
+           parser.isSet(camera) || parser.isSet(report) || parser.isSet(output) ||
+           parser.isSet(dropCommand);
 }
 
 RunOptionNames AddRunOptions(QCommandLineParser& parser) {
     RunOptionNames names;
-    parser.addOptions(
-        {names.run, names.times, names.interval, names.camera, names.report, names.output});
+    parser.addOptions({names.run, names.times, names.interval, names.camera, names.report,
+                       names.output, names.dropCommand});
     return names;
 }
 
@@ -134,6 +136,7 @@ RunCommandLine ReadRunOptions(const QCommandLineParser& parser, const RunOptionN
     line.options.camera = OneValue(parser, names.camera, &error);
     line.options.reportPath = OneValue(parser, names.report, &error);
     line.options.outputDir = OneValue(parser, names.output, &error);
+    line.options.dropCommand = OneValue(parser, names.dropCommand, &error);
     if (!error.isEmpty()) return line;
 
     if (testName.isNull()) {
@@ -153,6 +156,11 @@ RunCommandLine ReadRunOptions(const QCommandLineParser& parser, const RunOptionN
     if (!error.isEmpty()) return line;
     if (parser.isSet(names.camera) && line.options.camera.isEmpty()) {
         error = QStringLiteral("--camera needs a value");
+    } else if (parser.isSet(names.dropCommand) &&
+               QLatin1String(test->name) != QLatin1String("recovery")) {
+        error = QStringLiteral("--drop-command is for --run recovery only");
+    } else if (parser.isSet(names.dropCommand) && !DropCommandIsUsable(line.options.dropCommand)) {
+        error = QStringLiteral("--drop-command needs a command");
     } else if (parser.isSet(names.report)) {
         error = ReportPathError(line.options.reportPath);
     }
@@ -176,6 +184,7 @@ QString RunUsage() {
     return QStringLiteral(
                "Usage: quorvane [--cameras SOURCES] --run TEST [--times N] [--interval N]\n"
                "                [--camera CAMERA] [--report FILE] [--output DIR]\n"
+               "                [--drop-command CMD]\n"
                "       quorvane [--cameras SOURCES] --list-cameras [--json]\n"
                "       quorvane [--cameras SOURCES]\n"
                "       quorvane results list|show|trend|import|sync|report ...  (results --help)\n"
@@ -199,6 +208,10 @@ QString RunUsage() {
                "  --station NAME   the bench's name in the results (default: the host name)\n"
                "  --limits FILE    judge the run's measures by the limits in this TOML file\n"
                "                   (default: limits= in quorvane.conf)\n"
+               "  --drop-command CMD  recovery: the command that drops the camera each cycle\n"
+               "                   (run without a shell, at most 30 s; the test then waits for\n"
+               "                   the camera to come back); default: the camera's library\n"
+               "                   drops it\n"
                "  --cameras SOURCES  where cameras come from, in either mode: a comma-separated "
                "list\n"
                "                   of sim (the simulated bench), genicam (GenICam cameras on "
@@ -220,7 +233,7 @@ QString RunUsage() {
                "was stopped (SIGINT, SIGTERM) or the camera could not be used; 2 a usage error,\n"
                "a report folder or a folder for the captures that cannot be written; 3 the run\n"
                "could test nothing (the camera lacks what the test needs: still sizes, or the\n"
-               "controls the response test moves).\n"
+               "controls the response test moves, or a camera the recovery test cannot drop).\n"
                "Without --run the program shows its main window.\n")
         .arg(tests, TestsTaking(InputRole::kTimes));
 }

@@ -22,6 +22,7 @@ struct RunOptions {
     QString reportPath;  // empty: no report
     QString outputDir;   // where the run's folder is made; empty: as from the window
     std::vector<std::string> gigeAddresses;  // cameras named by address (--cameras gige:)
+    QString dropCommand;  // recovery: the command that drops the camera; empty: none
 };
 
 // The options as the run's record keeps them.
@@ -35,6 +36,8 @@ struct RunOptionNames {
     QCommandLineOption camera{QStringLiteral("camera"), QString(), QStringLiteral("CAMERA")};
     QCommandLineOption report{QStringLiteral("report"), QString(), QStringLiteral("FILE")};
     QCommandLineOption output{QStringLiteral("output"), QString(), QStringLiteral("DIR")};
+    QCommandLineOption dropCommand{QStringLiteral("drop-command"), QString(),
+                                   QStringLiteral("CMD")};
 
     // Any of them given: the program runs unattended and never shows its main window.
     bool AnyIsSet(const QCommandLineParser& parser) const;

@@ -8,6 +8,7 @@
 
 #include "camera/camera_globals.h"
 #include "camtests/bit_depth_test_page.h"
+#include "camtests/recovery_test_page.h"
 #include "camtests/res_test_page.h"
 #include "camtests/response_test_page.h"
 #include "camtests/roi_test_page.h"
@@ -29,7 +30,7 @@ struct Tab {
     const std::type_info& pageClass;
 };
 
-// The seven first, as they always were, then the response test.
+// The seven first, as they always were, then the response and recovery tests.
 TEST_F(TestSheetTest, PagesInTabOrderFirstSelected) {
     const Tab tabs[] = {
         {"Still Snap & Resolution Test", typeid(CSnapResTestPropertyPage)},
@@ -40,6 +41,7 @@ TEST_F(TestSheetTest, PagesInTabOrderFirstSelected) {
         {"Open/Close Test", typeid(COpenCloseTestPropertyPage)},
         {"Trigger Test", typeid(CTriggerTestPropertyPage)},
         {"Response Test", typeid(CResponseTestPropertyPage)},
+        {"Recovery Test", typeid(CRecoveryTestPropertyPage)},
     };
     constexpr int kPages = static_cast<int>(std::size(tabs));
     CTestPropertySheet sheet(QStringLiteral("Test"), nullptr, 0);

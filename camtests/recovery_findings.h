@@ -1,0 +1,59 @@
+// What the recovery test's worker found over a run, for its completion box:
+// the camera it drops, whether it could be dropped at all, its longest
+// return so far (which bounds the next wait) and the settings it came back
+// without. One recovery run at a time; the page fills in the camera at
+// Start, the worker writes, the page reads once the worker has ended.
+#pragma once
+
+#include <QStringList>
+#include <mutex>
+#include <string>
+#include <vector>
+
+enum class RecoverySetting {
+    kAutoExposure,  // 1 on, 0 off
+    kExposure,      // microseconds
+    kGain,          // the camera's own units
+    kWhiteBalance,  // temperature (K) and tint
+};
+
+// One setting that read back differently after a drop.
+struct SettingChange {
+    int cycle = 0;  // counted from 1
+    RecoverySetting setting = RecoverySetting::kGain;
+    int before[2] = {0, 0};  // the second only for the white balance (tint)
+    int after[2] = {0, 0};
+};
+
+// "Cycle 3: the camera came back with gain 0 instead of 12."
+QString SettingChangeLine(const SettingChange& change);
+
+class RecoveryFindings {
+public:
+    // User-interface thread, before the worker starts.
+    void Reset(const std::u16string& cameraId, bool autoReplug);
+    const std::u16string& CameraId() const { return m_cameraId; }
+    bool AutoReplug() const { return m_autoReplug; }
+
+    void MarkNotDroppable();
+    void NoteReturn(int ms);
+    int LongestReturnMs() const;
+    void NoteChanges(const std::vector<SettingChange>& changes);
+
+    // Lines that only inform: the camera that could not be dropped, the
+    // first change of each setting and how many cycles changed some.
+    QStringList NoteLines() const;
+    bool NothingTested() const;
+    int CyclesWithChanges() const;
+
+private:
+    std::u16string m_cameraId;   // fixed while a worker runs
+    bool m_autoReplug = false;   // fixed while a worker runs
+    mutable std::mutex m_mutex;  // guards everything below
+    bool m_notDroppable = false;
+    int m_longestReturnMs = 0;
+    std::vector<SettingChange> m_first;  // the first change of each setting
+    int m_cyclesWithChanges = 0;
+};
+
+RecoveryFindings& CurrentRecoveryFindings();

@@ -1,0 +1,175 @@
+#include "camtests/recovery_test_thread.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "camera/camera_globals.h"
+#include "camtests/drop_command.h"
+#include "camtests/noted_settings.h"
+#include "camtests/recovery_findings.h"
+#include "capture/coordination.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr DWORD kShortestReturnLimitMs = 30000;
+constexpr int kReturnLimitTimesLongest = 3;
+
+// The settings that read back otherwise after the drop. While auto exposure
+// is on, the exposure and the gain are the camera's choice of the moment: then
+// only auto exposure itself is compared.
+std::vector<SettingChange> Changes(const NotedSettings& before, const NotedSettings& after,
+                                   int cycle) {
+    std::vector<SettingChange> changes;
+    auto compare = [&](RecoverySetting setting, auto was, auto is, auto first, auto second) {
+        if (!was || (is && *is == *was)) return;
+        SettingChange change{.cycle = cycle, .setting = setting};
+        change.before[0] = first(*was);
+        change.before[1] = second(*was);
+        // A setting that cannot be read any more reads as 0.
+        if (is) {
+            change.after[0] = first(*is);
+            change.after[1] = second(*is);
+        }
+        changes.push_back(change);
+    };
+    auto whole = [](auto value) { return static_cast<int>(value); };
+    auto none = [](auto) { return 0; };
+    compare(RecoverySetting::kAutoExposure, before.autoExposure, after.autoExposure, whole, none);
+    if (!before.autoExposure.value_or(0)) {
+        compare(RecoverySetting::kExposure, before.exposureUs, after.exposureUs, whole, none);
+        compare(RecoverySetting::kGain, before.gain, after.gain, whole, none);
+    }
+    compare(
+        RecoverySetting::kWhiteBalance, before.tempTint, after.tempTint,
+        [](const auto& tt) { return tt.first; }, [](const auto& tt) { return tt.second; });
+    return changes;
+}
+
+// What the open camera says of itself that another camera would say
+// differently: its live sizes and the ranges of its controls.
+std::vector<int> Fingerprint(HNimbrel camera) {
+    std::vector<int> print;
+    const HRESULT sizes = Nimbrel_get_ResolutionNumber(camera);
+    for (HRESULT i = 0; i < sizes; ++i) {
+        int width = 0, height = 0;
+        Nimbrel_get_Resolution(camera, static_cast<unsigned>(i), &width, &height);
+        print.insert(print.end(), {width, height});
+    }
+    unsigned expMin = 0, expMax = 0, expDef = 0;
+    if (Nimbrel_get_ExpTimeRange(camera, &expMin, &expMax, &expDef) >= 0) {
+        print.insert(print.end(), {int(expMin), int(expMax), int(expDef)});
+    }
+    unsigned short gainMin = 0, gainMax = 0, gainDef = 0;
+    if (Nimbrel_get_ExpoAGainRange(camera, &gainMin, &gainMax, &gainDef) >= 0) {
+        print.insert(print.end(), {gainMin, gainMax, gainDef});
+    }
+    print.push_back(Nimbrel_get_MaxBitDepth(camera));
+    return print;
+}
+
+bool Listed(const std::u16string& id) {
+    CameraEntry entries[NIMBREL_MAX] = {};
+    const unsigned count = std::min<unsigned>(Nimbrel_EnumV2(entries), NIMBREL_MAX);
+    return std::any_of(entries, entries + count, [&](const CameraEntry& entry) {
+        const auto end = std::find(std::begin(entry.id), std::end(entry.id), u'\0');
+        return std::u16string(std::begin(entry.id), end) == id;
+    });
+}
+
+// Polls `done` every handshake poll of program time until it holds, the
+// deadline passes (kTimedOut) or the run is stopped or abandoned.
+template <typename Done>
+WaitResult PollUntil(TestCycle& cycle, std::uint64_t deadlineMs, Done done) {
+    while (!done()) {
+        if (ProgramClockMs() >= deadlineMs) return WaitResult::kTimedOut;
+        if (!cycle.PauseUnlessStopped(kHandshakePollMs)) return WaitResult::kStopped;
+    }
+    return WaitResult::kDone;
+}
+
+// The camera open again: Auto Replug opens it itself once it is listed;
+// otherwise the test presses Open, which then takes only the lost camera
+// (nothing while the main dialog does not list it yet: asked again).
+WaitResult AwaitOpen(TestCycle& cycle, std::uint64_t deadlineMs, bool autoReplug) {
+    if (autoReplug) return PollUntil(cycle, deadlineMs, [] { return CurrentCamera() != nullptr; });
+    while (!CurrentCamera()) {
+        if (ProgramClockMs() >= deadlineMs) return WaitResult::kTimedOut;
+        const WaitResult toggled = RequestToggle(cycle.MainDialog(), cycle.Abandon());
+        if (toggled != WaitResult::kDone) return toggled;
+        if (CurrentCamera()) break;
+        if (!cycle.PauseUnlessStopped(kHandshakePollMs)) return WaitResult::kStopped;
+    }
+    return WaitResult::kDone;
+}
+
+}  // namespace
+
+CycleOutcome RecoveryTestThread(TestCycle& cycle) {
+    RecoveryFindings& findings = CurrentRecoveryFindings();
+    const HNimbrel camera = CurrentCamera();
+    if (!camera) return cycle.Missed(Handshake::kCameraBack, kShortestReturnLimitMs);
+    const NotedSettings noted = NoteSettings(camera);
+    const std::vector<int> print = Fingerprint(camera);
+    const DWORD limitMs =
+        std::max<DWORD>(kShortestReturnLimitMs,
+                        static_cast<DWORD>(kReturnLimitTimesLongest * findings.LongestReturnMs()));
+    {
+        // While the camera is away, a run beside this one could get no answer.
+        const RequestTurn turn(cycle.Abandon());
+        if (!turn.Held()) return {};
+        const std::uint64_t droppedMs = ProgramClockMs();
+        const std::uint64_t deadlineMs = droppedMs + limitMs;
+        // A command given drops the camera however its library could.
+        if (const QString command = DropCommand(); !command.isEmpty()) {
+            const DropCommandResult dropped = RunDropCommand(command);
+            if (dropped.end != DropCommandEnd::kRan) {
+                const CycleOutcome outcome = cycle.Missed(Handshake::kDropCommand);
+                cycle.Tally().trouble.drop = dropped;
+                return outcome;
+            }
+        } else if (Nimbrel_Replug(findings.CameraId().c_str()) < 0) {
+            findings.MarkNotDroppable();
+            return {};
+        }
+        auto missed = [&](WaitResult result) {
+            return result == WaitResult::kTimedOut
+                       ? cycle.Missed(Handshake::kCameraBack, limitMs)
+                       : CycleOutcome{.interrupted = result == WaitResult::kStopped};
+        };
+        WaitResult result = PollUntil(cycle, deadlineMs, [&] { return CurrentCamera() != camera; });
+        if (result != WaitResult::kDone) return missed(result);
+        cycle.Timing().Add(Phase::kLost, droppedMs, ProgramClockMs());
+        // Closed: the next frame pulled is the first of the camera's return.
+        cycle.Tally().firstFrame.Arm();
+        const std::uint64_t framesBefore = g_liveFrames.load(std::memory_order_acquire);
+        const std::u16string& id = findings.CameraId();
+        result = PollUntil(cycle, deadlineMs, [&] { return Listed(id); });
+        if (result != WaitResult::kDone) return missed(result);
+        cycle.Timing().Add(Phase::kListed, droppedMs, ProgramClockMs());
+        result = AwaitOpen(cycle, deadlineMs, findings.AutoReplug());
+        if (result != WaitResult::kDone) return missed(result);
+        const HNimbrel reopened = CurrentCamera();
+        if (!reopened || Fingerprint(reopened) != print)
+            return cycle.Missed(Handshake::kSameCamera);
+        result = AwaitLiveFrame(framesBefore, cycle.Abandon());
+        if (result == WaitResult::kTimedOut) return cycle.Missed(Handshake::kReturnFrame);
+        if (result != WaitResult::kDone) return {.interrupted = result == WaitResult::kStopped};
+        if (const auto firstFrameMs = cycle.Tally().firstFrame.Take()) {
+            cycle.Timing().Add(Phase::kBack, droppedMs, *firstFrameMs);
+            findings.NoteReturn(static_cast<int>(*firstFrameMs - droppedMs));
+        }
+    }
+    const std::uint64_t captureAsked = ProgramClockMs();
+    if (RequestCapture(cycle.Index(), cycle.Abandon(), &cycle.Run().checks) != WaitResult::kDone) {
+        return cycle.Missed(Handshake::kCapture);
+    }
+    cycle.TimeAnswer(Phase::kCapture, captureAsked);
+    const bool black = LatestAnswer().blackFrame;
+    if (const HNimbrel now = CurrentCamera()) {
+        findings.NoteChanges(Changes(noted, NoteSettings(now), cycle.Index() + 1));
+    }
+    return CycleOutcome{.blackFrame = black};
+}
