@@ -140,9 +140,13 @@ HRESULT SimCameraBus::Replug(std::u16string_view id) {
         lost = DetachOpenLocked(*slot);
         device = slot->device;
     }
-    const bool forgets = device->HasFault(sim::Fault::SettingsLost);
-    device->KeepSettings(lost && !forgets ? std::optional(lost->Settings().Stored(device->Model()))
-                                          : std::nullopt);
+    // A camera replugged again before it was reopened (Auto Replug answering
+    // the loss of a camera already back) keeps what it kept at its loss.
+    if (device->HasFault(sim::Fault::SettingsLost)) {
+        device->KeepSettings(std::nullopt);
+    } else if (lost) {
+        device->KeepSettings(lost->Settings().Stored(device->Model()));
+    }
     if (lost) lost->Lose(NIMBREL_EVENT_DISCONNECTED);
     EventSink::Instance().BroadcastDevicesChanged();
     if (device->HasFault(sim::Fault::NoReturn)) return S_OK;  // stays away until plugged anew

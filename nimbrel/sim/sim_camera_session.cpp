@@ -103,6 +103,7 @@ HRESULT SimCameraSession::Start(HWND window, UINT message) {
         m_nextFrameDue = ProgramClockMs() + (firstFrameMs ? firstFrameMs : FrameIntervalMsLocked());
         m_beatStatedMs = FrameIntervalMsLocked();
         m_newestStatedMs = 0;
+        m_lastPulledLiveUs.reset();  // a new stream: its first frame steps from nothing
     }
     m_abandon.store(false, std::memory_order_release);
     m_producer = std::thread(&SimCameraSession::Run, this);
@@ -183,10 +184,26 @@ std::uint64_t SimCameraSession::NextMadeLocked() {
     return made;
 }
 
+void SimCameraSession::StampBackwardsLocked(FrameDesc& frame) {
+    if (!m_device->HasFault(sim::Fault::TimeBackwards)) return;
+    if (frame.seq % sim::kBackwardsEvery == 0) m_backwardsDue = true;
+    // Stamped before the last frame the program pulled, and again on each
+    // frame made until it pulls one of them: a step back that nobody pulled,
+    // or that began a stream, would show nothing.
+    if (!m_backwardsDue || !m_lastPulledLiveUs || *m_lastPulledLiveUs < 1000) return;
+    frame.timestampUs = *m_lastPulledLiveUs - 1000;
+    m_backwardsSeq = frame.seq;
+}
+
 void SimCameraSession::SkipBeatsLocked(std::uint64_t beats) {
     if (beats == 0) return;
     if (m_newest && !m_newestPulled) ++m_unpulled;  // replaced by the first skipped frame
-    for (std::uint64_t i = 0; i < beats; ++i) NextMadeLocked();
+    for (std::uint64_t i = 0; i < beats; ++i) {
+        const std::uint32_t seq = FrameNumberOf(Model(), NextMadeLocked());
+        if (m_device->HasFault(sim::Fault::TimeBackwards) && seq % sim::kBackwardsEvery == 0) {
+            m_backwardsDue = true;
+        }
+    }
     // Each skipped frame was replaced by the next, the last by the frame made
     // now, which therefore replaces nothing more.
     const std::uint64_t unpulled = std::uint64_t{m_unpulled} + beats;
@@ -205,11 +222,7 @@ bool SimCameraSession::MakeFrameLocked(std::uint64_t now) {
     FrameDesc frame = DescribeLocked(live, roi ? m_settings.roiWidth : live.width,
                                      roi ? m_settings.roiHeight : live.height, now);
     frame.seq = FrameNumberOf(Model(), NextMadeLocked());
-    if (m_device->HasFault(sim::Fault::TimeBackwards) && frame.seq % sim::kBackwardsEvery == 0 &&
-        m_lastLiveUs >= 1000) {
-        frame.timestampUs = m_lastLiveUs - 1000;
-    }
-    m_lastLiveUs = frame.timestampUs;
+    StampBackwardsLocked(frame);
     frame.incomplete = m_device->HasFault(sim::Fault::IncompleteFrames) && frame.seq % 3 == 0;
     frame = WithFaultsLocked(frame);
     if (m_device->HasFault(sim::Fault::Stall) && frame.seq % sim::kStallEvery == 0) {
@@ -387,6 +400,8 @@ HRESULT SimCameraSession::PullImage(void* bits, std::size_t capacity, int bitCou
         m_unpulled = 0;
         m_eventPending = false;
         if (!Fits(frame, capacity)) return NIMBREL_E_BUFFER_TOO_SMALL;
+        m_lastPulledLiveUs = frame.timestampUs;
+        if (m_backwardsSeq == frame.seq) m_backwardsDue = false;
         m_device->Count(Device::FramesPulled);
         return S_OK;
     });

@@ -111,6 +111,7 @@ private:
     // The producer slept through `beats` frame times: those frames were made
     // and each replaced by the next before anyone pulled it.
     void SkipBeatsLocked(std::uint64_t beats);
+    void StampBackwardsLocked(FrameDesc& frame);
     // The time between live frames the camera states, and the one it keeps.
     unsigned FrameIntervalMsLocked() const;
     unsigned DeliveredIntervalMsLocked() const;
@@ -149,7 +150,11 @@ private:
     std::optional<FrameDesc> m_newest;
     bool m_newestPulled = false;
     std::uint32_t m_unpulled = 0;    // live frames replaced before they were pulled
-    std::uint64_t m_lastLiveUs = 0;  // the time stamp of the last live frame made
+    // The time stamp of the last live frame the program pulled since the stream started.
+    std::optional<std::uint64_t> m_lastPulledLiveUs;
+    // The time-backwards fault: a step back is owed until a frame carrying it is pulled.
+    bool m_backwardsDue = false;
+    std::optional<std::uint32_t> m_backwardsSeq;  // the newest frame stamped back
     bool m_eventPending = false;
     std::uint64_t m_nextFrameDue = 0;
     // The frame time the camera stated when it set m_nextFrameDue, and the one

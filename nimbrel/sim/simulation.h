@@ -70,7 +70,8 @@ enum class Fault {
     NoReturn,           // a replugged camera never comes back
     SettingsLost,       // a replugged camera comes back with its model's default settings
     DropFrames,     // every kDropEvery-th live frame number is skipped, as if its frame was lost
-    TimeBackwards,  // every kBackwardsEvery-th live frame is stamped 1 ms before the one before it
+    TimeBackwards,  // every kBackwardsEvery-th live frame is stamped 1 ms before the last one
+                    // pulled, and each frame after it until the program pulls one
     SlowRate,       // live frames come kSlowRatePercent% further apart than the camera states
 };
 constexpr std::size_t kFaultCount = 21;

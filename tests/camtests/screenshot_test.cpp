@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PageShot{"res_test", kResTab, {3}},
                       PageShot{"bitdepth_test", kBitDepthTab, {3}},
                       PageShot{"roi_test", kRoiTab, {200}},  // 2 x 2 sizes of 320 x 240
-                      PageShot{"trigger_test", kTriggerTab, {5, 400}}),
+                      PageShot{"trigger_test", kTriggerTab, {5, 400}},
+                      PageShot{"recovery_test", TabOfTest("recovery"), {3}}),
     [](const ::testing::TestParamInfo<PageShot>& info) { return std::string(info.param.name); });
 
 // Boxes with the capture checks' lines: a camera that keeps the old size after
