@@ -149,7 +149,7 @@ private:
     bool m_deadAfterBitDepth = false;
     std::optional<FrameDesc> m_newest;
     bool m_newestPulled = false;
-    std::uint32_t m_unpulled = 0;    // live frames replaced before they were pulled
+    std::uint32_t m_unpulled = 0;  // live frames replaced before they were pulled
     // The time stamp of the last live frame the program pulled since the stream started.
     std::optional<std::uint64_t> m_lastPulledLiveUs;
     // The time-backwards fault: a step back is owed until a frame carrying it is pulled.
