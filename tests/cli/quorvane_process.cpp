@@ -35,7 +35,10 @@ QProcessEnvironment ChildEnvironment() {
     env.insert("LD_LIBRARY_PATH", QFileInfo(QStringLiteral(QUORVANE_EXECUTABLE)).absolutePath());
     // A sanitizer build of the program reports into its standard error and
     // exits with a status of its own, never with the run's 0, 1 or 2.
-    env.insert("TSAN_OPTIONS", "exitcode=66 suppressions=" QUORVANE_CHILD_TSAN_SUPPRESSIONS);
+    // The recovery test's drop command is started by a program that already
+    // runs threads; what the forked child does before its exec is Qt's, not ours.
+    env.insert("TSAN_OPTIONS",
+               "exitcode=66 die_after_fork=0 suppressions=" QUORVANE_CHILD_TSAN_SUPPRESSIONS);
     env.insert("LSAN_OPTIONS", "exitcode=67 suppressions=" QUORVANE_CHILD_LSAN_SUPPRESSIONS);
     env.insert("ASAN_OPTIONS", "exitcode=68");
     env.insert("UBSAN_OPTIONS", "exitcode=69 print_stacktrace=1");
