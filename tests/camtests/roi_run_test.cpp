@@ -279,9 +279,11 @@ TEST_F(RoiLargeRunTest, BarRangeHoldsMoreThanSixteenBitsOfSizes) {
     ChangeSpeedup(1);  // a capture's limit stays 10 s however slow a 5-megapixel save is
     StartRun({8});
     EXPECT_EQ(BarMaximum(), 78732);  // ceil(1944 / 8) x ceil(2592 / 8) = 243 x 324
-    // The first size captured and counted, the second one set.
-    ASSERT_TRUE(
-        ui::PumpUntil([&] { return recorder.Calls().size() >= 2 || !boxes.empty(); }, 60000));
+    // The first size captured and counted, the second one set; the count
+    // reaches the bar through a posted message, which may come after the set.
+    ASSERT_TRUE(ui::PumpUntil(
+        [&] { return (recorder.Calls().size() >= 2 && BarPosition() >= 1) || !boxes.empty(); },
+        60000));
     ASSERT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
     EXPECT_EQ(BarPosition(), 1);
     ASSERT_TRUE(ui::Click(*page, StartId()));
