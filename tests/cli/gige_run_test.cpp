@@ -236,8 +236,10 @@ TEST_P(LostCamera, EndsTheRunWithExitOne) {
     EXPECT_TRUE(Strings(json["failures"]).contains("the camera was lost during the run"))
         << run.err.toStdString();
     const QStringList files = Strings(json["files"]);
+    // The camera is pulled once the second cycle has begun: the first
+    // cycle's capture is saved; the second's only on a quick enough machine.
     if (unplug) {
-        EXPECT_GE(files.size(), 2);
+        EXPECT_GE(files.size(), 1);
     }
     if (!files.isEmpty()) ExpectWholeCaptures(json["folder"].toString(), files);
 }
