@@ -178,7 +178,13 @@ FrameDesc SimCameraSession::WithFaultsLocked(FrameDesc made) {
 std::uint64_t SimCameraSession::NextMadeLocked() {
     // Numbered across opens, so that the moving marker never repeats a picture.
     std::uint64_t made = m_device->Count(Device::FramesMade);
-    if (m_device->HasFault(sim::Fault::DropFrames) && made % sim::kDropEvery == 0) {
+    if (!m_device->HasFault(sim::Fault::DropFrames)) return made;
+    if (made % sim::kDropEvery == 0) m_dropOwed = true;
+    // A stream's first frame has no frame before it to show the loss: the
+    // drop waits for the next, or one that fell between streams in step with
+    // a test's opens would never show.
+    if (m_dropOwed && m_newest) {
+        m_dropOwed = false;
         made = m_device->Count(Device::FramesMade);
     }
     return made;

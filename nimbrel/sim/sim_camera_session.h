@@ -155,6 +155,8 @@ private:
     // The time-backwards fault: a step back is owed until a frame carrying it is pulled.
     bool m_backwardsDue = false;
     std::optional<std::uint32_t> m_backwardsSeq;  // the newest frame stamped back
+    // The drop-frames fault: a frame number is owed a skip until one is skipped.
+    bool m_dropOwed = false;
     bool m_eventPending = false;
     std::uint64_t m_nextFrameDue = 0;
     // The frame time the camera stated when it set m_nextFrameDue, and the one

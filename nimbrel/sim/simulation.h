@@ -70,6 +70,7 @@ enum class Fault {
     NoReturn,           // a replugged camera never comes back
     SettingsLost,       // a replugged camera comes back with its model's default settings
     DropFrames,     // every kDropEvery-th live frame number is skipped, as if its frame was lost
+                    // (a stream's first frame is never the one: its loss would not show)
     TimeBackwards,  // every kBackwardsEvery-th live frame is stamped 1 ms before the last one
                     // pulled, and each frame after it until the program pulls one
     SlowRate,       // live frames come kSlowRatePercent% further apart than the camera states
