@@ -8,7 +8,6 @@
 #include "platform/control_driver.h"
 #include "platform/message_box.h"
 #include "platform/modal_stack.h"
-#include "records/run_record.h"
 
 namespace {
 
@@ -60,13 +59,10 @@ void WindowSessionEnd::Begin(const QString& reason) {
         if (!page->IsRunning()) continue;
         page->SetRunObserver(this);
         m_stopped.push_back(page);
+        page->NameStop(reason);                        // the run's record says what stopped it
         ui::Click(*page, page->Data().startButtonId);  // Stop
     }
     m_timer.start();
-}
-
-void WindowSessionEnd::AmendRecord(const CTestPage&, RunRecord& record) {
-    record.stoppedBy = m_reason;
 }
 
 // A stopped run's record is written when its worker has ended; the windows

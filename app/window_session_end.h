@@ -29,7 +29,6 @@ public:
 
     void OnCycleCounted(const CTestPage&, const CycleOutcome&) override {}
     void OnRunOver(const CTestPage&) override {}
-    void AmendRecord(const CTestPage& page, RunRecord& record) override;
 
 private:
     void Step();

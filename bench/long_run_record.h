@@ -28,6 +28,7 @@ inline RunRecord LongOpenCloseRecord(int cycles) {
     record.cameraId = QStringLiteral("nimbrel-c5m-0001");
     record.started = QDateTime::currentDateTime();
     record.ended = record.started.addSecs(cycles * 2);
+    record.startMs = 1000;
     record.cyclesAsked = cycles;
     record.completionText = QStringLiteral("Open/close test completed.");
     std::mt19937 rng(3);
@@ -44,9 +45,14 @@ inline RunRecord LongOpenCloseRecord(int cycles) {
         now += 1600 + static_cast<std::uint64_t>(spread(rng));
         cycle.timing.endMs = now;
         cycle.durationMs = cycle.timing.DurationMs();
-        if (LongRunCycleFailed(n)) cycle.trouble = QStringLiteral("black frame");
+        if (LongRunCycleFailed(n)) {
+            record.troubles.push_back({.kind = TroubleKind::kBlackFrame,
+                                       .cycle = n,
+                                       .capture = QString::fromStdString(LongRunCaptureName(n))});
+        }
         record.cycles.push_back(cycle);
     }
+    record.endMs = now;
     return record;
 }
 

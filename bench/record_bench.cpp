@@ -65,13 +65,18 @@ RunRecord MakeLongRecord(const Frame& frame, const QString& folder) {
     record.folder = folder;
     const Thumbnail thumbnail = MakeThumbnail(frame.bytes.data(), frame.header);
     for (int n = 1; n <= kCycles; ++n) {
-        LoggedCapture capture{bench::LongRunCaptureName(n), n, {}};
-        if (bench::LongRunCycleFailed(n)) capture.problems.push_back("black frame");
-        record.logged.push_back(capture);
-        record.files << QString::fromStdString(capture.file);
+        CaptureRecord capture;
+        capture.cycle = n;
+        capture.file = bench::LongRunCaptureName(n);
+        capture.saved = true;
+        capture.asked = capture.made = {2592, 1944};
+        capture.black = bench::LongRunCycleFailed(n);
+        record.captures.push_back(capture);
     }
     for (std::size_t i = 0; i < CaptureLog::kSheetSize; ++i) {
-        record.sheet.push_back({i * (kCycles / CaptureLog::kSheetSize), thumbnail});
+        const std::size_t index = i * (kCycles / CaptureLog::kSheetSize);
+        const CaptureRecord& capture = record.captures[index];
+        record.sheet.push_back({index, capture.file, capture.cycle, capture.black, thumbnail});
     }
     return record;
 }

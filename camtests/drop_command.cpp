@@ -43,20 +43,3 @@ DropCommandResult RunDropCommand(const QString& command) {
     if (process.exitCode() != 0) return {DropCommandEnd::kFailingStatus, process.exitCode()};
     return {DropCommandEnd::kRan};
 }
-
-QString DropCommandEndText(const DropCommandResult& result) {
-    switch (result.end) {
-        case DropCommandEnd::kRan:
-            return QStringLiteral("the drop command ran");
-        case DropCommandEnd::kNotStarted:
-            return QStringLiteral("the drop command could not be started");
-        case DropCommandEnd::kTimedOut:
-            return QString("the drop command did not end within %1 s")
-                .arg(kDropCommandLimitMs / 1000);
-        case DropCommandEnd::kCrashed:
-            return QStringLiteral("the drop command was ended by a signal");
-        case DropCommandEnd::kFailingStatus:
-            return QString("the drop command ended with exit status %1").arg(result.exitStatus);
-    }
-    return QString();
-}

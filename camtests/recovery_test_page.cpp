@@ -13,8 +13,11 @@ void StartRecoveryRun(TestRun& run) {
     CurrentRecoveryFindings().Reset(NamesOfOpenCamera().id.toStdU16String(), AutoReplugChecked());
 }
 
-QStringList RecoveryNoteLines(const TestRun&) {
-    return CurrentRecoveryFindings().NoteLines();
+// The findings are the recovery test's own lines, which only inform; the
+// record keeps them as they are.
+void TellRecovery(const TestRun&, RunRecord& record) {
+    for (const QString& line : CurrentRecoveryFindings().NoteLines())
+        record.notes.push_back({.kind = NoteKind::kTestFinding, .where = line});
 }
 
 bool RecoveryNothingTested(const TestRun&) {
@@ -33,7 +36,7 @@ const TestPageData kRecoveryTest{
     .completionText = "Recovery test completed.",
     .endsOnBlackFrame = true,
     .hooks = {.start = &StartRecoveryRun,
-              .notes = &RecoveryNoteLines,
+              .tell = &TellRecovery,
               .nothingTested = &RecoveryNothingTested},
     .cycle = &RecoveryTestThread,
     .captures = CapturePurpose::kTestCapture,

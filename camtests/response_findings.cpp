@@ -18,6 +18,7 @@ void ResponseFindings::Reset() {
     for (auto& curve : m_curves) curve.clear();
     m_curveSweep = 0;
     m_failedSaves = 0;
+    m_saved.clear();
 }
 
 void ResponseFindings::Add(const std::vector<ResponseFinding>& found) {
@@ -50,6 +51,20 @@ void ResponseFindings::KeepCurve(ResponseControl control, const std::vector<Resp
 void ResponseFindings::CountFailedSave() {
     std::lock_guard lock(m_mutex);
     ++m_failedSaves;
+}
+
+void ResponseFindings::NoteSaved(const std::string& file, int cycle) {
+    CaptureRecord capture;
+    capture.cycle = cycle;
+    capture.file = file;
+    capture.saved = true;
+    std::lock_guard lock(m_mutex);
+    m_saved.push_back(std::move(capture));
+}
+
+std::vector<CaptureRecord> ResponseFindings::Saved() const {
+    std::lock_guard lock(m_mutex);
+    return m_saved;
 }
 
 QStringList ResponseFindings::TroubleLines() const {

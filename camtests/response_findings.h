@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "camtests/response_checks.h"
+#include "capture/capture_checks.h"
 
 class ResponseFindings {
 public:
@@ -19,6 +20,8 @@ public:
     void MarkUntested(ResponseControl control);
     void KeepCurve(ResponseControl control, const std::vector<ResponseStep>& steps, int sweep);
     void CountFailedSave();
+    // A file the worker saved in the run's folder, in cycle `cycle`.
+    void NoteSaved(const std::string& file, int cycle);
 
     // The box's lines that fail the run, then those that only inform (the
     // controls not tested, the latest sweep's curves).
@@ -27,6 +30,8 @@ public:
     // No control at all could be tested.
     bool NothingTested() const;
     int FailedSaves() const;
+    // The files saved, as the run's record lists its captures.
+    std::vector<CaptureRecord> Saved() const;
     std::vector<ResponseStep> Curve(ResponseControl control) const;
 
 private:
@@ -37,6 +42,7 @@ private:
     std::array<std::vector<ResponseStep>, kResponseControls> m_curves;  // the latest sweep's
     int m_curveSweep = 0;
     int m_failedSaves = 0;
+    std::vector<CaptureRecord> m_saved;
 };
 
 ResponseFindings& CurrentResponseFindings();

@@ -1,6 +1,5 @@
 #include "camtests/response_test_page.h"
 
-#include "camtests/completion_text.h"
 #include "camtests/response_findings.h"
 #include "camtests/response_test_thread.h"
 #include "capture/coordination.h"
@@ -13,13 +12,19 @@ void StartResponseRun(TestRun&) {
     CurrentResponseFindings().Reset();
 }
 
-QStringList ResponseTroubleLines(const TestRun& run) {
+// The findings are the response test's own lines; the record keeps them as they are.
+void TellResponse(const TestRun& run, RunRecord& record) {
     const ResponseFindings& findings = CurrentResponseFindings();
-    return findings.TroubleLines() << FailedSavesLine(findings.FailedSaves(), run.folder);
-}
-
-QStringList ResponseNoteLines(const TestRun&) {
-    return CurrentResponseFindings().NoteLines();
+    for (const QString& line : findings.TroubleLines())
+        record.troubles.push_back({.kind = TroubleKind::kTestFinding, .where = line});
+    if (findings.FailedSaves() > 0) {
+        record.troubles.push_back({.kind = TroubleKind::kFailedSaves,
+                                   .count = findings.FailedSaves(),
+                                   .where = QString::fromStdString(run.folder)});
+    }
+    for (const QString& line : findings.NoteLines())
+        record.notes.push_back({.kind = NoteKind::kTestFinding, .where = line});
+    for (CaptureRecord& capture : findings.Saved()) record.captures.push_back(std::move(capture));
 }
 
 bool ResponseNothingTested(const TestRun&) {
@@ -38,8 +43,7 @@ const TestPageData kResponseTest{
     .completionText = "Response test completed.",
     .endsOnBlackFrame = false,
     .hooks = {.start = &StartResponseRun,
-              .extraLines = &ResponseTroubleLines,
-              .notes = &ResponseNoteLines,
+              .tell = &TellResponse,
               .nothingTested = &ResponseNothingTested},
     .cycle = &ResponseTestThread,
     .captures = std::nullopt,  // its captures are the worker's own, counted by its findings

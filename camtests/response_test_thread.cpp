@@ -150,7 +150,9 @@ private:
         const std::string path = JoinOutputPath(folder, name.toStdString());
         if (held.bits.empty() || !SaveImageFile(path, held.bits.data(), held.header)) {
             CurrentResponseFindings().CountFailedSave();
+            return;
         }
+        CurrentResponseFindings().NoteSaved(name.toStdString(), m_cycle.Index() + 1);
     }
 
     TestCycle& m_cycle;

@@ -45,11 +45,11 @@ void AfterRoiBox(const TestRun&) {
 }
 
 // A stopped run is not read as a finished one.
-QStringList StoppedLines(const TestRun& run) {
-    if (!run.stopped) return {};
-    return {QString("Stopped after %1 of %2 sizes.")
-                .arg(run.cyclesDone.load(std::memory_order_acquire))
-                .arg(run.count)};
+void TellStoppedSizes(const TestRun& run, RunRecord& record) {
+    if (!run.stopped) return;
+    record.notes.push_back({.kind = NoteKind::kSizesStopped,
+                            .count = run.cyclesDone.load(std::memory_order_acquire),
+                            .of = run.count});
 }
 
 const TestPageData kRoiTest{
@@ -67,7 +67,7 @@ const TestPageData kRoiTest{
               .stop = &StopRoiRun,
               .end = &EndRoiRun,
               .afterBox = &AfterRoiBox,
-              .extraLines = &StoppedLines},
+              .tell = &TellStoppedSizes},
     .cycle = &ROITestThread,
     .captures = CapturePurpose::kRoiCapture,
 };

@@ -34,23 +34,19 @@ bool SnapEveryStill(TestCycle& cycle) {
     return true;
 }
 
-QStringList MissingStillsLines(const TestRun& run) {
+void TellStills(const TestRun& run, RunRecord& record) {
+    if (NoStillSnapped(run)) record.notes.push_back({.kind = NoteKind::kNoStillSizes});
     const int missing = run.stillsMissing.load(std::memory_order_acquire);
-    if (missing == 0) return {};
-    const int asked = run.stillsAsked.load(std::memory_order_acquire);
+    if (missing == 0) return;
     // The folder stands beside the program; its name is what one looks for.
-    const QString folder =
-        QString::fromStdString(std::filesystem::path(run.folder).filename().string());
-    if (asked == 1) return {QString("The still did not arrive; see %1.").arg(folder)};
-    return {QString("%1 of %2 stills did not arrive; see %3.").arg(missing).arg(asked).arg(folder)};
+    record.troubles.push_back(
+        {.kind = TroubleKind::kMissingStills,
+         .count = missing,
+         .of = run.stillsAsked.load(std::memory_order_acquire),
+         .where = QString::fromStdString(std::filesystem::path(run.folder).filename().string())});
 }
 
 bool NoStillSnapped(const TestRun& run) {
     return !run.stopped && run.cyclesDone.load(std::memory_order_acquire) > 0 &&
            run.stillsAsked.load(std::memory_order_acquire) == 0;
-}
-
-QStringList NoStillSizesLines(const TestRun& run) {
-    if (!NoStillSnapped(run)) return {};
-    return {QStringLiteral("This camera offers no still sizes: nothing was snapped.")};
 }

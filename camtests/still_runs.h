@@ -3,9 +3,8 @@
 // never came.
 #pragma once
 
-#include <QStringList>
-
 #include "camtests/test_run.h"
+#include "records/run_record.h"
 
 void StartStillRun(TestRun& run);      // stills are test stills; no black check
 void EndStillRun(const TestRun& run);  // stills are manual snaps again
@@ -15,10 +14,8 @@ void EndStillRun(const TestRun& run);  // stills are manual snaps again
 // went away during a wait.
 bool SnapEveryStill(TestCycle& cycle);
 
-// "This camera offers no still sizes: nothing was snapped." when the run
-// asked for no still at all.
-QStringList NoStillSizesLines(const TestRun& run);
+// Whether the run asked for no still at all (the camera offers no still sizes).
 bool NoStillSnapped(const TestRun& run);
 
-// "2 of 12 stills did not arrive; see <folder name>." when any did not.
-QStringList MissingStillsLines(const TestRun& run);
+// The stills that did not arrive, and a note when none was asked for.
+void TellStills(const TestRun& run, RunRecord& record);

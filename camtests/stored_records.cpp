@@ -21,22 +21,21 @@ LimitsFile LimitsForNextRun() {
     return path.isEmpty() ? LimitsFile{} : ReadLimitsFile(path);
 }
 
-RecordLimits JudgeRecordLimits(const RunRecord& record, const std::vector<LimitRule>& rules) {
-    if (rules.empty()) return {};
+void JudgeRecordLimits(RunRecord& record, const std::vector<LimitRule>& rules) {
+    if (rules.empty()) return;
     RunDocumentRead read = ReadRunDocument(DocumentOf(record), QString());
-    if (!read.run) return {};  // a record always reads; nothing to judge otherwise
+    if (!read.run) return;  // a record always reads; nothing to judge otherwise
     StoredRun& run = *read.run;
     const std::vector<JudgedMeasure> judged = JudgeMeasurements(
         run.measurements, rules, record.options.test, record.cameraName, record.cameraId);
-    RecordLimits limits;
-    for (const JudgedMeasure& j : judged) limits.judged.push_back(j.measurement);
-    limits.breaches = LimitBreachLines(judged);
-    limits.marginal = LimitMarginalLines(judged);
-    return limits;
+    for (const JudgedMeasure& j : judged) record.measurements.push_back(j.measurement);
+    for (Trouble& trouble : LimitTroubles(judged)) record.troubles.push_back(std::move(trouble));
+    for (Note& note : LimitNotes(judged)) record.notes.push_back(std::move(note));
 }
 
-QStringList StoreFinishedRecord(const RunRecord& record) {
+void StoreFinishedRecord(RunRecord& record) {
     const BenchResults bench = CurrentBenchResults();
-    if (bench.location.kind == ResultsLocation::Kind::kNone) return {};
-    return RunStoringNotes(StoreFinishedRun(bench, DocumentOf(record), record.folder));
+    if (bench.location.kind == ResultsLocation::Kind::kNone) return;
+    for (Note& note : StoringNotes(StoreFinishedRun(bench, DocumentOf(record), record.folder)))
+        record.notes.push_back(std::move(note));
 }

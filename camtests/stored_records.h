@@ -4,10 +4,8 @@
 // run ends, from the window and the command line alike.
 #pragma once
 
-#include <QStringList>
 #include <vector>
 
-#include "records/measurement.h"
 #include "results/limits.h"
 
 struct RunRecord;
@@ -16,15 +14,11 @@ struct RunRecord;
 // none; `error` names the file and line of a mistake.
 LimitsFile LimitsForNextRun();
 
-struct RecordLimits {
-    std::vector<Measurement> judged;  // the measures that have a limit
-    QStringList breaches;             // one line a measure outside its limits
-    QStringList marginal;             // one note a measure inside its marginal band
-};
-
-// Judges the record's measures (its phases, stream and checks) by `rules`.
-RecordLimits JudgeRecordLimits(const RunRecord& record, const std::vector<LimitRule>& rules);
+// Judges the record's measures (its phases, stream and checks) by `rules`:
+// those with a limit join the record, each outside its limits as a trouble
+// and each within its marginal band as a note.
+void JudgeRecordLimits(RunRecord& record, const std::vector<LimitRule>& rules);
 
 // Stores the record where the program was told to (nowhere until it was
-// told); the lines its box and summary get about it, none when all went well.
-QStringList StoreFinishedRecord(const RunRecord& record);
+// told); what storing had to say joins the record's notes.
+void StoreFinishedRecord(RunRecord& record);

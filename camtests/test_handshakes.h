@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/wintypes.h"
+#include "records/unanswered_request.h"
 
 enum class WaitResult {
     kDone,       // the main dialog answered
@@ -15,24 +16,8 @@ enum class WaitResult {
     kStopped,    // the run was stopped while waiting; the request has been lowered
 };
 
-// Which request went unanswered in a cycle; carried in lParam of the
-// progress message so that the page can say so when the run ends.
-enum class Handshake : int {
-    kNone = 0,
-    kToggle,
-    kLiveResolution,
-    kCapture,
-    kRoiCapture,
-    kBitDepthFrame,
-    kSettingFrame,  // a frame made after a setting changed (response test)
-    kCameraBack,    // a dropped camera open again (recovery test)
-    kReturnFrame,   // a frame from a camera opened again after its drop
-    kSameCamera,    // the camera opened after a drop is the one dropped
-    kDropCommand,   // the external command that drops the camera
-};
-
 constexpr DWORD kHandshakePollMs = 50;
-constexpr DWORD kHandshakeLimitMs = 10000;
+constexpr DWORD kHandshakeLimitMs = kRequestLimitMs;
 constexpr int kStillPauses = 61;  // about 3 s, then the still is given up
 
 // The limit of a wait for a frame: max(10 s, 2 x exposure + 2 s) of program

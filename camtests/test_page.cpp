@@ -2,14 +2,14 @@
 
 #include <QDir>
 #include <QUuid>
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 
 #include "camera/camera_globals.h"
-#include "camtests/completion_text.h"
 #include "camtests/live_test_pages.h"
+#include "camtests/run_facts.h"
 #include "camtests/stored_records.h"
-#include "camtests/stream_lines.h"
 #include "camtests/test_folder.h"
 #include "camtests/test_registry.h"
 #include "capture/active_runs.h"
@@ -22,28 +22,12 @@
 #include "platform/property_sheet.h"
 #include "records/run_record.h"
 #include "records/run_report.h"
+#include "records/run_words.h"
+#include "records/test_variables.h"
 #include "resources/dialog_resources.h"
 #include "resources/resource.h"
 
 namespace {
-
-// Every capture of the run with its checks, the live stream's timing, and
-// the first failed capture of each cycle as that cycle's trouble.
-void NoteCaptureChecks(const CaptureChecks& checks, RunRecord& record) {
-    record.captures = checks.Records();
-    record.stalls = checks.Stalls();
-    record.longestStallSeconds = checks.LongestStallSeconds();
-    record.frameRate = checks.FrameRate();
-    record.stream = checks.Stream().Figures();
-    for (const CaptureRecord& capture : record.captures) {
-        const QString trouble = CaptureTroubleLine(capture);
-        if (trouble.isEmpty() || capture.cycle < 1 || capture.cycle > record.CyclesDone()) continue;
-        CycleRecord& cycle = record.cycles[static_cast<std::size_t>(capture.cycle - 1)];
-        if (!cycle.trouble.isEmpty()) continue;
-        cycle.trouble = trouble;
-        cycle.troubleSource = TroubleSource::kCapture;
-    }
-}
 
 // The message that tells the page its worker has returned.
 UINT DoneMessage(const TestPageData& data) {
@@ -218,6 +202,7 @@ void CTestPage::StartRun() {
         LeaveActiveRuns(&m_run.checks);
         m_pCaptureLog.reset();
         m_pRecord.reset();
+        m_cycleLines.Close();
         EnableCloseItem(true);
         ShowIdle();
         AfxMessageBox(
@@ -227,10 +212,12 @@ void CTestPage::StartRun() {
 }
 
 // The worker is not waited for: it finishes its cycle, its late report is
-// not counted, and Start stays disabled until it has ended.
+// not counted on the page (the record keeps it), and Start stays disabled
+// until it has ended.
 void CTestPage::StopRun() {
     m_bRunning.store(false, std::memory_order_release);
-    LeaveActiveRuns(&m_run.checks);
+    // The run stays among the active runs until its worker has ended: the
+    // captures of the cycle it finishes are its own and go into its record.
     RaiseAndWake(m_bStopWake);
     m_run.stopped = true;
     if (m_data.hooks.stop) m_data.hooks.stop(m_run);
@@ -242,11 +229,15 @@ void CTestPage::StopRun() {
 }
 
 LRESULT CTestPage::OnTestProgress(WPARAM run, LPARAM packed) {
-    if (!IsRunning() || run != m_run.number) return 0;  // a stopped run's last cycle
+    if (run != m_run.number) return 0;
     const CycleOutcome outcome = UnpackOutcome(packed);
+    // A stopped run's last cycle: its worker finished it (and saved its
+    // captures), so the record counts it; the label does not.
+    if (!IsRunning()) {
+        if (m_run.stopped) RecordCycle(outcome);
+        return 0;
+    }
     ++m_nDone;
-    m_run.checks.Stream().CountersRead(StreamCountersOf(CurrentCamera()));
-    m_run.checks.Stream().CycleEnded();
     RecordCycle(outcome);
     UpdateProgressLabel();
     if (m_pObserver) m_pObserver->OnCycleCounted(*this, outcome);
@@ -271,7 +262,7 @@ LRESULT CTestPage::OnWorkerDone(WPARAM run, LPARAM) {
     JoinWorker();  // it has returned; this only releases it
     UpdateStartButton();
     if (joined && !IsRunning()) {  // after Stop
-        FinishRecord(QString());
+        FinishRecord(false);
         if (m_pObserver) m_pObserver->OnRunOver(*this);
     }
     return 0;
@@ -284,48 +275,16 @@ void CTestPage::EndRun() {
     JoinWorker();
     LeaveActiveRuns(&m_run.checks);
     EnableCloseItem(true);
-    // Judged before the box is made: a measure outside its limits is one of its lines.
-    // The record's captures and stream figures are noted when it is finished;
-    // the judging reads them from a copy noted now.
-    if (m_pRecord) {
-        RunRecord noted = *m_pRecord;
-        NoteCaptureChecks(m_run.checks, noted);
-        m_runLimits = JudgeRecordLimits(noted, m_limitRules);
-    } else {
-        m_runLimits = {};
-    }
-    if (m_pRecord) m_pRecord->measurements = m_runLimits.judged;
-    const QString boxText = CompletionBoxText();
-    FinishRecord(boxText);
-    // Storing the run happens as its record is finished: what it has to say
-    // comes under the box's other lines.
-    QStringList shown{boxText};
-    shown += m_storingNotes;
-    AfxMessageBox(shown.join(QLatin1Char('\n')), MB_OK);
+    FinishRecord(true);
+    AfxMessageBox(m_pRecord ? BoxText(*m_pRecord) : QString(), MB_OK);
     ShowIdle();
     if (m_data.hooks.afterBox) m_data.hooks.afterBox(m_run);
     if (m_pObserver) m_pObserver->OnRunOver(*this);
 }
 
-QString CTestPage::CompletionBoxText() const {
-    QStringList lines{TroubleLine(m_run.trouble)};
-    if (m_data.hooks.extraLines) lines += m_data.hooks.extraLines(m_run);
-    if (m_data.captures) {
-        lines << FailedSavesLine(m_run.checks.FailedSaves(), m_run.folder);
-    }
-    lines << PerUserFolderLine(m_run.folder);
-    lines += CaptureCheckLines(m_run.checks);
-    lines += StreamCheckLines(m_run.checks.Stream().Figures());
-    lines += m_runLimits.breaches;
-    if (m_data.hooks.notes) lines += m_data.hooks.notes(m_run);
-    lines += m_runLimits.marginal;
-    return CompletionText(QString::fromUtf8(m_data.completionText), lines);
-}
-
 void CTestPage::BeginRecord() {
     m_pRecord = std::make_unique<RunRecord>();
-    m_storingNotes.clear();
-    m_runLimits = {};
+    m_stopSignal.clear();
     RunRecord& record = *m_pRecord;
     if (const RegisteredTest* test = RegisteredTestOf(m_data))
         record.options.test = QString::fromLatin1(test->name);
@@ -338,62 +297,91 @@ void CTestPage::BeginRecord() {
     record.cameraId = camera.id;
     record.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     record.started = QDateTime::currentDateTime();
+    record.startMs = ProgramClockMs();
+    m_realClock.start();
     record.cyclesAsked = m_run.count;
     record.folder = QString::fromStdString(m_run.folder);
+    m_cycleLines.Close();
+    if (!record.folder.isEmpty() && m_cycleLines.Open(record.folder))
+        record.cyclesFile = CycleLinesFileName();
+    if (const QStringList variables = TestVariablesInForce(); !variables.isEmpty())
+        record.notes.push_back({.kind = NoteKind::kTestVariables, .names = variables});
+    if (m_pObserver) m_pObserver->DescribeRun(*this, record);
     m_pCaptureLog = std::make_unique<CaptureLog>();
 }
 
 void CTestPage::RecordCycle(const CycleOutcome& outcome) {
-    if (!m_pRecord) return;
+    if (!m_pRecord || !m_pCaptureLog) return;  // not begun, or finished already
+    // What the stream delivered since the last counted cycle is this one's.
+    m_run.checks.Stream().CountersRead(StreamCountersOf(CurrentCamera()));
+    m_run.checks.Stream().CycleEnded();
     const CycleTiming timing = m_run.timings.Take().value_or(CycleTiming{});
-    const CycleTroubleText trouble = CycleTrouble(outcome, m_run.trouble);
-    m_pRecord->cycles.push_back(CycleRecord{m_nDone, static_cast<qint64>(timing.DurationMs()),
-                                            trouble.text, timing, trouble.source});
-    if (m_pCaptureLog) m_pCaptureLog->SetCycle(m_nDone + 1);
+    const int number = m_pRecord->CyclesDone() + 1;
+    m_pRecord->cycles.push_back(
+        CycleRecord{number, static_cast<qint64>(timing.DurationMs()), timing});
+    // The cycle's own troubles are known now, for whoever follows the run;
+    // its captures' checks join the record when the run ends.
+    if (outcome.blackFrame) {
+        Trouble black{.kind = TroubleKind::kBlackFrame, .cycle = number};
+        const std::vector<CaptureRecord>& captures = m_run.checks.Records();
+        const auto judged = std::find_if(captures.rbegin(), captures.rend(),
+                                         [](const CaptureRecord& c) { return c.black; });
+        if (judged != captures.rend()) black.capture = QString::fromStdString(judged->file);
+        m_pRecord->troubles.push_back(black);
+    }
+    if (outcome.triggerFrameMissing)
+        m_pRecord->troubles.push_back({.kind = TroubleKind::kTriggerFrameMissing, .cycle = number});
+    if (outcome.missed != Handshake::kNone) {
+        m_pRecord->troubles.push_back({.kind = TroubleKind::kUnanswered,
+                                       .cycle = m_run.trouble.cycle,
+                                       .request = m_run.trouble});
+    }
+    // On disk as soon as it is known, whatever becomes of the run.
+    m_cycleLines.Append(*m_pRecord, m_pRecord->cycles.back());
 }
 
-// The run is over: the record is completed and, for a test with a folder,
-// written into it. Each file appears only whole.
-void CTestPage::FinishRecord(const QString& boxText) {
+RunEnding CTestPage::EndingOfRun() const {
+    if (m_run.stopped)
+        return m_stopSignal.isEmpty() ? RunEnding::kStoppedByStop : RunEnding::kStoppedBySignal;
+    if (!CurrentCamera()) return RunEnding::kCameraLost;
+    if (NothingTested()) return RunEnding::kNothingToTest;
+    if (m_pRecord->CyclesDone() < m_pRecord->cyclesAsked) return RunEnding::kEndedEarly;
+    return RunEnding::kCompleted;
+}
+
+// The run is over: the record is completed from the run's typed facts and,
+// for a test with a folder, written into it. Each file appears only whole.
+void CTestPage::FinishRecord(bool boxShown) {
     if (!m_pRecord || !m_pCaptureLog) return;  // finished already, or never begun
     LeaveActiveRuns(&m_run.checks);            // its log is complete: no capture is noted in it now
     RunRecord& record = *m_pRecord;
     record.ended = QDateTime::currentDateTime();
-    if (!boxText.isEmpty()) {
-        QStringList lines = boxText.split('\n');
-        record.completionText = lines.takeFirst();
-        // Lines that only inform go to the notes: they do not fail the run.
-        const QStringList notes = NoteLines();
-        for (const QString& line : lines)
-            (notes.contains(line) ? record.notes : record.extraLines) << line;
-    }
-    record.nothingTested = NothingTested();
-    if (m_run.stopped) record.stoppedBy = QStringLiteral("Stop");
-    if (!m_run.stopped && !CurrentCamera())
-        record.problems << QStringLiteral("the camera was lost during the run");
-    record.logged = m_pCaptureLog->Captures();
+    record.endMs = ProgramClockMs();
+    record.realDurationMs = m_realClock.elapsed();
+    if (boxShown) record.completionText = QString::fromUtf8(m_data.completionText);
+    record.ending = EndingOfRun();
+    record.stopSignal = m_stopSignal;
+    m_run.checks.Stream().CountersRead(StreamCountersOf(CurrentCamera()));
+    AddRunFacts(m_run, m_data.captures.has_value(), record);
+    if (m_data.hooks.tell) m_data.hooks.tell(m_run, record);
+    if (record.ending == RunEnding::kCameraLost)
+        record.troubles.push_back({.kind = TroubleKind::kCameraLost});
     record.sheet = m_pCaptureLog->Sheet();
     m_pCaptureLog.reset();
-    m_run.checks.Stream().CountersRead(StreamCountersOf(CurrentCamera()));
-    NoteCaptureChecks(m_run.checks, record);
-    record.files = CaptureFilesIn(record.folder);
-    if (m_pObserver) m_pObserver->AmendRecord(*this, record);
-    m_storingNotes = StoreFinishedRecord(record);
-    record.notes += m_storingNotes;
+    m_cycleLines.Close();
+    // Judged before the box is made: a measure outside its limits is one of
+    // its lines. A run cut short by Stop is not judged.
+    if (boxShown) JudgeRecordLimits(record, m_limitRules);
+    // Storing the run happens as its record is finished: what it has to say
+    // comes last in the box and among the notes.
+    StoreFinishedRecord(record);
     if (record.folder.isEmpty()) return;
     const QDir folder(record.folder);
+    // A record that cannot be written leaves no partial file; the run's
+    // verdict stands in the box and on the command line.
     for (const QString& name : RunRecordFileNames()) {
         WriteRunReport(record, folder.filePath(name), nullptr);
     }
-}
-
-QStringList CTestPage::NoteLines() const {
-    QStringList notes{PerUserFolderLine(m_run.folder)};
-    if (m_data.hooks.notes) notes += m_data.hooks.notes(m_run);
-    notes += m_runLimits.marginal;
-    notes += m_storingNotes;
-    notes.removeAll(QString());
-    return notes;
 }
 
 bool CTestPage::NothingTested() const {

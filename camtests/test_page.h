@@ -5,6 +5,7 @@
 // the cycle loop, the handshakes' bounds, the folder, Stop and the box.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -18,10 +19,11 @@
 #include "platform/message_map.h"
 #include "platform/property_page.h"
 #include "platform/worker_thread.h"
+#include "records/cycle_lines.h"
+#include "records/run_record.h"
 
 class CTestPage;
 class CaptureLog;
-struct RunRecord;
 
 enum class InputRole {
     kTimes,     // m_nTimes; typing rewrites the progress label
@@ -60,9 +62,8 @@ struct TestHooks {
     void (*stop)(const TestRun& run) = nullptr;      // Stop, or the page destroyed while running
     void (*end)(const TestRun& run) = nullptr;       // the run is over, before its worker is joined
     void (*afterBox)(const TestRun& run) = nullptr;  // the completion box was dismissed
-    QStringList (*extraLines)(const TestRun& run) = nullptr;  // further lines of the box
-    // Lines of the box that only inform: they do not make the run fail.
-    QStringList (*notes)(const TestRun& run) = nullptr;
+    // The page's own troubles and notes, added to the run's record when it ends.
+    void (*tell)(const TestRun& run, RunRecord& record) = nullptr;
     // The run could test nothing (say, a still test on a camera without still sizes).
     bool (*nothingTested)(const TestRun& run) = nullptr;
 };
@@ -75,9 +76,9 @@ class TestRunObserver {
 public:
     virtual void OnCycleCounted(const CTestPage& page, const CycleOutcome& outcome) = 0;
     virtual void OnRunOver(const CTestPage& page) = 0;
-    // The run's record before the page writes it: what only the observer
-    // knows (the options it was given, why it stopped the run).
-    virtual void AmendRecord(const CTestPage& page, RunRecord& record) {
+    // The run's record as it begins: what only the observer knows (the
+    // options it was given, the camera by the name it chose).
+    virtual void DescribeRun(const CTestPage& page, RunRecord& record) {
         (void)page;
         (void)record;
     }
@@ -129,14 +130,13 @@ public:
     // has ended, its tallies.
     const TestRun& Run() const { return m_run; }
     void SetRunObserver(TestRunObserver* observer) { m_pObserver = observer; }
-    // The record of the current or last run (null before the first): its
-    // cycles as counted so far; complete once the run is over, when the page
-    // has also written it into the run's folder as run.json and run.html.
+    // The record of the current or last run (null before the first), its one
+    // owner: its cycles as counted so far; complete once the run is over,
+    // when the page has also written it into the run's folder as run.json
+    // and run.html, and has shown its completion box from it.
     const RunRecord* Record() const { return m_pRecord.get(); }
-    // Of the last run's completion box: the lines that only inform, and
-    // whether the run could test nothing at all.
-    QStringList NoteLines() const;
-    bool NothingTested() const;
+    // The next Stop comes from a signal to the program (its name), not the button.
+    void NameStop(const QString& signalName) { m_stopSignal = signalName; }
 
 protected:
     const MessageMap* GetMessageMap() const override { return &m_messageMap; }
@@ -155,10 +155,11 @@ private:
     void UpdateStartButton();
     void EnableCloseItem(bool enable);
     void JoinWorker();
-    QString CompletionBoxText() const;
     void BeginRecord();
     void RecordCycle(const CycleOutcome& outcome);
-    void FinishRecord(const QString& boxText);
+    void FinishRecord(bool boxShown);
+    RunEnding EndingOfRun() const;
+    bool NothingTested() const;
 
     std::atomic<bool> m_bRunning{false};
     int m_nTimes = 0;
@@ -174,9 +175,10 @@ private:
     TestRun m_run;
     bool m_bFocusStartWhenEnabled = false;  // a Stop took the focus from Start
     TestRunObserver* m_pObserver = nullptr;
-    QStringList m_storingNotes;  // of the last run: what storing it in the results database says
     std::vector<LimitRule> m_limitRules;  // the limits in force when the run started
-    RecordLimits m_runLimits;             // the last run's measures judged by them
     std::unique_ptr<RunRecord> m_pRecord;
     std::unique_ptr<CaptureLog> m_pCaptureLog;  // while the run records its captures
+    CycleLines m_cycleLines;                    // the run's cycles on disk as they are counted
+    QElapsedTimer m_realClock;                  // the run's real time, beside its program time
+    QString m_stopSignal;                       // the signal behind the current run's Stop
 };

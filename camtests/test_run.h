@@ -5,7 +5,6 @@
 #include <atomic>
 #include <string>
 
-#include "camtests/drop_command.h"
 #include "camtests/test_handshakes.h"
 #include "capture/capture_checks.h"
 #include "capture/first_frame_watch.h"
@@ -24,17 +23,6 @@ struct CycleOutcome {
 
 LPARAM PackOutcome(const CycleOutcome& outcome);
 CycleOutcome UnpackOutcome(LPARAM packed);
-
-// The request that went unanswered, said once in the completion box.
-struct RunTrouble {
-    Handshake missed = Handshake::kNone;
-    int cycle = 0;                   // counted from 1, as the label counts
-    unsigned resolution = 0;         // the live resolution asked for
-    unsigned width = 0, height = 0;  // the region of interest asked for
-    unsigned bitDepth = 0;           // the depth just switched to (bitdepth test)
-    DWORD limitMs = 0;               // how long a frame (or a dropped camera) was waited for
-    DropCommandResult drop{};        // how the drop command failed (recovery test)
-};
 
 struct TestRun {
     // Fixed by Start while no worker exists.

@@ -35,16 +35,15 @@ void EndTriggerRun(const TestRun&) {
 }
 
 // A frame that came but could not be saved is said once, among the failed saves.
-QStringList MissingFramesLines(const TestRun& run) {
+void TellMissingFrames(const TestRun& run, RunRecord& record) {
     const int saved = g_triggerFramesSaved.load(std::memory_order_acquire);
     const int answered = g_triggerFramesAnswered.load(std::memory_order_acquire);
     const int fired = run.triggersFired.load(std::memory_order_acquire);
-    if (answered >= fired) return {};
-    const QString folder = QString::fromStdString(run.folder);
-    const QString frames =
-        saved == 1 ? QString("Only 1 frame was") : QString("Only %1 frames were").arg(saved);
-    const QString triggers = fired == 1 ? QString("1 trigger") : QString("%1 triggers").arg(fired);
-    return {QString("%1 saved for %2 in %3.").arg(frames, triggers, folder)};
+    if (answered >= fired) return;
+    record.troubles.push_back({.kind = TroubleKind::kMissingTriggerFrames,
+                               .count = saved,
+                               .of = fired,
+                               .where = QString::fromStdString(run.folder)});
 }
 
 const TestPageData kTriggerTest{
@@ -62,7 +61,7 @@ const TestPageData kTriggerTest{
     .hooks = {.start = &StartTriggerRun,
               .stop = &EndTriggerRun,
               .afterBox = &EndTriggerRun,
-              .extraLines = &MissingFramesLines},
+              .tell = &TellMissingFrames},
     .cycle = &TriggerTestThread,
     .captures = CapturePurpose::kTriggerFrame,
 };

@@ -22,7 +22,12 @@ CycleOutcome TriggerTestThread(TestCycle& cycle) {
     // camera's frame timing; a frame that does not come is this cycle's trouble.
     const WaitResult answered = AwaitTriggerFrames(answeredBefore + 1, cycle.Abandon());
     if (answered == WaitResult::kAbandoned) return CycleOutcome{.interrupted = true};
-    if (answered == WaitResult::kDone) cycle.TimeAnswer(Phase::kTrigger, triggeredMs);
+    // The main dialog stamped the frame's handling before counting it; this
+    // worker's own latest answer says nothing of the trigger's frame.
+    if (answered == WaitResult::kDone) {
+        cycle.Timing().Add(Phase::kTrigger, triggeredMs,
+                           g_answeredMs.load(std::memory_order_acquire));
+    }
     // The interval runs from the trigger; a frame slower than it delays the next.
     const std::uint64_t spent = ProgramClockMs() - triggeredMs;
     const auto interval = static_cast<std::uint64_t>(cycle.Run().interval);

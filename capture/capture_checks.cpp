@@ -20,19 +20,6 @@ void CaptureChecks::Reset() {
     *this = CaptureChecks{};
 }
 
-std::vector<std::string> CaptureProblems(const CaptureRecord& record) {
-    std::vector<std::string> problems;
-    if (record.wrongSize) {
-        problems.push_back(std::to_string(record.asked.width) + " x " +
-                           std::to_string(record.asked.height) + " asked, " +
-                           std::to_string(record.made.width) + " x " +
-                           std::to_string(record.made.height) + " saved");
-    }
-    if (record.repeated) problems.emplace_back("repeated the frame before it");
-    if (record.incomplete) problems.emplace_back("arrived incomplete");
-    return problems;
-}
-
 const CaptureRecord& CaptureChecks::Check(CaptureRecord record, const void* bits,
                                           std::size_t bytes) {
     record.wrongSize = record.asked != record.made;
@@ -49,6 +36,13 @@ const CaptureRecord& CaptureChecks::Check(CaptureRecord record, const void* bits
         record.repeated = seen.hash == last->second.hash && !countedAnew;
         last->second = seen;
     }
+    m_records.push_back(std::move(record));
+    return m_records.back();
+}
+
+const CaptureRecord& CaptureChecks::Refused(CaptureRecord record) {
+    record.saved = false;
+    record.wrongSize = record.asked != record.made;
     m_records.push_back(std::move(record));
     return m_records.back();
 }

@@ -27,15 +27,13 @@ struct CaptureRecord {
     FrameSize made;
     std::uint32_t frameNumber = 0;  // the camera's own
     std::uint64_t timestampUs = 0;  // the camera's own
+    bool black = false;             // judged black (only where the test judges)
     bool wrongSize = false;
     bool repeated = false;
     bool incomplete = false;
-};
 
-// What was wrong with a checked capture, in the words every report uses:
-// "640 x 480 asked, 1280 x 960 saved", "repeated the frame before it",
-// "arrived incomplete"; empty when nothing was.
-std::vector<std::string> CaptureProblems(const CaptureRecord& record);
+    bool Passed() const { return !black && !wrongSize && !repeated && !incomplete; }
+};
 
 // A fast hash of the pixels: equal pixels give equal hashes, and different
 // ones (practically) never do.
@@ -50,7 +48,11 @@ public:
     // record with the verdicts filled in.
     const CaptureRecord& Check(CaptureRecord record, const void* bits, std::size_t bytes);
 
-    // A capture of the run that could not be saved or did not fit its buffer.
+    // A frame refused before any copy for its size (its header says it does
+    // not fit the buffer of the size asked): kept, not saved, not the size asked.
+    const CaptureRecord& Refused(CaptureRecord record);
+
+    // A capture of the run that could not be written.
     void CountFailedSave() { ++m_failedSaves; }
     int FailedSaves() const { return m_failedSaves; }
 

@@ -1,17 +1,13 @@
 #include "capture/capture_log.h"
 
 #include <algorithm>
-#include <filesystem>
 
-void CaptureLog::Note(const std::string& path, const void* bits, const BITMAPINFOHEADER& header,
-                      std::vector<std::string> problems) {
-    const std::size_t index = m_captures.size();
-    const bool troubled = !problems.empty();
-    m_captures.push_back(
-        {std::filesystem::path(path).filename().string(), m_cycle, std::move(problems)});
-    SheetEntry entry{index, MakeThumbnail(bits, header)};
+void CaptureLog::Note(const std::string& file, int cycle, bool failed, const void* bits,
+                      const BITMAPINFOHEADER& header) {
+    const std::size_t index = m_noted++;
+    SheetEntry entry{index, file, cycle, failed, MakeThumbnail(bits, header)};
     if (index == 0) m_first = {entry};
-    if (troubled && m_withProblems.size() < kSheetSize) m_withProblems.push_back(entry);
+    if (failed && m_withProblems.size() < kSheetSize) m_withProblems.push_back(entry);
     if (index % m_stride == 0) KeepEvenlySpaced(entry);
     m_newest = {std::move(entry)};
 }

@@ -81,13 +81,11 @@ const std::string& FolderOf(const ActiveRun* run) {
 }
 
 // Checks a capture as it is saved, for the run that asked for it (if any
-// run still listens for this purpose), and notes it in the run's log with
-// what was wrong with it.
+// run still listens for this purpose), and notes it in the run's contact sheet.
 void CheckCapture(const ActiveRun* run, int cycle, const std::optional<std::string>& path,
                   bool saved, FrameSize asked, const FrameInfo& info, const void* bits,
-                  const BITMAPINFOHEADER& header, std::vector<std::string> problems = {}) {
+                  const BITMAPINFOHEADER& header, bool black = false) {
     if (!run) return;
-    if (!saved) problems.emplace_back("not saved");
     CaptureChecks* checks = run->checks;
     CaptureRecord record;
     record.cycle = cycle > 0 ? cycle : static_cast<int>(checks->Records().size()) + 1;
@@ -97,12 +95,12 @@ void CheckCapture(const ActiveRun* run, int cycle, const std::optional<std::stri
     record.made = {info.width, info.height};
     record.frameNumber = info.seq;
     record.timestampUs = info.timestamp;
+    record.black = black;
     record.incomplete = (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0;
-    for (std::string& problem :
-         CaptureProblems(checks->Check(std::move(record), bits, header.biSizeImage))) {
-        problems.push_back(std::move(problem));
+    const CaptureRecord& checked = checks->Check(std::move(record), bits, header.biSizeImage);
+    if (run->log) {
+        run->log->Note(checked.file, checked.cycle, !saved || !checked.Passed(), bits, header);
     }
-    if (run->log) run->log->Note(path.value_or(std::string()), bits, header, std::move(problems));
 }
 
 FrameSize SizeOf(int width, int height) {
@@ -112,6 +110,23 @@ FrameSize SizeOf(int width, int height) {
 std::uint64_t ExposureUs(HNimbrel camera) {
     unsigned us = 0;
     return Nimbrel_get_ExpoTime(camera, &us) >= 0 ? us : 0;
+}
+
+// A frame refused for its size, as the run that asked for it keeps it: not
+// the size asked, with the size its header gave (none when the camera could
+// not describe it), and never saved.
+void KeepRefusedFrame(const ActiveRun* run, int cycle, FrameSize asked,
+                      const std::optional<FrameInfo>& described) {
+    if (!run) return;
+    CaptureRecord record;
+    record.cycle = cycle > 0 ? cycle : static_cast<int>(run->checks->Records().size()) + 1;
+    record.asked = asked;
+    if (described) {
+        record.made = {described->width, described->height};
+        record.frameNumber = described->seq;
+        record.timestampUs = described->timestamp;
+    }
+    run->checks->Refused(record);
 }
 
 // A pulled live frame as the runs follow it: the camera's numbers and time,
@@ -130,23 +145,34 @@ FollowedFrame FrameToFollow(HNimbrel camera, const FrameInfo& info, bool trigger
 }
 
 // A frame that did not fit the buffer counts against the capture it would
-// have been; a test capture then ends as one that could not be saved does.
-// A region request stays pending, as for any frame not of the region's size.
-void CountRefusedFrame(FrameUse use) {
+// have been: a test capture then ends as one not of the size asked. A
+// region request stays pending, as for any frame not of the region's size.
+void CountRefusedFrame(FrameUse use, HNimbrel camera, const std::optional<FrameInfo>& described) {
+    int width = 0;
+    int height = 0;
     switch (use) {
         case FrameUse::kRoiCapture:
-            CountFailed(CapturePurpose::kRoiCapture, ActiveRunFor(CapturePurpose::kRoiCapture));
+            CountFailedCapture(CapturePurpose::kRoiCapture);
             break;
-        case FrameUse::kTriggerCapture:
-            CountFailed(CapturePurpose::kTriggerFrame, ActiveRunFor(CapturePurpose::kTriggerFrame));
+        case FrameUse::kTriggerCapture: {
+            CountFailedCapture(CapturePurpose::kTriggerFrame);
+            Nimbrel_get_Size(camera, &width, &height);
+            KeepRefusedFrame(ActiveRunFor(CapturePurpose::kTriggerFrame), 0, SizeOf(width, height),
+                             described);
+            StampAnswer();
             g_triggerFramesAnswered.fetch_add(1, std::memory_order_acq_rel);
             break;
-        case FrameUse::kTestCapture:
-            CountFailed(CapturePurpose::kTestCapture,
-                        ActiveRunFor(CapturePurpose::kTestCapture,
-                                     g_captureRequester.load(std::memory_order_acquire)));
+        }
+        case FrameUse::kTestCapture: {
+            CountFailedCapture(CapturePurpose::kTestCapture);
+            Nimbrel_get_Size(camera, &width, &height);
+            KeepRefusedFrame(ActiveRunFor(CapturePurpose::kTestCapture,
+                                          g_captureRequester.load(std::memory_order_acquire)),
+                             g_captureIndex.load(std::memory_order_acquire) + 1,
+                             SizeOf(width, height), described);
             g_captureRequest.store(false, std::memory_order_release);
             break;
+        }
         case FrameUse::kPreview:
             break;
     }
@@ -157,12 +183,18 @@ void CountRefusedFrame(FrameUse use) {
 void CQuorvaneDlg::OnImageEvent() {
     const HNimbrel camera = CurrentCamera();
     if (!m_pFrameBuffer) return;  // nothing to pull into
+    // The waiting frame's header, known before any copy: a frame refused for
+    // its size is then told by its size.
+    FrameInfo header{};
+    const std::optional<FrameInfo> described =
+        Nimbrel_PullImageV2(camera, nullptr, 24, &header) >= 0 ? std::optional(header)
+                                                               : std::nullopt;
     FrameInfo info{};
     const HRESULT pulled = Nimbrel_PullImageWithCapacity(camera, m_pFrameBuffer.get(),
                                                          m_bmpHeader.biSizeImage, 24, &info);
     const FrameUse use = CurrentFrameUse();
     if (pulled == NIMBREL_E_BUFFER_TOO_SMALL) {
-        CountRefusedFrame(use);
+        CountRefusedFrame(use, camera, described);
         NoteRefusedLiveFrame();
     }
     if (pulled < 0) return;
@@ -205,13 +237,14 @@ void CQuorvaneDlg::OnImageEvent() {
                 now ? std::optional(RunCapturePath(FolderOf(run), FormatTriggerName(*now)))
                     : std::nullopt;
             const bool saved = Save(CapturePurpose::kTriggerFrame, run, path, bits, frameHeader);
+            // Stamped before it is counted: a worker that sees the count sees its time.
+            StampAnswer();
             if (saved) g_triggerFramesSaved.fetch_add(1, std::memory_order_acq_rel);
             g_triggerFramesAnswered.fetch_add(1, std::memory_order_acq_rel);
             int width = 0;
             int height = 0;
             Nimbrel_get_Size(camera, &width, &height);
             CheckCapture(run, 0, path, saved, SizeOf(width, height), info, bits, frameHeader);
-            if (saved) StampAnswer();
             return;
         }
         case FrameUse::kTestCapture: {
@@ -229,9 +262,8 @@ void CQuorvaneDlg::OnImageEvent() {
             const bool judged = g_blackCheck.load(std::memory_order_acquire);
             const bool black = judged && IsBlackFrame(bits, frameHeader);
             const bool saved = Save(CapturePurpose::kTestCapture, run, path, bits, frameHeader);
-            CheckCapture(
-                run, index + 1, path, saved, SizeOf(width, height), info, bits, frameHeader,
-                black ? std::vector<std::string>{"black frame"} : std::vector<std::string>{});
+            CheckCapture(run, index + 1, path, saved, SizeOf(width, height), info, bits,
+                         frameHeader, black);
             if (judged) g_blackFrame.store(black, std::memory_order_release);
             StampAnswer();
             g_captureRequest.store(false, std::memory_order_release);

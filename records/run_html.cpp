@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <limits>
 
+#include "records/run_words.h"
+
 namespace {
 
-constexpr int kChartWidth = 800;  // one pixel column per cycle, or a range of cycles
-constexpr int kChartHeight = 140;
-constexpr int kLeft = 48;  // room for the axis' numbers
+constexpr int kChartWidth = 900;  // one pixel column per cycle, or a range of cycles
+constexpr int kChartHeight = 150;
+constexpr int kLeft = 72;    // room for the axis' numbers ("1234567 ms")
+constexpr int kRight = 100;  // room for the median's and 95th percentile's names
 constexpr int kTop = 8;
 constexpr int kBottom = 20;
+constexpr int kMostPoints = 60;            // up to this many cycles, each one a point
+constexpr std::size_t kNamedOutliers = 5;  // above the axis, the slowest named
 constexpr std::size_t kMaxFailureRows = 500;
 
 QString Esc(const QString& text) {
@@ -22,9 +27,16 @@ QString Stamp(const QDateTime& time) {
     return time.isValid() ? time.toString(Qt::ISODate) : QStringLiteral("-");
 }
 
-QString OutcomeColour(const QString& outcome) {
-    if (outcome == QLatin1String("passed")) return QStringLiteral("#1b7f3b");
-    if (outcome == QLatin1String("stopped")) return QStringLiteral("#a66300");
+QString OutcomeColour(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::kPassed:
+            return QStringLiteral("#1b7f3b");
+        case RunOutcome::kStopped:
+        case RunOutcome::kNotTested:
+            return QStringLiteral("#a66300");
+        case RunOutcome::kFailed:
+            break;
+    }
     return QStringLiteral("#b3261e");
 }
 
@@ -42,33 +54,40 @@ const char* kStyle =
     ".thumb img{display:block;margin:0 auto;border:2px solid #ccc}"
     ".thumb.failed img{border-color:#b3261e}.thumb.failed{color:#b3261e}";
 
-// One phase's times over the cycles: a line through every cycle, or, when
-// there are more cycles than pixel columns, each column's range (min to max)
-// of its cycles; failed cycles marked with a red line.
+// One phase's times over the cycles, on an axis up to the 99th percentile
+// so that a few slow cycles do not flatten the rest: a few cycles as points,
+// more as a line through every cycle, more than there are pixel columns as
+// each column's range (min to max) of its cycles. A cycle above the axis is
+// a mark at the top edge with its time; the median and the 95th percentile
+// are dashed lines; failed cycles are red lines.
 QString PhaseChart(const RunRecord& record, Phase phase, const PhaseSummary& summary) {
-    const int plotWidth = kChartWidth - kLeft - 8;
+    const int plotWidth = kChartWidth - kLeft - kRight;
     const int plotHeight = kChartHeight - kTop - kBottom;
     const int cycles = std::max(1, record.CyclesDone());
-    const double top = std::max<qint64>(1, summary.maxMs);
+    const qint64 top =
+        std::max<qint64>(1, summary.maxMs > summary.p99Ms ? summary.p99Ms : summary.maxMs);
     const auto xOf = [&](int index) {  // index from 0
         return kLeft + (cycles == 1 ? plotWidth / 2.0
                                     : static_cast<double>(index) * plotWidth / (cycles - 1));
     };
     const auto yOf = [&](qint64 ms) {
-        return kTop + plotHeight - static_cast<double>(ms) * plotHeight / top;
+        const qint64 shown = std::min(ms, top);
+        return kTop + plotHeight - static_cast<double>(shown) * plotHeight / top;
+    };
+    const auto timeOf = [&](int index) {
+        return record.cycles[static_cast<std::size_t>(index)].timing.PhaseMs(phase);
     };
     const QString name = QString::fromLatin1(PhaseName(phase));
+    const bool points = cycles <= kMostPoints;
     QString path;
     if (cycles <= plotWidth) {
         for (int i = 0; i < record.CyclesDone(); ++i) {
-            const auto ms = record.cycles[static_cast<std::size_t>(i)].timing.PhaseMs(phase);
+            const auto ms = timeOf(i);
             if (!ms) continue;
-            path += QString("%1%2 %3")
-                        .arg(path.isEmpty() ? QStringLiteral("M") : QStringLiteral("L"))
-                        .arg(xOf(i), 0, 'f', 1)
-                        .arg(yOf(*ms), 0, 'f', 1);
+            const QChar move = points || path.isEmpty() ? QLatin1Char('M') : QLatin1Char('L');
+            path += QString("%1%2 %3").arg(move).arg(xOf(i), 0, 'f', 1).arg(yOf(*ms), 0, 'f', 1);
+            if (points) path += QStringLiteral("h0");  // a dot, by the round line cap
         }
-        if (record.CyclesDone() == 1 && !path.isEmpty()) path += QStringLiteral("h1");
     } else {
         for (int column = 0; column < plotWidth; ++column) {
             const int from = static_cast<int>(static_cast<qint64>(column) * cycles / plotWidth);
@@ -76,8 +95,7 @@ QString PhaseChart(const RunRecord& record, Phase phase, const PhaseSummary& sum
             qint64 low = std::numeric_limits<qint64>::max();
             qint64 high = -1;
             for (int i = from; i < to; ++i) {
-                if (const auto ms =
-                        record.cycles[static_cast<std::size_t>(i)].timing.PhaseMs(phase)) {
+                if (const auto ms = timeOf(i)) {
                     low = std::min<qint64>(low, *ms);
                     high = std::max<qint64>(high, *ms);
                 }
@@ -109,7 +127,7 @@ QString PhaseChart(const RunRecord& record, Phase phase, const PhaseSummary& sum
                "<text x=\"%1\" y=\"%4\" font-size=\"11\" text-anchor=\"end\">0</text>")
                .arg(kLeft - 4)
                .arg(kTop + 10)
-               .arg(summary.maxMs)
+               .arg(top)
                .arg(kTop + plotHeight);
     svg += QString(
                "<text x=\"%1\" y=\"%2\" font-size=\"11\">cycle 1</text>"
@@ -118,24 +136,70 @@ QString PhaseChart(const RunRecord& record, Phase phase, const PhaseSummary& sum
                .arg(kChartHeight - 5)
                .arg(kLeft + plotWidth)
                .arg(record.CyclesDone());
-    for (int i = 0; i < record.CyclesDone(); ++i) {
-        const CycleRecord& cycle = record.cycles[static_cast<std::size_t>(i)];
-        if (cycle.trouble.isEmpty()) continue;
+    // The median and the 95th percentile, named at the right edge.
+    for (const auto& [label, ms] :
+         {std::pair{"median", summary.medianMs}, std::pair{"95%", summary.p95Ms}}) {
+        svg += QString(
+                   "<line class=\"level\" x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" "
+                   "stroke=\"#888\" stroke-dasharray=\"4 3\"/>"
+                   "<text x=\"%4\" y=\"%5\" font-size=\"10\" fill=\"#555\">%6 %7 ms</text>")
+                   .arg(kLeft)
+                   .arg(yOf(ms), 0, 'f', 1)
+                   .arg(kLeft + plotWidth)
+                   .arg(kLeft + plotWidth + 4)
+                   .arg(yOf(ms) + 3, 0, 'f', 1)
+                   .arg(QLatin1String(label))
+                   .arg(ms);
+    }
+    int marked = 0;  // the troubles come in cycle order within a kind; one mark a cycle
+    for (const Trouble& trouble : record.troubles) {
+        if (trouble.cycle <= 0 || trouble.cycle > record.CyclesDone() || trouble.cycle == marked)
+            continue;
+        marked = trouble.cycle;
         svg += QString(
                    "<line class=\"failed\" data-cycle=\"%1\" x1=\"%2\" y1=\"%3\" x2=\"%2\" "
                    "y2=\"%4\" stroke=\"#b3261e\" stroke-width=\"2\"><title>cycle %1: "
                    "%5</title></line>")
-                   .arg(cycle.number)
-                   .arg(xOf(i), 0, 'f', 1)
+                   .arg(trouble.cycle)
+                   .arg(xOf(trouble.cycle - 1), 0, 'f', 1)
                    .arg(kTop)
                    .arg(kTop + plotHeight)
-                   .arg(Esc(cycle.trouble));
+                   .arg(Esc(TroubleWords(trouble)));
     }
     svg += QString(
                "<path class=\"series\" data-phase=\"%1\" d=\"%2\" fill=\"none\" "
-               "stroke=\"#1f5fa8\" stroke-width=\"1.5\"/></svg>")
-               .arg(Esc(name), path);
-    return svg;
+               "stroke=\"#1f5fa8\" stroke-width=\"%3\" stroke-linecap=\"round\"/>")
+               .arg(Esc(name), path)
+               .arg(points ? 5 : 1.5);
+    // The cycles above the axis, at its top edge with their times; the
+    // slowest are named, the others only marked.
+    std::vector<std::pair<qint64, int>> above;  // time, cycle index
+    for (int i = 0; i < record.CyclesDone(); ++i) {
+        if (const auto ms = timeOf(i); ms && *ms > top) above.emplace_back(*ms, i);
+    }
+    std::sort(above.begin(), above.end(), std::greater<>());
+    for (std::size_t k = 0; k < above.size(); ++k) {
+        const auto [ms, index] = above[k];
+        const double x = xOf(index);
+        svg += QString(
+                   "<path class=\"outlier\" data-cycle=\"%1\" d=\"M%2 %3l-4 6h8z\" "
+                   "fill=\"#d2691e\"><title>cycle %1: %4 ms</title></path>")
+                   .arg(index + 1)
+                   .arg(x, 0, 'f', 1)
+                   .arg(kTop)
+                   .arg(ms);
+        if (k < kNamedOutliers) {
+            // Kept inside the chart at either edge.
+            const double labelX = std::clamp(x, kLeft + 30.0, kLeft + plotWidth - 30.0);
+            svg += QString(
+                       "<text class=\"outlier\" x=\"%1\" y=\"%2\" font-size=\"10\" "
+                       "text-anchor=\"middle\" fill=\"#d2691e\">%3 ms</text>")
+                       .arg(labelX, 0, 'f', 1)
+                       .arg(kTop + 16)
+                       .arg(ms);
+        }
+    }
+    return svg + QStringLiteral("</svg>");
 }
 
 // The live stream in one line: frames, drops, time running backwards, rate
@@ -178,7 +242,7 @@ QString Facts(const RunRecord& record) {
     };
     QString completion = Esc(record.completionText.isEmpty() ? QStringLiteral("(no completion box)")
                                                              : record.completionText);
-    for (const QString& line : record.extraLines) completion += "<br>" + Esc(line);
+    for (const BoxLine& line : BoxLines(record)) completion += "<br>" + Esc(line.text);
     QString html = "<table class=\"facts\">";
     html += row("Test", Esc(options.test));
     html += row("Camera", Esc(QString("%1 (%2)").arg(record.cameraName, record.cameraId)));
@@ -186,11 +250,15 @@ QString Facts(const RunRecord& record) {
     html += row("Started", Esc(Stamp(record.started)));
     html += row("Ended", Esc(Stamp(record.ended)));
     html += row("Cycles", QString("%1 of %2").arg(record.CyclesDone()).arg(record.cyclesAsked));
-    html += row("Ending", QString("<span class=\"ending\">%1</span>").arg(Esc(record.Ending())));
+    html +=
+        row("Ending", QString("<span class=\"ending\">%1</span>").arg(Esc(EndingWords(record))));
     html += row("Completion", QString("<span class=\"completion\">%1</span>").arg(completion));
     html += row("Stream",
                 QString("<span class=\"stream\">%1</span>").arg(Esc(StreamFact(record.stream))));
     if (!record.folder.isEmpty()) html += row("Folder", Esc(record.folder));
+    for (const Note& note : record.notes) {
+        html += row("Note", QString("<span class=\"note\">%1</span>").arg(Esc(NoteWords(note))));
+    }
     return html + "</table>";
 }
 
@@ -215,17 +283,32 @@ QString CaptureLink(const RunRecord& record, const QString& pageFolder, const st
         QUrl::toPercentEncoding(QDir(pageFolder).relativeFilePath(path), "/"));
 }
 
+// Each trouble once: a capture's in the capture's row with its link (all of
+// that capture's troubles together), a cycle's own in its cycle's row, the
+// run's in a row of its own.
 QString Failures(const RunRecord& record, const QString& pageFolder) {
     QStringList rows;
-    for (const QString& problem : record.problems) {
-        rows << QString("<tr><td>run</td><td>%1</td></tr>").arg(Esc(problem));
-    }
-    for (const CycleRecord& cycle : record.cycles) {
-        // A capture's trouble has its own row below, with its link.
-        if (cycle.trouble.isEmpty() || cycle.troubleSource == TroubleSource::kCapture) continue;
-        rows << QString("<tr class=\"failed-cycle\"><td>cycle %1</td><td>%2</td></tr>")
-                    .arg(cycle.number)
-                    .arg(Esc(cycle.trouble));
+    std::vector<QString> captures;  // in the order first met
+    std::vector<QStringList> captureWords;
+    std::vector<int> captureCycles;
+    for (const Trouble& trouble : record.troubles) {
+        if (!trouble.capture.isEmpty()) {
+            const auto it = std::find(captures.begin(), captures.end(), trouble.capture);
+            if (it == captures.end()) {
+                captures.push_back(trouble.capture);
+                captureWords.push_back({TroubleWords(trouble)});
+                captureCycles.push_back(trouble.cycle);
+            } else {
+                captureWords[static_cast<std::size_t>(it - captures.begin())]
+                    << TroubleWords(trouble);
+            }
+        } else if (trouble.cycle > 0 && trouble.kind != TroubleKind::kUnanswered) {
+            rows << QString("<tr class=\"failed-cycle\"><td>cycle %1</td><td>%2</td></tr>")
+                        .arg(trouble.cycle)
+                        .arg(Esc(TroubleWords(trouble)));
+        } else {
+            rows << QString("<tr><td>run</td><td>%1</td></tr>").arg(Esc(TroubleWords(trouble)));
+        }
     }
     for (const CycleStream& cycle : record.stream.cycles) {
         if (cycle.dropped == 0) continue;
@@ -234,21 +317,13 @@ QString Failures(const RunRecord& record, const QString& pageFolder) {
                     .arg(cycle.cycle)
                     .arg(cycle.dropped);
     }
-    for (const LoggedCapture& capture : record.logged) {
-        if (capture.problems.empty()) continue;
-        QStringList problems;
-        for (const std::string& p : capture.problems) problems << QString::fromStdString(p);
-        const QString name = capture.file.empty() ? QStringLiteral("(no name)")
-                                                  : QString::fromStdString(capture.file);
+    for (std::size_t i = 0; i < captures.size(); ++i) {
         rows << QString(
                     "<tr class=\"failed-capture\"><td>cycle %1, <a href=\"%2\">%3</a></td>"
                     "<td>%4</td></tr>")
-                    .arg(capture.cycle)
-                    .arg(CaptureLink(record, pageFolder, capture.file), Esc(name),
-                         Esc(problems.join(QStringLiteral("; "))));
-    }
-    for (const QString& line : record.extraLines) {
-        rows << QString("<tr><td>completion</td><td>%1</td></tr>").arg(Esc(line));
+                    .arg(captureCycles[i])
+                    .arg(CaptureLink(record, pageFolder, captures[i].toStdString()),
+                         Esc(captures[i]), Esc(captureWords[i].join(QStringLiteral("; "))));
     }
     if (rows.isEmpty()) return "<p>None.</p>";
     QString html = "<table class=\"grid failures\"><tr><th>Where</th><th>What</th></tr>";
@@ -265,19 +340,16 @@ QString ContactSheet(const RunRecord& record, const QString& pageFolder) {
     if (record.sheet.empty()) return "<p>No captures.</p>";
     QString html = "<div class=\"sheet\">";
     for (const SheetEntry& entry : record.sheet) {
-        if (entry.capture >= record.logged.size()) continue;
-        const LoggedCapture& capture = record.logged[entry.capture];
-        const bool failed = !capture.problems.empty();
         const QByteArray jpeg = QByteArray::fromStdString(entry.thumbnail.jpeg).toBase64();
         html += QString(
                     "<div class=\"thumb%1\"><a href=\"%2\"><img src=\"data:image/jpeg;base64,%3\" "
                     "width=\"%4\" height=\"%5\" alt=\"%6\"></a>cycle %7<br>%6</div>")
-                    .arg(failed ? QStringLiteral(" failed") : QString())
-                    .arg(CaptureLink(record, pageFolder, capture.file), QString::fromLatin1(jpeg))
+                    .arg(entry.failed ? QStringLiteral(" failed") : QString())
+                    .arg(CaptureLink(record, pageFolder, entry.file), QString::fromLatin1(jpeg))
                     .arg(entry.thumbnail.width)
                     .arg(entry.thumbnail.height)
-                    .arg(Esc(QString::fromStdString(capture.file)))
-                    .arg(capture.cycle);
+                    .arg(Esc(QString::fromStdString(entry.file)))
+                    .arg(entry.cycle);
     }
     return html + "</div>";
 }
@@ -286,15 +358,16 @@ QString ContactSheet(const RunRecord& record, const QString& pageFolder) {
 
 QByteArray HtmlReport(const RunRecord& record, const QString& pageFolder) {
     const QString test = record.options.test;
-    const QString outcome = record.Outcome();
+    const RunOutcome outcome = record.Outcome();
+    const QString outcomeWord = OutcomeWord(outcome);
     const std::vector<PhaseSummary> phases = record.Phases();
     QString html = "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">";
     html += QString("<title>%1 run: %2</title><style>%3</style></head><body>")
-                .arg(Esc(test), outcome, QLatin1String(kStyle));
+                .arg(Esc(test), outcomeWord, QLatin1String(kStyle));
     html += QString(
                 "<h1><span class=\"test\">%1</span> <span class=\"outcome\" "
                 "style=\"background:%2\">%3</span></h1>")
-                .arg(Esc(test), OutcomeColour(outcome), outcome);
+                .arg(Esc(test), OutcomeColour(outcome), outcomeWord);
     html += Facts(record);
     html += "<h2>Phases</h2>";
     if (phases.empty()) {

@@ -1,11 +1,15 @@
-// What a test run did, from the window or the command line: the test, the
-// camera, each counted cycle with its phase timings, the captures, the
-// completion box and the files, and from these the verdict and exit status.
+// What a test run did, from the window or the command line, as typed facts:
+// the test, the camera, each counted cycle with its phase timings, each
+// capture with its checks, each trouble and note, and how the run ended.
+// The page's run is its one owner; every view of it (the completion box,
+// the command line's summary, run.json, JUnit, run.html) is made from it by
+// run_words.h and the report writers, never the other way round.
 #pragma once
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "capture/capture_log.h"
 #include "records/cycle_timing.h"
 #include "records/measurement.h"
+#include "records/unanswered_request.h"
 
 // What the run was given: the test by the name a command line gives it and
 // the numbers typed; for a run from the command line, also its camera,
@@ -27,29 +32,98 @@ struct RecordedOptions {
     QString outputDir;
 };
 
-// Where a cycle's trouble comes from, which says where else it is told.
-enum class TroubleSource : std::uint8_t {
-    kCycle,    // the cycle's own few words ("black frame")
-    kBoxLine,  // the completion box's line for the unanswered request: it names
-               // its cycle and is among the box's extra lines already
-    kCapture,  // a capture's failed checks, which the record's captures list
-               // with the capture itself
+// How the run came to its end.
+enum class RunEnding : std::uint8_t {
+    kCompleted,        // every cycle asked for ran
+    kEndedEarly,       // a trouble ended it (a black frame, an unanswered request)
+    kStoppedByStop,    // the Stop button
+    kStoppedBySignal,  // a signal to the program (stopSignal names it)
+    kCameraLost,       // the camera went away during the run
+    kNothingToTest,    // the camera offered nothing the test could take
+    kNotRun,           // the test never ran (its troubles say why)
+};
+
+enum class RunOutcome : std::uint8_t { kPassed, kFailed, kStopped, kNotTested };
+
+// Everything that can go wrong in a run. A trouble with a cycle belongs to
+// that cycle (and with a capture, to that capture); the others to the run.
+enum class TroubleKind : std::uint8_t {
+    // The run could not be had.
+    kCameraNotOpened,  // where: the camera's name
+    kPageNotShown,
+    kNotStarted,
+    kDidNotRun,
+    kCameraLost,
+    // Told in the completion box, in this order.
+    kUnanswered,            // request
+    kMissingStills,         // count of `of` asked; where: the folder's name
+    kMissingTriggerFrames,  // count saved for `of` triggers; where: the folder
+    kTestFinding,           // where: a test's own line for what it found (response test)
+    kFailedSaves,           // count; where: the folder
+    kIncompleteFrames,      // count, live frames and stills alike
+    kStalls,                // count; seconds: the longest
+    kDroppedFrames,         // count; frame: the last before the first drop; firstCycle
+    kTimeBackwards,         // count; firstCycle
+    kSlowRate,              // rate delivered against statedRate
+    kLimitBreach,           // measurement: outside a limit the engineer set
+    // A capture's own, with its cycle and file.
+    kBlackFrame,
+    kWrongSize,  // asked, delivered
+    kRepeatedFrame,
+    kIncompleteCapture,
+    // A cycle's own.
+    kTriggerFrameMissing,  // no frame came for the cycle's trigger
+};
+
+struct Trouble {
+    TroubleKind kind{};
+    int cycle = 0;      // from 1; 0 for the run as a whole
+    QString capture{};  // the capture's file name, when it is a capture's
+    int count = 0;
+    int of = 0;
+    FrameSize asked{};
+    FrameSize delivered{};
+    double seconds = 0;
+    QString where{};
+    RunTrouble request{};       // kUnanswered only
+    std::uint64_t frame = 0;    // kDroppedFrames
+    int firstCycle = 0;         // a trouble of the run that first showed in this cycle
+    double rate = 0;            // kSlowRate: frames a second delivered
+    double statedRate = 0;      // and as the camera states it
+    Measurement measurement{};  // kLimitBreach: the value and its limits
+};
+
+// What a run tells that does not make it fail.
+enum class NoteKind : std::uint8_t {
+    kPerUserFolder,  // where: the run's folder, not beside the program
+    kSizesStopped,   // count of `of` sizes done when Stop came (ROI)
+    kNoStillSizes,   // the camera offers no still sizes
+    kTestVariables,  // names: QUORVANE_TEST_* in force, as NAME=value
+    kTestFinding,    // where: a test's own line that only informs (response test)
+    kLimitMarginal,  // measurement: inside its limits, within its marginal band
+    // The results database did not take the run.
+    kResultsKept,     // the run waits in the outbox to be sent later
+    kResultsProblem,  // where: the database's own account of why
+    kResultsNotKept,  // where: why the outbox could not keep the run either
+};
+
+struct Note {
+    NoteKind kind{};
+    int count = 0;
+    int of = 0;
+    QString where{};
+    QStringList names{};
+    Measurement measurement{};  // kLimitMarginal
 };
 
 struct CycleRecord {
     int number = 0;         // from 1, as the page counts
     qint64 durationMs = 0;  // from the cycle's start to its end on the worker (program clock)
-    // Empty when the cycle went well: a few words ("black frame", a capture's
-    // trouble), or the completion box's own line for the unanswered request.
-    QString trouble;
-    CycleTiming timing;  // its start, end and phases on the program clock
-    TroubleSource troubleSource = TroubleSource::kCycle;
+    CycleTiming timing;     // its start, end and phases on the program clock
 };
 
 // The names of the run's own records in its folder.
 const QStringList& RunRecordFileNames();
-// The files of a run's folder by name, but for its records; empty for no folder.
-QStringList CaptureFilesIn(const QString& folder);
 
 // One phase over a whole run: the times of the cycles that measured it.
 struct PhaseSummary {
@@ -57,6 +131,7 @@ struct PhaseSummary {
     int cycles = 0;  // that measured it
     qint64 medianMs = 0;
     qint64 p95Ms = 0;  // nearest rank
+    qint64 p99Ms = 0;  // nearest rank
     qint64 maxMs = 0;
 };
 
@@ -65,38 +140,38 @@ struct RunRecord {
     RecordedOptions options;
     QString cameraName;
     QString cameraId;
-    QDateTime started;
+    QDateTime started;  // wall clock, for the stamps
     QDateTime ended;
-    int cyclesAsked = 0;  // Times, or the ROI test's number of sizes
+    std::uint64_t startMs = 0;  // program clock
+    std::uint64_t endMs = 0;
+    qint64 realDurationMs = 0;  // the same span in real time
+    int cyclesAsked = 0;        // Times, or the ROI test's number of sizes
     std::vector<CycleRecord> cycles;
-    QString completionText;             // the box's first line; empty when no box came
-    QStringList extraLines;             // its further lines
-    QString folder;                     // empty for a test that writes no files
-    QStringList files;                  // the folder's files by name, but for the run's own records
-    QString stoppedBy;                  // the signal that stopped the run, or empty
-    QStringList problems;               // what kept the run from starting or ending well
-    std::vector<LoggedCapture> logged;  // in the order saved, for the contact sheet
-    std::vector<SheetEntry> sheet;      // the contact sheet's thumbnails
-    QStringList notes;                  // the box's lines that only inform (not among extraLines)
-    bool nothingTested = false;         // the camera offered nothing the test could take
+    // The test's own completion sentence; empty when no box came (a Stop).
+    QString completionText;
+    QString folder;      // empty for a test that writes no files
+    QString cyclesFile;  // the cycles file's name in the folder, once it could be made
+    RunEnding ending = RunEnding::kCompleted;
+    QString stopSignal;             // kStoppedBySignal: "SIGTERM", ...
+    std::vector<Trouble> troubles;  // in the order found
+    std::vector<Note> notes;
     std::vector<CaptureRecord> captures;  // every capture, checked as it was saved
+    std::vector<SheetEntry> sheet;        // the contact sheet's thumbnails
     int stalls = 0;                       // of the live stream while the run lasted
     double longestStallSeconds = 0;
-    double frameRate = 0;       // live frames a second while the run lasted
-    StreamFigures stream;       // the live stream followed on the camera's numbers and time
-    QStringList testVariables;  // QUORVANE_TEST_* in force, as NAME=value
+    double frameRate = 0;  // live frames a second while the run lasted
+    StreamFigures stream;  // the live stream followed on the camera's numbers and time
     std::vector<Measurement> measurements;  // those judged against the engineer's limits
 
     int CyclesDone() const { return static_cast<int>(cycles.size()); }
-    // Every reason the run did not pass, one line each; empty when it passed.
-    QStringList Failures() const;
-    // "passed", "failed", "stopped" or "not tested".
-    QString Outcome() const;
-    // How the run came to its end, in a few words: "completed", "stopped by
-    // SIGTERM", "black frame in cycle 2", "the camera was lost during the run", ...
-    QString Ending() const;
-    // The phases some cycle measured, in their order, with their figures.
-    std::vector<PhaseSummary> Phases() const;
+    qint64 DurationMs() const { return static_cast<qint64>(endMs - startMs); }
+    RunOutcome Outcome() const;
     // 0 passed, 3 not tested, 1 otherwise.
     int ExitStatus() const;
+    // The files the run saved, by name, sorted.
+    QStringList Files() const;
+    // Whether some trouble belongs to cycle `number`.
+    bool CycleFailed(int number) const;
+    // The phases some cycle measured, in their order, with their figures.
+    std::vector<PhaseSummary> Phases() const;
 };

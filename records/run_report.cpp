@@ -10,7 +10,9 @@
 
 #include "capture/replacing_file.h"
 #include "platform/program_version.h"
+#include "records/cycle_lines.h"
 #include "records/run_html.h"
+#include "records/run_words.h"
 #include "records/stream_json.h"
 
 namespace {
@@ -25,21 +27,8 @@ double Seconds(qint64 ms) {
     return static_cast<double>(ms) / 1000.0;
 }
 
-qint64 RunMs(const RunRecord& record) {
-    return record.started.isValid() && record.ended.isValid() ? record.started.msecsTo(record.ended)
-                                                              : 0;
-}
-
 QJsonValue OptionalNumber(const std::optional<int>& value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
-QJsonObject CyclePhases(const CycleTiming& timing) {
-    QJsonObject phases;
-    for (std::size_t p = 0; p < kPhaseCount; ++p) {
-        if (const auto ms = timing.PhaseMs(PhaseAt(p))) phases[PhaseName(PhaseAt(p))] = *ms;
-    }
-    return phases;
 }
 
 QJsonArray PhaseSummaries(const RunRecord& record) {
@@ -62,20 +51,31 @@ QJsonObject SizeObject(const FrameSize& size) {
 QJsonArray CaptureArray(const std::vector<CaptureRecord>& captures) {
     QJsonArray array;
     for (const CaptureRecord& capture : captures) {
-        const bool passed = !capture.wrongSize && !capture.repeated && !capture.incomplete;
         array.append(QJsonObject{
             {"cycle", capture.cycle},
             {"file", QString::fromStdString(capture.file)},
             {"saved", capture.saved},
             {"sizeAsked", SizeObject(capture.asked)},
-            {"sizeSaved", SizeObject(capture.made)},
+            {"sizeDelivered", SizeObject(capture.made)},
             {"frameNumber", static_cast<qint64>(capture.frameNumber)},
             {"frameTimeUs", static_cast<qint64>(capture.timestampUs)},
-            {"checks", QJsonObject{{"size", !capture.wrongSize},
+            {"checks", QJsonObject{{"black", !capture.black},
+                                   {"size", !capture.wrongSize},
                                    {"repeat", !capture.repeated},
                                    {"complete", !capture.incomplete}}},
-            {"verdict", passed ? QStringLiteral("passed") : QStringLiteral("failed")},
+            {"verdict", capture.Passed() ? QStringLiteral("passed") : QStringLiteral("failed")},
         });
+    }
+    return array;
+}
+
+QJsonArray TroubleArray(const std::vector<Trouble>& troubles) {
+    QJsonArray array;
+    for (const Trouble& trouble : troubles) {
+        QJsonObject object{{"line", FailureLine(trouble)}};
+        if (trouble.cycle > 0) object["cycle"] = trouble.cycle;
+        if (!trouble.capture.isEmpty()) object["capture"] = trouble.capture;
+        array.append(object);
     }
     return array;
 }
@@ -98,23 +98,20 @@ QJsonArray MeasurementArray(const std::vector<Measurement>& measurements) {
     return array;
 }
 
+// The record's figures of the run as a whole, one block each.
+QJsonObject Figures(const RunRecord& record) {
+    QJsonObject stream = StreamJson(record.stream);
+    stream.insert("stalls", record.stalls);
+    stream.insert("longestStallS", record.longestStallSeconds);
+    stream.insert("frameRate", record.frameRate);
+    return QJsonObject{{"stream", stream}};
+}
+
 }  // namespace
 
 QByteArray JsonReport(const RunRecord& record) {
     QJsonArray cycles;
-    const std::uint64_t firstStart =
-        record.cycles.empty() ? 0 : record.cycles.front().timing.startMs;
-    for (const CycleRecord& cycle : record.cycles) {
-        cycles.append(QJsonObject{
-            {"cycle", cycle.number},
-            {"durationMs", cycle.durationMs},
-            {"startMs", static_cast<qint64>(cycle.timing.startMs - firstStart)},
-            {"phases", CyclePhases(cycle.timing)},
-            {"outcome",
-             cycle.trouble.isEmpty() ? QStringLiteral("passed") : QStringLiteral("failed")},
-            {"trouble", cycle.trouble},
-        });
-    }
+    for (const CycleRecord& cycle : record.cycles) cycles.append(CycleJson(record, cycle));
     const RecordedOptions& options = record.options;
     QJsonObject report{
         {"runId", record.runId},
@@ -128,42 +125,61 @@ QByteArray JsonReport(const RunRecord& record) {
                                 {"output", options.outputDir}}},
         {"started", Timestamp(record.started)},
         {"ended", Timestamp(record.ended)},
-        {"durationMs", RunMs(record)},
+        {"durationMs", record.DurationMs()},
+        {"realDurationMs", record.realDurationMs},
         {"cyclesAsked", record.cyclesAsked},
         {"cyclesDone", record.CyclesDone()},
-        {"outcome", record.Outcome()},
-        {"ending", record.Ending()},
+        {"outcome", OutcomeWord(record.Outcome())},
+        {"ending", EndingWords(record)},
         {"phases", PhaseSummaries(record)},
         {"exitStatus", record.ExitStatus()},
-        {"failures", QJsonArray::fromStringList(record.Failures())},
-        {"completion", QJsonObject{{"text", record.completionText},
-                                   {"extraLines", QJsonArray::fromStringList(record.extraLines)}}},
+        {"failures", QJsonArray::fromStringList(FailureLines(record))},
+        {"troubles", TroubleArray(record.troubles)},
+        {"completion",
+         QJsonObject{{"text", record.completionText},
+                     {"extraLines", QJsonArray::fromStringList(BoxTroubleLines(record))}}},
         {"folder", record.folder},
-        {"files", QJsonArray::fromStringList(record.files)},
+        {"files", QJsonArray::fromStringList(record.Files())},
         {"cycles", cycles},
     };
-    report.insert("notes", QJsonArray::fromStringList(record.notes));
+    if (!record.cyclesFile.isEmpty()) report.insert("cyclesFile", record.cyclesFile);
+    report.insert("notes", QJsonArray::fromStringList(NoteLines(record)));
     report.insert("captures", CaptureArray(record.captures));
-    QJsonObject stream = StreamJson(record.stream);
-    stream.insert("stalls", record.stalls);
-    stream.insert("longestStallS", record.longestStallSeconds);
-    stream.insert("frameRate", record.frameRate);
-    report.insert("stream", stream);
-    report.insert("testVariables", QJsonArray::fromStringList(record.testVariables));
+    const QJsonObject figures = Figures(record);
+    for (auto it = figures.begin(); it != figures.end(); ++it) report.insert(it.key(), it.value());
+    QStringList variables;
+    for (const Note& note : record.notes) {
+        if (note.kind == NoteKind::kTestVariables) variables += note.names;
+    }
+    report.insert("testVariables", QJsonArray::fromStringList(variables));
     report.insert("measurements", MeasurementArray(record.measurements));
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 
 QByteArray JUnitReport(const RunRecord& record) {
     const QString suite = QStringLiteral("quorvane.") + record.options.test;
-    const int asked = std::max(record.cyclesAsked, record.CyclesDone());
-    int failures = record.extraLines.isEmpty() && record.problems.isEmpty() ? 0 : 1;
-    for (const CycleRecord& cycle : record.cycles) failures += cycle.trouble.isEmpty() ? 0 : 1;
+    const int done = record.CyclesDone();
+    const int asked = std::max(record.cyclesAsked, done);
+    const bool nothingTested = record.Outcome() == RunOutcome::kNotTested;
+    const bool stopped = record.Outcome() == RunOutcome::kStopped;
+    // The run's own troubles fail the completion case; a cycle's fail its case.
+    QStringList runTroubles;
+    int failures = 0;
+    for (const Trouble& trouble : record.troubles) {
+        if (trouble.cycle <= 0 || trouble.cycle > done) runTroubles << FailureLine(trouble);
+    }
+    for (int number = 1; number <= done; ++number) failures += record.CycleFailed(number) ? 1 : 0;
+    failures += runTroubles.isEmpty() ? 0 : 1;
+    // A stopped run, or one that could test nothing, exits non-zero without
+    // a failure: its completion case is an error, so no CI server shows it green.
+    const bool error = stopped || nothingTested;
+    const int errors = error ? 1 : 0;
     // The cycles that never ran are one skipped case, however many were asked;
     // a run that could test nothing skips every cycle it ran.
-    const int notRun = asked - record.CyclesDone();
-    const int cases = record.CyclesDone() + (notRun > 0 ? 1 : 0) + 1;
-    const int skipped = (notRun > 0 ? 1 : 0) + (record.nothingTested ? record.CyclesDone() : 0);
+    const int notRun = asked - done;
+    const int cases = done + (notRun > 0 ? 1 : 0) + 1;
+    const int skipped = (notRun > 0 ? 1 : 0) + (nothingTested ? done : 0);
+    const QString time = QString::number(Seconds(record.DurationMs()), 'f', 3);
 
     QByteArray xml;
     QXmlStreamWriter w(&xml);
@@ -173,15 +189,16 @@ QByteArray JUnitReport(const RunRecord& record) {
     w.writeAttribute("name", "quorvane");
     w.writeAttribute("tests", QString::number(cases));
     w.writeAttribute("failures", QString::number(failures));
+    w.writeAttribute("errors", QString::number(errors));
     w.writeAttribute("skipped", QString::number(skipped));
-    w.writeAttribute("time", QString::number(Seconds(RunMs(record)), 'f', 3));
+    w.writeAttribute("time", time);
     w.writeStartElement("testsuite");
     w.writeAttribute("name", suite);
     w.writeAttribute("tests", QString::number(cases));
     w.writeAttribute("failures", QString::number(failures));
-    w.writeAttribute("errors", "0");
+    w.writeAttribute("errors", QString::number(errors));
     w.writeAttribute("skipped", QString::number(skipped));
-    w.writeAttribute("time", QString::number(Seconds(RunMs(record)), 'f', 3));
+    w.writeAttribute("time", time);
     w.writeAttribute("timestamp", Timestamp(record.started));
 
     w.writeStartElement("properties");
@@ -197,11 +214,14 @@ QByteArray JUnitReport(const RunRecord& record) {
     if (record.options.times) property("times", QString::number(*record.options.times));
     if (record.options.interval) property("interval", QString::number(*record.options.interval));
     property("cyclesAsked", QString::number(record.cyclesAsked));
-    property("cyclesDone", QString::number(record.CyclesDone()));
-    property("outcome", record.Outcome());
-    if (!record.testVariables.isEmpty()) property("testVariables", record.testVariables.join(' '));
+    property("cyclesDone", QString::number(done));
+    property("outcome", OutcomeWord(record.Outcome()));
+    property("ending", EndingWords(record));
+    for (const Note& note : record.notes) {
+        if (note.kind == NoteKind::kTestVariables) property("testVariables", note.names.join(' '));
+    }
     property("folder", record.folder);
-    property("files", QString::number(record.files.size()));
+    property("files", QString::number(record.Files().size()));
     w.writeEndElement();
 
     for (const CycleRecord& cycle : record.cycles) {
@@ -209,28 +229,31 @@ QByteArray JUnitReport(const RunRecord& record) {
         w.writeAttribute("classname", suite);
         w.writeAttribute("name", QString("cycle %1").arg(cycle.number));
         w.writeAttribute("time", QString::number(Seconds(cycle.durationMs), 'f', 3));
-        if (!cycle.trouble.isEmpty()) {
+        QStringList troubles;
+        for (const Trouble& trouble : record.troubles) {
+            if (trouble.cycle == cycle.number) troubles << FailureLine(trouble);
+        }
+        if (!troubles.isEmpty()) {
             w.writeStartElement("failure");
-            w.writeAttribute("message", cycle.trouble);
+            w.writeAttribute("message", troubles.first());
+            w.writeCharacters(troubles.join('\n'));
             w.writeEndElement();
-        } else if (record.nothingTested) {
+        } else if (nothingTested) {
             w.writeStartElement("skipped");
-            w.writeAttribute("message", record.notes.value(0, QStringLiteral("not tested")));
+            w.writeAttribute("message", EndingWords(record));
             w.writeEndElement();
         }
         w.writeEndElement();
     }
     if (notRun > 0) {
-        const int first = record.CyclesDone() + 1;
+        const int first = done + 1;
         w.writeStartElement("testcase");
         w.writeAttribute("classname", suite);
         w.writeAttribute("name", first == asked ? QString("cycle %1").arg(first)
                                                 : QString("cycles %1 to %2").arg(first).arg(asked));
         w.writeAttribute("time", "0");
         w.writeStartElement("skipped");
-        w.writeAttribute("message", record.stoppedBy.isEmpty()
-                                        ? QStringLiteral("the run ended before these cycles")
-                                        : QString("stopped by %1").arg(record.stoppedBy));
+        w.writeAttribute("message", EndingWords(record));
         w.writeEndElement();
         w.writeEndElement();
     }
@@ -239,17 +262,19 @@ QByteArray JUnitReport(const RunRecord& record) {
     w.writeAttribute("classname", suite);
     w.writeAttribute("name", "completion");
     w.writeAttribute("time", "0");
-    const QStringList troubles = record.problems + record.extraLines;
-    if (!troubles.isEmpty()) {
-        w.writeStartElement("failure");
-        w.writeAttribute("message", troubles.first());
-        w.writeCharacters(troubles.join('\n'));
+    if (error) {
+        w.writeStartElement("error");
+        w.writeAttribute("message", EndingWords(record));
         w.writeEndElement();
     }
-    w.writeTextElement("system-out", (QStringList{record.completionText} + record.notes +
-                                      QStringList{record.folder})
-                                             .join('\n') +
-                                         '\n' + record.files.join('\n'));
+    if (!runTroubles.isEmpty()) {
+        w.writeStartElement("failure");
+        w.writeAttribute("message", runTroubles.first());
+        w.writeCharacters(runTroubles.join('\n'));
+        w.writeEndElement();
+    }
+    w.writeTextElement("system-out",
+                       (QStringList{BoxText(record), record.folder} + record.Files()).join('\n'));
     w.writeEndElement();
 
     w.writeEndElement();  // testsuite

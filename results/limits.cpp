@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "records/run_words.h"
+
 namespace {
 
 const QStringList& PhaseNames() {
@@ -99,27 +101,6 @@ QString OutcomeText(LimitOutcome outcome) {
     return {};
 }
 
-// How a measure reads in a line: "open (95th percentile)", "the frame rate".
-QString MeasureWords(const QString& measure) {
-    const QStringList parts = measure.split(QLatin1Char('.'));
-    if (parts.size() == 3 && parts[0] == QLatin1String("phase")) {
-        const QString phase = QString(parts[1]).replace(QLatin1Char('_'), QLatin1Char(' '));
-        const QString figure = parts[2] == QLatin1String("p95")      ? "95th percentile"
-                               : parts[2] == QLatin1String("median") ? "median"
-                                                                     : "maximum";
-        return QString("%1 (%2)").arg(phase, figure);
-    }
-    if (measure == QLatin1String("stream.frame_rate")) return QStringLiteral("the frame rate");
-    if (measure == QLatin1String("stream.dropped")) return QStringLiteral("dropped frames");
-    if (measure == QLatin1String("stream.jitter_ms")) return QStringLiteral("the frame jitter");
-    return QString("captures failing the %1 check").arg(parts.value(1));
-}
-
-QString Amount(double value, const QString& unit) {
-    const QString number = QString::number(value, 'g', 6);
-    return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
-}
-
 }  // namespace
 
 bool IsKnownMeasure(const QString& measure) {
@@ -189,34 +170,32 @@ std::vector<JudgedMeasure> JudgeMeasurements(std::vector<StoredMeasurement>& mea
     return judged;
 }
 
+std::vector<Trouble> LimitTroubles(const std::vector<JudgedMeasure>& judged) {
+    std::vector<Trouble> troubles;
+    for (const JudgedMeasure& j : judged) {
+        if (j.outcome == LimitOutcome::kAbove || j.outcome == LimitOutcome::kBelow)
+            troubles.push_back({.kind = TroubleKind::kLimitBreach, .measurement = j.measurement});
+    }
+    return troubles;
+}
+
+std::vector<Note> LimitNotes(const std::vector<JudgedMeasure>& judged) {
+    std::vector<Note> notes;
+    for (const JudgedMeasure& j : judged) {
+        if (j.outcome == LimitOutcome::kMarginal)
+            notes.push_back({.kind = NoteKind::kLimitMarginal, .measurement = j.measurement});
+    }
+    return notes;
+}
+
 QStringList LimitBreachLines(const std::vector<JudgedMeasure>& judged) {
     QStringList lines;
-    for (const JudgedMeasure& j : judged) {
-        const StoredMeasurement& m = j.measurement;
-        if (j.outcome == LimitOutcome::kAbove) {
-            lines << QString("%1 was %2, over its limit of %3.")
-                         .arg(MeasureWords(m.measure), Amount(m.value, m.unit),
-                              Amount(*m.max, m.unit));
-        } else if (j.outcome == LimitOutcome::kBelow) {
-            lines << QString("%1 was %2, under its limit of %3.")
-                         .arg(MeasureWords(m.measure), Amount(m.value, m.unit),
-                              Amount(*m.min, m.unit));
-        }
-    }
+    for (const Trouble& trouble : LimitTroubles(judged)) lines << TroubleWords(trouble);
     return lines;
 }
 
 QStringList LimitMarginalLines(const std::vector<JudgedMeasure>& judged) {
     QStringList lines;
-    for (const JudgedMeasure& j : judged) {
-        if (j.outcome != LimitOutcome::kMarginal) continue;
-        const StoredMeasurement& m = j.measurement;
-        const bool nearMax =
-            m.max && (!m.min || std::abs(*m.max - m.value) <= std::abs(m.value - *m.min));
-        lines << QString("%1 was %2, within %3% of its limit of %4.")
-                     .arg(MeasureWords(m.measure), Amount(m.value, m.unit))
-                     .arg(qRound(m.marginal.value_or(0) * 100))
-                     .arg(Amount(nearMax ? *m.max : *m.min, m.unit));
-    }
+    for (const Note& note : LimitNotes(judged)) lines << NoteWords(note);
     return lines;
 }

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "records/run_record.h"
 #include "results/stored_run.h"
 
 struct LimitRule {
@@ -55,6 +56,11 @@ std::vector<JudgedMeasure> JudgeMeasurements(std::vector<StoredMeasurement>& mea
                                              const std::vector<LimitRule>& rules,
                                              const QString& test, const QString& cameraModel,
                                              const QString& cameraId);
+
+// A trouble for each measure outside its limits, and a note for each inside
+// its marginal band, for the run's record.
+std::vector<Trouble> LimitTroubles(const std::vector<JudgedMeasure>& judged);
+std::vector<Note> LimitNotes(const std::vector<JudgedMeasure>& judged);
 
 // "open (95th percentile) was 912 ms, over its limit of 800 ms." for each
 // measure outside its limits.

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "records/run_words.h"
+
 namespace {
 
 Outbox OutboxOf(const BenchResults& bench) {
@@ -17,22 +19,27 @@ void SetIfAbsent(QJsonObject& document, const char* key, const QString& value) {
 
 }  // namespace
 
-QStringList RunStoringNotes(const RunStoring& storing) {
+std::vector<Note> StoringNotes(const RunStoring& storing) {
     switch (storing.kind) {
         case RunStoring::Kind::kNotAsked:
         case RunStoring::Kind::kStored:
         case RunStoring::Kind::kAlreadyStored:
             return {};
         case RunStoring::Kind::kKept:
-            return {QStringLiteral("The results database could not be reached: the run is kept "
-                                   "and will be sent later."),
-                    StoreProblemLine(storing.problem) + QLatin1Char('.')};
-        case RunStoring::Kind::kLost:
             return {
-                StoreProblemLine(storing.problem) + QLatin1Char('.'),
-                QString("The run could not be kept for later either: %1.").arg(storing.keepError)};
+                {.kind = NoteKind::kResultsKept},
+                {.kind = NoteKind::kResultsProblem, .where = StoreProblemLine(storing.problem)}};
+        case RunStoring::Kind::kLost:
+            return {{.kind = NoteKind::kResultsProblem, .where = StoreProblemLine(storing.problem)},
+                    {.kind = NoteKind::kResultsNotKept, .where = storing.keepError}};
     }
     return {};
+}
+
+QStringList RunStoringNotes(const RunStoring& storing) {
+    QStringList lines;
+    for (const Note& note : StoringNotes(storing)) lines << NoteWords(note);
+    return lines;
 }
 
 QJsonObject DocumentToStore(const QJsonObject& document, const QString& folder,

@@ -6,7 +6,9 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
+#include "records/run_record.h"
 #include "results/bench_results.h"
 #include "results/outbox.h"
 #include "results/results_store.h"
@@ -19,8 +21,10 @@ struct RunStoring {
     int sentFromOutbox = 0;
 };
 
-// The lines a run's box and summary get about its storing; none when it was
-// stored or storing was not asked for.
+// The notes a run's record gets about its storing; none when it was stored
+// or storing was not asked for.
+std::vector<Note> StoringNotes(const RunStoring& storing);
+// The same as the box and summary word them.
 QStringList RunStoringNotes(const RunStoring& storing);
 
 // The run's record document with what a store needs beside it: the bench's

@@ -68,6 +68,13 @@ bool ReadCycles(const QJsonObject& document, const QString& folder, StoredRun& r
     return true;
 }
 
+// The size the camera delivered; records written before it was named so
+// call it the size saved.
+QJsonObject SizeDelivered(const QJsonObject& capture) {
+    const QJsonValue delivered = capture["sizeDelivered"];
+    return (delivered.isObject() ? delivered : capture["sizeSaved"]).toObject();
+}
+
 StoredCapture CaptureOf(const QJsonObject& object) {
     StoredCapture capture;
     capture.cycle = object["cycle"].toInt();
@@ -75,8 +82,8 @@ StoredCapture CaptureOf(const QJsonObject& object) {
     capture.saved = object["saved"].toBool();
     capture.askedWidth = object["sizeAsked"]["width"].toInt();
     capture.askedHeight = object["sizeAsked"]["height"].toInt();
-    capture.savedWidth = object["sizeSaved"]["width"].toInt();
-    capture.savedHeight = object["sizeSaved"]["height"].toInt();
+    capture.savedWidth = SizeDelivered(object)["width"].toInt();
+    capture.savedHeight = SizeDelivered(object)["height"].toInt();
     capture.frameNumber = object["frameNumber"].toInteger();
     capture.frameTimeUs = object["frameTimeUs"].toInteger();
     const QJsonObject checks = object["checks"].toObject();

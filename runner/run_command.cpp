@@ -8,6 +8,7 @@
 #include "camtests/drop_command.h"
 #include "camtests/test_folder.h"
 #include "records/run_report.h"
+#include "records/run_words.h"
 #include "runner/run_driver.h"
 #include "runner/run_options.h"
 #include "runner/stop_signals.h"
@@ -44,32 +45,14 @@ void PrintProgress(const RunRecord& record, qint64 elapsedMs) {
                        .arg(cycle.number)
                        .arg(record.cyclesAsked)
                        .arg(Elapsed(elapsedMs));
-    if (!cycle.trouble.isEmpty()) line += QStringLiteral(", ") + cycle.trouble;
+    if (const QString trouble = CycleTroubleLine(record, cycle.number); !trouble.isEmpty())
+        line += QStringLiteral(", ") + trouble;
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
-// One line: the verdict, the box's text with its extra lines, the folder and its files.
 void PrintSummary(const RunRecord& record) {
-    QStringList box{record.completionText.isEmpty() ? QStringLiteral("(no completion box)")
-                                                    : record.completionText};
-    box += record.extraLines;
-    QString line = QString("%1 %2: %3 cycles of %4; \"%5\"")
-                       .arg(record.options.test, record.Outcome())
-                       .arg(record.CyclesDone())
-                       .arg(record.cyclesAsked)
-                       .arg(box.join(QStringLiteral(" / ")));
-    if (!record.folder.isEmpty()) {
-        line += QString("; folder %1 (%2 files)").arg(record.folder).arg(record.files.size());
-    }
-    for (const QString& problem : record.problems) line += QStringLiteral("; ") + problem;
-    for (const QString& note : record.notes) line += QStringLiteral("; ") + note;
-    if (!record.testVariables.isEmpty()) {
-        line += QStringLiteral("; test-only variables in force: ") +
-                record.testVariables.join(QStringLiteral(" "));
-    }
-    if (!record.stoppedBy.isEmpty()) line += QStringLiteral("; stopped by ") + record.stoppedBy;
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", SummaryLine(record).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -101,8 +84,7 @@ int RunCommand(int argc, char** argv, const RunOptions& options) {
     StopSignals stopSignals([&driver](const char* name) { driver.Stop(name); });
     if (!driver.Run()) return PrintUsageError(driver.UsageError());
 
-    RunRecord record = driver.Record();
-    record.testVariables = TestVariablesInForce();
+    const RunRecord& record = driver.Record();
     PrintSummary(record);
     if (!options.reportPath.isEmpty()) {
         QString error;

@@ -7,7 +7,6 @@
 
 #include "app/quorvane_dlg.h"
 #include "camera/camera_globals.h"
-#include "camtests/completion_text.h"
 #include "camtests/test_property_sheet.h"
 #include "platform/control_driver.h"
 #include "platform/message_box.h"
@@ -27,7 +26,9 @@ bool Enter(CWnd& window, int id, const QString& text) {
 RunDriver::RunDriver(const RunOptions& options, std::function<void(const RunRecord&)> onCycle)
     : m_options(options), m_onCycle(std::move(onCycle)) {
     m_record.options = RecordedOptionsOf(options);
-    SetMessageBoxReader([this](const QString& text) { OnCompletionBox(text); });
+    m_record.ending = RunEnding::kNotRun;
+    // The box is the page's to show and to record; unattended, nobody clicks it away.
+    SetMessageBoxReader([](const QString&) {});
 }
 
 RunDriver::~RunDriver() {
@@ -42,8 +43,12 @@ bool RunDriver::Run() {
     dlg->DoModal();
     m_pDlg = nullptr;
     dlg.reset();
-    m_record.ended = QDateTime::currentDateTime();
+    if (!m_bRunOver) m_record.ended = QDateTime::currentDateTime();
     return m_usageError.isEmpty();
+}
+
+void RunDriver::AddTrouble(TroubleKind kind, const QString& where) {
+    m_record.troubles.push_back({.kind = kind, .where = where});
 }
 
 void RunDriver::OnMainDialogShown() {
@@ -66,23 +71,18 @@ void RunDriver::OnMainDialogShown() {
                                  .arg(m_options.camera, names.join(QStringLiteral(", ")));
         for (const QString& trouble : AddressedCameraTroubles(m_options.gigeAddresses))
             m_usageError += QStringLiteral("; ") + trouble;
-    } else if (m_record.stoppedBy.isEmpty()) {
+    } else if (m_stopSignal.isEmpty()) {
         dlg.ComboSetCurSel(IDC_CAMERA_LIST, camera);
         m_record.cameraName = names[camera];
         m_record.cameraId = ids.value(camera);
         if (!ui::Click(dlg, IDC_OPEN) || !dlg.IsCameraOpen()) {
-            m_record.problems
-                << QString("the camera %1 could not be opened").arg(m_record.cameraName);
-        } else if (m_record.stoppedBy.isEmpty()) {
+            AddTrouble(TroubleKind::kCameraNotOpened, m_record.cameraName);
+        } else if (m_stopSignal.isEmpty()) {
             ui::RunInNextModalLoop([this](CWnd*) { OnTestSheetShown(); });
             ui::Click(dlg, IDC_TEST);  // returns when the sheet has closed
-            const bool unexplained = m_record.problems.isEmpty() && m_record.stoppedBy.isEmpty() &&
-                                     m_usageError.isEmpty();
-            if (!m_bRunOver && unexplained) {
-                m_record.problems << QStringLiteral("the test did not run");
-            } else if (!dlg.IsCameraOpen() && unexplained) {
-                m_record.problems << QStringLiteral("the camera was lost during the run");
-            }
+            const bool unexplained =
+                m_record.troubles.empty() && m_stopSignal.isEmpty() && m_usageError.isEmpty();
+            if (!m_bRunOver && unexplained) AddTrouble(TroubleKind::kDidNotRun);
             if (dlg.IsCameraOpen()) ui::Click(dlg, IDC_OPEN);  // Close
         }
     }
@@ -92,7 +92,7 @@ void RunDriver::OnMainDialogShown() {
 void RunDriver::OnTestSheetShown() {
     m_pSheet = dynamic_cast<CTestPropertySheet*>(ActiveModal());
     if (!m_pSheet) return;
-    if (m_record.stoppedBy.isEmpty() && StartTest()) return;  // the run's end closes the sheet
+    if (m_stopSignal.isEmpty() && StartTest()) return;  // the run's end closes the sheet
     CloseTestSheet();
 }
 
@@ -100,7 +100,7 @@ bool RunDriver::StartTest() {
     m_pSheet->SetActivePage(m_options.test.tab);
     m_pPage = dynamic_cast<CTestPage*>(m_pSheet->GetPage(m_options.test.tab));
     if (!m_pPage || !m_pPage->HasWindow()) {
-        m_record.problems << QStringLiteral("the test's page could not be shown");
+        AddTrouble(TroubleKind::kPageNotShown);
         return false;
     }
     for (const TestInput& input : m_pPage->Data().inputs) {
@@ -121,56 +121,28 @@ bool RunDriver::StartTest() {
     m_record.folder = QString::fromStdString(run.folder);
     if (!m_pPage->IsRunning() && !m_pPage->HasWorker()) {
         // No run: the folder's name or the worker could not be made.
-        m_record.problems << QStringLiteral("the test did not start");
+        AddTrouble(TroubleKind::kNotStarted);
         return false;
     }
     return true;
 }
 
-void RunDriver::OnCycleCounted(const CTestPage& page, const CycleOutcome&) {
-    // The page keeps the run's record; the progress line shows its newest cycle.
-    const RunRecord* record = page.Record();
-    if (!record || record->cycles.empty()) return;
-    m_record.cycles.push_back(record->cycles.back());
-    if (m_onCycle) m_onCycle(m_record);
-}
-
-void RunDriver::AmendRecord(const CTestPage&, RunRecord& record) {
-    m_record.runId = record.runId;
-    m_record.measurements = record.measurements;
+void RunDriver::DescribeRun(const CTestPage&, RunRecord& record) {
     record.options = m_record.options;
     record.cameraName = m_record.cameraName;
     record.cameraId = m_record.cameraId;
-    if (!m_record.stoppedBy.isEmpty()) record.stoppedBy = m_record.stoppedBy;
 }
 
-void RunDriver::OnCompletionBox(const QString& text) {
-    QStringList lines = text.split('\n');
-    m_record.completionText = lines.takeFirst();
-    // Lines that only inform go to the notes: they do not fail the run.
-    const QStringList notes = m_pPage ? m_pPage->NoteLines() : QStringList{};
-    m_record.extraLines.clear();
-    m_record.notes.clear();
-    for (const QString& line : lines)
-        (notes.contains(line) ? m_record.notes : m_record.extraLines) << line;
-    m_record.nothingTested = m_pPage && m_pPage->NothingTested();
+void RunDriver::OnCycleCounted(const CTestPage& page, const CycleOutcome&) {
+    // The page keeps the run's record; the progress line shows its newest cycle.
+    const RunRecord* record = page.Record();
+    if (record && !record->cycles.empty() && m_onCycle) m_onCycle(*record);
 }
 
 void RunDriver::OnRunOver(const CTestPage& page) {
     if (m_bRunOver) return;
     m_bRunOver = true;
-    if (const RunRecord* record = page.Record()) {
-        const RunRecord mine = m_record;
-        m_record = *record;
-        m_record.problems = mine.problems + record->problems;
-        if (!mine.completionText.isEmpty()) {  // the box as this driver read it, notes apart
-            m_record.completionText = mine.completionText;
-            m_record.extraLines = mine.extraLines;
-            m_record.notes = mine.notes;
-            m_record.nothingTested = mine.nothingTested;
-        }
-    }
-    m_record.files = CaptureFilesIn(m_record.folder);
+    if (const RunRecord* record = page.Record()) m_record = *record;
     if (m_pPage == &page) m_pPage->SetRunObserver(nullptr);
     QTimer::singleShot(0, qApp,
                        [this] { CloseTestSheet(); });  // once the page is done with its handler
@@ -183,11 +155,14 @@ void RunDriver::CloseTestSheet() {
 }
 
 void RunDriver::Stop(const char* signalName) {
-    if (m_bRunOver || !m_record.stoppedBy.isEmpty()) return;
-    m_record.stoppedBy = QString::fromLatin1(signalName);
+    if (m_bRunOver || !m_stopSignal.isEmpty()) return;
+    m_stopSignal = QString::fromLatin1(signalName);
+    m_record.ending = RunEnding::kStoppedBySignal;  // kept only when no run has begun
+    m_record.stopSignal = m_stopSignal;
     // Stop only while the button reads "Stop": pressed at any other time it would start a run.
     if (m_pPage &&
         m_pPage->GetDlgItemText(m_pPage->Data().startButtonId) == QLatin1String("Stop")) {
+        m_pPage->NameStop(m_stopSignal);
         ui::Click(*m_pPage, m_pPage->Data().startButtonId);
     }
 }

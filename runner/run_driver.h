@@ -28,6 +28,8 @@ public:
     // usage error found on the way (UsageError() says which); the record
     // tells the rest.
     bool Run();
+    // The page's record of its run once it has run; before that (or when it
+    // never ran), this driver's own: why not, or that a signal stopped it.
     const RunRecord& Record() const { return m_record; }
     const QString& UsageError() const { return m_usageError; }
 
@@ -37,14 +39,14 @@ public:
 
     void OnCycleCounted(const CTestPage& page, const CycleOutcome& outcome) override;
     void OnRunOver(const CTestPage& page) override;
-    void AmendRecord(const CTestPage& page, RunRecord& record) override;
+    void DescribeRun(const CTestPage& page, RunRecord& record) override;
 
 private:
     void OnMainDialogShown();
     void OnTestSheetShown();
     bool StartTest();
     void CloseTestSheet();
-    void OnCompletionBox(const QString& text);
+    void AddTrouble(TroubleKind kind, const QString& where = {});
 
     RunOptions m_options;
     RunRecord m_record;
@@ -54,4 +56,5 @@ private:
     CTestPropertySheet* m_pSheet = nullptr;
     CTestPage* m_pPage = nullptr;
     bool m_bRunOver = false;  // the sheet may close
+    QString m_stopSignal;     // the signal that stopped the run, or empty
 };

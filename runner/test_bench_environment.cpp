@@ -1,7 +1,6 @@
 #include "runner/test_bench_environment.h"
 
 #include <QByteArray>
-#include <QProcessEnvironment>
 #include <QStringList>
 #include <algorithm>
 #include <iterator>
@@ -95,18 +94,6 @@ void ApplyFaults(const std::u16string (&ids)[2], QString* error) {
 }
 
 }  // namespace
-
-QStringList TestVariablesInForce() {
-    QStringList variables;
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : environment.keys()) {
-        if (name.startsWith(QLatin1String("QUORVANE_TEST_"))) {
-            variables << name + '=' + environment.value(name);
-        }
-    }
-    variables.sort();
-    return variables;
-}
 
 QString ApplyTestBenchEnvironment() {
     QString error;

@@ -24,10 +24,6 @@
 #include <QString>
 #include <QStringList>
 
-// Every QUORVANE_TEST_* variable set, as NAME=value, sorted: a run says which
-// were in force, since they change what it measures.
-QStringList TestVariablesInForce();
-
 // Applies the variables that are set; before the main dialog lists the
 // cameras. An empty string when all is well, else what was wrong with them.
 QString ApplyTestBenchEnvironment();

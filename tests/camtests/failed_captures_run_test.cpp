@@ -12,11 +12,17 @@
 namespace camtests_test {
 namespace {
 
-QString ThreeRefusedText(const std::string& folder) {
-    return QString::fromStdString(
-        "Open/close test completed.\n"
-        "3 captures could not be saved in " +
-        folder + ".");
+// Frames refused for their size are told by their size, not as files that
+// could not be written.
+QString ThreeRefusedText() {
+    int width = 0;
+    int height = 0;
+    Nimbrel_get_Size(CurrentCamera(), &width, &height);
+    return QString(
+               "Open/close test completed.\n"
+               "3 captures were not the size asked (cycle 1: %1 x %2 asked, 640 x 480 delivered).")
+        .arg(width)
+        .arg(height);
 }
 
 TEST_F(TestSheetTest, FramesThatDoNotFitTheBufferShowInTheCompletionBox) {
@@ -25,7 +31,7 @@ TEST_F(TestSheetTest, FramesThatDoNotFitTheBufferShowInTheCompletionBox) {
     ShowOpenClosePage();
     StartRun(3);
     ASSERT_TRUE(WaitForBox());
-    EXPECT_EQ(boxes[0].text, ThreeRefusedText(g_outputDir));
+    EXPECT_EQ(boxes[0].text, ThreeRefusedText());
     EXPECT_EQ(boxes[0].label, "3/3");
     EXPECT_TRUE(FilesIn(g_outputDir).empty());
 }
@@ -34,7 +40,7 @@ TEST_F(TestSheetTest, AnotherTestsStartDoesNotResetARunsCount) {
     ASSERT_TRUE(nimbrel::sim::MakeFramesOfSize(CameraId(), 640, 480));
     ShowOpenClosePage();
     StartRun(3);
-    const std::string folder = g_outputDir;
+    const QString refused = ThreeRefusedText();
     ASSERT_TRUE(ui::PumpUntil([&] { return Label() == "1/3"; }));
 
     // Meanwhile the bit-depth test starts and ends on its own page.
@@ -50,7 +56,7 @@ TEST_F(TestSheetTest, AnotherTestsStartDoesNotResetARunsCount) {
     }));
     for (const ShownBox& box : boxes) {
         if (box.text.startsWith("Open/close")) {
-            EXPECT_EQ(box.text, ThreeRefusedText(folder));
+            EXPECT_EQ(box.text, refused);
         }
     }
     ASSERT_TRUE(ui::PumpUntil([&] { return !other->IsRunning() && !other->HasWorker(); }));

@@ -1,6 +1,10 @@
 // An installed program's folder is usually read-only: a run then saves into
 // the user's own folder, and the completion box says where.
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <filesystem>
 
@@ -8,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/paths_testing.h"
 #include "platform/testing/ui_driver.h"
+#include "records/run_record.h"
 #include "test_sheet_fixture.h"
 
 namespace camtests_test {
@@ -55,6 +60,23 @@ TEST_F(ReadOnlyProgramFolderTest, RunSavesInThePerUserFolderAndTheBoxNamesIt) {
               QString("Open/close test completed.\n"
                       "The captures are in %1, as the program's folder cannot be written.")
                   .arg(QString::fromStdString(g_outputDir)));
+
+    // Where the captures went is a note, not a failure: the run passed, and
+    // its own record in its folder says so.
+    ASSERT_NE(page->Record(), nullptr);
+    EXPECT_EQ(page->Record()->Outcome(), RunOutcome::kPassed);
+    const QDir folder(QString::fromStdString(g_outputDir));
+    QFile json(folder.filePath("run.json"));
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QJsonObject record = QJsonDocument::fromJson(json.readAll()).object();
+    EXPECT_EQ(record["outcome"].toString(), "passed");
+    EXPECT_EQ(record["exitStatus"].toInt(), 0);
+    EXPECT_TRUE(record["failures"].toArray().isEmpty());
+    ASSERT_EQ(record["notes"].toArray().size(), 1);
+    EXPECT_TRUE(record["notes"][0].toString().startsWith("The captures are in "));
+    QFile html(folder.filePath("run.html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(html.readAll()).contains(">passed</span></h1>"));
 }
 
 // Nowhere to save: Start says which folders were tried, and no run starts.

@@ -9,6 +9,7 @@
 #include "camera/camera_globals.h"
 #include "platform/testing/ui_driver.h"
 #include "records/run_record.h"
+#include "records/run_words.h"
 #include "test_sheet_fixture.h"
 
 namespace camtests_test {
@@ -63,7 +64,7 @@ TEST_P(RecoveryRun, SaysWhetherTheCameraCameBack) {
     EXPECT_EQ(boxes[0].text, expected.join('\n'));
     const RunRecord* record = page->Record();
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->Outcome(), QString::fromUtf8(c.outcome));
+    EXPECT_EQ(OutcomeWord(record->Outcome()), QString::fromUtf8(c.outcome));
     ASSERT_EQ(record->CyclesDone(), c.cyclesDone);
     if (c.cyclesDone == c.times) {
         // Every return was timed, phase by phase, each after the one before.

@@ -11,6 +11,7 @@
 
 #include "camera/camera_globals.h"
 #include "platform/testing/ui_driver.h"
+#include "records/run_words.h"
 #include "test_sheet_fixture.h"
 
 namespace camtests_test {
@@ -50,7 +51,11 @@ TEST_P(ResponseRun, SaysWhatEachSettingDidToThePicture) {
     QStringList lines = boxes[0].text.split('\n');
     EXPECT_EQ(lines.takeFirst(), "Response test completed.");
     // The curves of the last sweep only inform: they come last.
-    const QStringList notes = page->NoteLines();
+    ASSERT_NE(page->Record(), nullptr);
+    QStringList notes;
+    for (const Note& note : page->Record()->notes) {
+        if (note.kind == NoteKind::kTestFinding) notes << NoteWords(note);
+    }
     ASSERT_EQ(notes.size(), 2);
     EXPECT_TRUE(notes[0].startsWith("Exposure levels in sweep 1: ")) << notes[0].toStdString();
     EXPECT_TRUE(notes[0].contains("; below saturation R squared ")) << notes[0].toStdString();
@@ -64,7 +69,7 @@ TEST_P(ResponseRun, SaysWhatEachSettingDidToThePicture) {
         EXPECT_TRUE(lines[static_cast<qsizetype>(i)].startsWith(QString::fromUtf8(c.lineStarts[i])))
             << lines[static_cast<qsizetype>(i)].toStdString();
     }
-    EXPECT_EQ(page->NothingTested(), false);
+    EXPECT_NE(page->Record()->ending, RunEnding::kNothingToTest);
 
     // Every setting is back as it was; auto exposure stays off as it was.
     for (nimbrel::sim::Fault fault : c.faults) nimbrel::sim::SetFault(CameraId(), fault, false);

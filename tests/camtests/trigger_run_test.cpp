@@ -15,6 +15,7 @@
 #include "platform/preview_surface.h"
 #include "platform/testing/ui_driver.h"
 #include "records/run_record.h"
+#include "records/run_words.h"
 #include "test_sheet_fixture.h"
 
 namespace camtests_test {
@@ -218,7 +219,8 @@ TEST_F(TriggerRunTest, FramesTheCameraNeverDeliveredAreCountedInTheBox) {
     // The record says which triggers got no frame: the camera dropped the 2nd and the 4th.
     ASSERT_NE(page->Record(), nullptr);
     QStringList troubles;
-    for (const CycleRecord& cycle : page->Record()->cycles) troubles << cycle.trouble;
+    for (const CycleRecord& cycle : page->Record()->cycles)
+        troubles << CycleTroubleLine(*page->Record(), cycle.number);
     EXPECT_EQ(troubles, (QStringList{"", "no frame came for its trigger", "",
                                      "no frame came for its trigger", ""}));
 }

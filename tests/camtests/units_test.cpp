@@ -9,7 +9,6 @@
 #include <set>
 #include <thread>
 
-#include "camtests/completion_text.h"
 #include "camtests/test_folder.h"
 #include "camtests/test_handshakes.h"
 #include "capture/coordination.h"
@@ -17,6 +16,7 @@
 #include "platform/clock_testing.h"
 #include "platform/localtime.h"
 #include "platform/paths.h"
+#include "records/run_words.h"
 
 namespace camtests_test {
 namespace {
@@ -72,11 +72,18 @@ class CompletionTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(CompletionTextTest, AddsALinePerTrouble) {
     const TextCase& c = GetParam();
-    EXPECT_EQ(
-        CompletionText("Open/close test completed.",
-                       {TroubleLine(c.trouble),
-                        FailedSavesLine(c.failedSaves, "/bench/OpenCloseTest_20240131140509")}),
-        c.expected);
+    RunRecord record;
+    record.completionText = QStringLiteral("Open/close test completed.");
+    if (c.trouble.missed != Handshake::kNone) {
+        record.troubles.push_back(
+            {.kind = TroubleKind::kUnanswered, .cycle = c.trouble.cycle, .request = c.trouble});
+    }
+    if (c.failedSaves > 0) {
+        record.troubles.push_back({.kind = TroubleKind::kFailedSaves,
+                                   .count = c.failedSaves,
+                                   .where = "/bench/OpenCloseTest_20240131140509"});
+    }
+    EXPECT_EQ(BoxText(record), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,5 @@
-// The captures a run notes: their records with their problems, and the
-// contact sheet chosen from a bounded set of thumbnails made in memory.
+// The contact sheet of a run, chosen from a bounded set of thumbnails made
+// in memory as its captures are noted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,19 +21,18 @@ TEST(CaptureLog, SheetKeepsFirstLastTroubledAndEvenlySpacedOthers) {
     FrameBuffer frame(640, 480, 90);
     CaptureLog log;
     for (std::size_t i = 0; i < kCaptures; ++i) {
-        log.SetCycle(static_cast<int>(i) + 1);
-        std::vector<std::string> problems;
-        if (troubled.count(i)) problems.emplace_back("black frame");
-        log.Note("/runs/x/" + std::to_string(i) + ".jpg", frame.bytes.data(), frame.header,
-                 problems);
+        log.Note(std::to_string(i) + ".jpg", static_cast<int>(i) + 1, troubled.count(i) > 0,
+                 frame.bytes.data(), frame.header);
     }
-    ASSERT_EQ(log.Captures().size(), kCaptures);
-    EXPECT_EQ(log.Captures()[500].file, "500.jpg");
-    EXPECT_EQ(log.Captures()[500].cycle, 501);
-    EXPECT_EQ(log.Captures()[500].problems, std::vector<std::string>{"black frame"});
-    EXPECT_TRUE(log.Captures()[499].problems.empty());
-
     const std::vector<SheetEntry> sheet = log.Sheet();
+    const auto entry500 = std::find_if(sheet.begin(), sheet.end(),
+                                       [](const SheetEntry& e) { return e.capture == 500; });
+    ASSERT_NE(entry500, sheet.end());
+    EXPECT_EQ(entry500->file, "500.jpg");
+    EXPECT_EQ(entry500->cycle, 501);
+    EXPECT_TRUE(entry500->failed);
+    EXPECT_FALSE(sheet.front().failed);
+
     ASSERT_EQ(sheet.size(), CaptureLog::kSheetSize);
     std::set<std::size_t> shown;
     for (const SheetEntry& entry : sheet) shown.insert(entry.capture);
@@ -60,14 +59,14 @@ TEST(CaptureLog, SheetKeepsFirstLastTroubledAndEvenlySpacedOthers) {
     EXPECT_EQ(decoded.height, thumb.height);
 }
 
-// A capture that could not be named is still noted, with its problem.
+// A capture that could not be named is still on the sheet, as failed.
 TEST(CaptureLog, NotesACaptureWithoutAName) {
     FrameBuffer frame(64, 48, 0);
     CaptureLog log;
-    log.Note("", frame.bytes.data(), frame.header, {"not saved"});
-    ASSERT_EQ(log.Captures().size(), 1u);
-    EXPECT_EQ(log.Captures()[0].file, "");
-    EXPECT_EQ(log.Sheet().size(), 1u);
+    log.Note("", 1, true, frame.bytes.data(), frame.header);
+    ASSERT_EQ(log.Sheet().size(), 1u);
+    EXPECT_EQ(log.Sheet()[0].file, "");
+    EXPECT_TRUE(log.Sheet()[0].failed);
 }
 
 }  // namespace

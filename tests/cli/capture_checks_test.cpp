@@ -30,7 +30,9 @@ using FaultRuns = CliCaseTest<FaultCase>;
 
 // The small bench cameras: live 320 x 240 and 160 x 120, the same two still
 // sizes, 5 frames a second. A frame of the old, larger size does not fit the
-// buffer of the new, smaller one and counts as a capture that could not be saved.
+// buffer of the new, smaller one: it is not the size asked, with both sizes,
+// and never a capture that "could not be saved"; one of the old, smaller
+// size fits and is still saved.
 TEST_P(FaultRuns, TheBoxSaysWhatWasWrongAndTheRunFails) {
     const FaultCase& c = GetParam();
     quorvane.SetEnvironment("QUORVANE_TEST_FAULT", c.fault);
@@ -47,7 +49,10 @@ TEST_P(FaultRuns, TheBoxSaysWhatWasWrongAndTheRunFails) {
     const QStringList lines = Strings(json["completion"]["extraLines"]);
     const QRegularExpression line(QString("^%1$").arg(c.line));
     EXPECT_EQ(lines.filter(line).size(), 1) << lines.join(" / ").toStdString();
-    EXPECT_TRUE(Strings(json["failures"]).filter(line).size() == 1);
+    EXPECT_TRUE(lines.filter(QStringLiteral("could not be saved")).isEmpty())
+        << "every file was written";
+    // The box sums the captures' troubles up; the failures list each once.
+    EXPECT_FALSE(Strings(json["failures"]).isEmpty());
     EXPECT_TRUE(
         Strings(json["testVariables"]).contains(QString("QUORVANE_TEST_FAULT=%1").arg(c.fault)));
 
@@ -60,10 +65,17 @@ TEST_P(FaultRuns, TheBoxSaysWhatWasWrongAndTheRunFails) {
         if (capture["checks"][c.check].toBool()) continue;
         ++failedChecks;
         EXPECT_EQ(capture["verdict"].toString(), "failed");
-        EXPECT_TRUE(capture["saved"].toBool());
-        EXPECT_TRUE(files.contains(capture["file"].toString()))
-            << capture["file"].toString().toStdString();
         EXPECT_GT(capture["frameNumber"].toInt(), 0);
+        // A frame that fits its buffer is saved; one refused for its size has no file.
+        const bool saved = capture["saved"].toBool();
+        EXPECT_EQ(files.contains(capture["file"].toString()), saved)
+            << capture["file"].toString().toStdString();
+        if (!saved) {
+            EXPECT_GT(
+                capture["sizeDelivered"]["width"].toInt() *
+                    capture["sizeDelivered"]["height"].toInt(),
+                capture["sizeAsked"]["width"].toInt() * capture["sizeAsked"]["height"].toInt());
+        }
     }
     EXPECT_GT(failedChecks, 0);
 }
@@ -92,19 +104,19 @@ INSTANTIATE_TEST_SUITE_P(
             "OldSizeResolution",
             "old-size-after-switch",
             {"--run", "resolution", "--times", "2"},
-            R"(1 capture was not the size asked \(cycle 2: 320 x 240 asked, 160 x 120 saved\)\.)",
+            R"(\d captures? (was|were) not the size asked \(cycle \d: (320 x 240 asked, 160 x 120|160 x 120 asked, 320 x 240) delivered\)\.)",
             "size"},
         FaultCase{
             "OldSizeSnap",
             "old-size-after-switch",
             {"--run", "snap", "--times", "1"},
-            R"(1 capture was not the size asked \(cycle 1: 160 x 120 asked, 320 x 240 saved\)\.)",
+            R"(1 capture was not the size asked \(cycle 1: 160 x 120 asked, 320 x 240 delivered\)\.)",
             "size"},
         FaultCase{
             "OldSizeSnapResolution",
             "old-size-after-switch",
             {"--run", "snap-resolution", "--times", "1"},
-            R"(\d captures were not the size asked \(cycle 1: 160 x 120 asked, 320 x 240 saved\)\.)",
+            R"(\d captures were not the size asked \(cycle 1: 160 x 120 asked, 320 x 240 delivered\)\.)",
             "size"},
         FaultCase{"RepeatOpenClose",
                   "repeat-frames",
@@ -209,7 +221,7 @@ TEST_F(CliTest, HealthyCapturesPassEveryCheck) {
         const QJsonObject capture = value.toObject();
         EXPECT_EQ(capture["verdict"].toString(), "passed");
         EXPECT_TRUE(files.contains(capture["file"].toString()));
-        EXPECT_EQ(capture["sizeAsked"], capture["sizeSaved"]);
+        EXPECT_EQ(capture["sizeAsked"], capture["sizeDelivered"]);
     }
     EXPECT_EQ(json["stream"]["stalls"].toInt(), 0);
     EXPECT_GT(json["stream"]["frameRate"].toDouble(), 0.0);

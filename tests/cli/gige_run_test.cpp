@@ -47,6 +47,7 @@ void ExpectWholeCaptures(const QString& folder, const QStringList& files) {
     QStringList captures = dir.entryList(QDir::Files | QDir::Hidden);
     captures.removeAll(QStringLiteral("run.html"));
     captures.removeAll(QStringLiteral("run.json"));
+    captures.removeAll(QStringLiteral("cycles.jsonl"));
     EXPECT_EQ(captures, files);
     for (const QString& name : files) {
         QImageReader reader(dir.filePath(name));

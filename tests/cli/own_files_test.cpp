@@ -75,6 +75,7 @@ TEST_P(EveryCaptureKept, EveryCaptureHasItsOwnFile) {
     QStringList onDisk = folder.entryList(QDir::Files);
     onDisk.removeAll("run.json");
     onDisk.removeAll("run.html");
+    onDisk.removeAll("cycles.jsonl");
     EXPECT_EQ(onDisk.size(), c.captures);
 }
 

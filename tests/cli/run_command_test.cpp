@@ -41,8 +41,8 @@ TEST_P(EachTestRuns, ToExitZeroWithItsFilesAndReport) {
     // One progress line a cycle, then the summary.
     EXPECT_TRUE(run.err.contains(QString("cycle %1/%1, elapsed").arg(c.cycles)))
         << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(
-        QString("passed: %1 cycles of %1; \"%2\"").arg(c.cycles).arg(c.completion)))
+    EXPECT_TRUE(
+        run.err.contains(QString("passed: %1 cycles of %1; \"%2").arg(c.cycles).arg(c.completion)))
         << run.err.toStdString();
 
     const QJsonObject json = ReadJsonReport(report);
@@ -67,7 +67,7 @@ TEST_P(EachTestRuns, ToExitZeroWithItsFilesAndReport) {
         EXPECT_EQ(QFileInfo(folder).absolutePath(), quorvane.Folder()) << "beside the program";
         // The captures, and the run's own records beside them.
         QStringList inFolder = QDir(folder).entryList(QDir::Files);
-        QStringList expected = files + QStringList{"run.html", "run.json"};
+        QStringList expected = files + QStringList{"cycles.jsonl", "run.html", "run.json"};
         inFolder.sort();
         expected.sort();
         EXPECT_EQ(inFolder, expected);
@@ -375,10 +375,11 @@ TEST_P(StopSignal, StopsTheRunWritesTheReportAndExitsOne) {
     EXPECT_GE(done, 2);
     EXPECT_LT(done, 1000);
     EXPECT_EQ(json["cycles"].toArray().size(), done);
-    EXPECT_TRUE(Strings(json["failures"])
-                    .first()
-                    .startsWith(QString("stopped by %1 after").arg(GetParam().name)));
-    EXPECT_GE(Strings(json["files"]).size(), done);
+    EXPECT_TRUE(json["ending"].toString().startsWith(
+        QString("stopped by %1 after %2 of 1000 cycles").arg(GetParam().name).arg(done)));
+    EXPECT_TRUE(Strings(json["failures"]).isEmpty()) << "a stop is how it ended, not a trouble";
+    EXPECT_EQ(Strings(json["files"]).size(), done) << "one capture a cycle, the last one's too";
+    EXPECT_EQ(json["captures"].toArray().size(), done);
     EXPECT_FALSE(json["ended"].toString().isEmpty());
 
     // The record in the run's folder says how the run ended, too.
@@ -403,6 +404,7 @@ TEST_F(CliTest, StoppedLongRunKeepsItsJUnitFileSmall) {
     EXPECT_LT(xml.size(), 8 * 1024);
     EXPECT_TRUE(xml.contains("to 2000000\"")) << xml.toStdString();
     EXPECT_TRUE(xml.contains("stopped by SIGTERM"));
+    EXPECT_TRUE(xml.contains("errors=\"1\"")) << "it exits 1: no CI server may show it green";
 }
 
 // --output makes the run's folder (and the missing folders above it) where

@@ -87,7 +87,7 @@ TEST(RunHtmlInBrowser, ShowsTheRunItsChartsFailureAndThumbnails) {
     ASSERT_FALSE(dom.isEmpty()) << "the browser rendered nothing";
     EXPECT_TRUE(dom.contains("<span class=\"test\">open-close</span>"));
     EXPECT_TRUE(dom.contains(QRegularExpression("class=\"outcome\"[^>]*>failed<")));
-    EXPECT_TRUE(dom.contains("black frame in cycle 2"));
+    EXPECT_TRUE(dom.contains("ended after 2 of 5 cycles"));
 
     const QJsonArray phases = json["phases"].toArray();
     ASSERT_EQ(phases.size(), 4);  // open, first frame, capture, close
@@ -99,7 +99,8 @@ TEST(RunHtmlInBrowser, ShowsTheRunItsChartsFailureAndThumbnails) {
         EXPECT_EQ(dom.count(series), 1) << name.toStdString();
     }
     EXPECT_TRUE(dom.contains("class=\"failed\" data-cycle=\"2\""));
-    EXPECT_TRUE(dom.contains("class=\"failed-cycle\""));
+    EXPECT_TRUE(dom.contains("class=\"failed-capture\""))
+        << "the black frame, in its capture's row";
 
     // Both captures (the good one and the black one) shown, decoded by the browser.
     const QRegularExpression decoded("data-natural-width=\"(\\d+)\"");

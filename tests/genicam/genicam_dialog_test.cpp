@@ -96,7 +96,9 @@ protected:
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(g_outputDir, ec)) {
             const std::string name = entry.path().filename().string();
-            if (name != "run.json" && name != "run.html") names.insert(name);  // the run's record
+            // The run's own record.
+            if (name != "run.json" && name != "run.html" && name != "cycles.jsonl")
+                names.insert(name);
         }
         return names;
     }

@@ -1,6 +1,6 @@
 // The failures table of a run's page says each trouble once: a capture's
-// failed checks in the capture's own row (with its link), not again as its
-// cycle's row; a cycle's own trouble (a black frame) in the cycle's row.
+// troubles in the capture's own row (with its link), not again as its
+// cycle's row; a cycle's trouble without a capture in the cycle's row.
 #include <gtest/gtest.h>
 
 #include "records/run_html.h"
@@ -27,21 +27,36 @@ RunRecord RecordOfThreeCycles() {
     return record;
 }
 
-TEST(RunHtmlFailures, ACapturesTroubleIsOneRowWithItsLink) {
+TEST(RunHtmlFailures, ACapturesTroublesAreOneRowWithItsLink) {
     RunRecord record = RecordOfThreeCycles();
-    const QString words = QStringLiteral("320 x 240 asked, 160 x 120 saved");
-    record.cycles[1].trouble = "capture 1_320x240.jpg: " + words;
-    record.cycles[1].troubleSource = TroubleSource::kCapture;
-    record.logged.push_back({"1_320x240.jpg", 2, {words.toStdString()}});
+    record.troubles.push_back({.kind = TroubleKind::kWrongSize,
+                               .cycle = 2,
+                               .capture = "1_320x240.jpg",
+                               .asked = {320, 240},
+                               .delivered = {160, 120}});
+    record.troubles.push_back(
+        {.kind = TroubleKind::kRepeatedFrame, .cycle = 2, .capture = "1_320x240.jpg"});
     const QString page = FailuresOf(record);
-    EXPECT_EQ(page.count(words), 1) << page.toStdString();
+    EXPECT_EQ(page.count(QStringLiteral("320 x 240 asked, 160 x 120 delivered")), 1)
+        << page.toStdString();
+    EXPECT_EQ(page.count(QStringLiteral("repeated the frame before it")), 1);
     EXPECT_EQ(page.count(QStringLiteral("class=\"failed-capture\"")), 1);
     EXPECT_EQ(page.count(QStringLiteral("class=\"failed-cycle\"")), 0);
 }
 
-TEST(RunHtmlFailures, ACyclesOwnTroubleKeepsItsRow) {
+// A black frame is its capture's: one row, once, however the box tells it.
+TEST(RunHtmlFailures, ABlackFrameIsListedOnceInItsCapturesRow) {
     RunRecord record = RecordOfThreeCycles();
-    record.cycles[1].trouble = QStringLiteral("black frame");
+    record.troubles.push_back(
+        {.kind = TroubleKind::kBlackFrame, .cycle = 2, .capture = "1_640x480.jpg"});
+    const QString page = FailuresOf(record);
+    EXPECT_EQ(page.count(QStringLiteral("black frame")), 1) << page.toStdString();
+    EXPECT_EQ(page.count(QStringLiteral("class=\"failed-capture\"")), 1);
+}
+
+TEST(RunHtmlFailures, ACyclesOwnTroubleWithoutACaptureKeepsItsCycleRow) {
+    RunRecord record = RecordOfThreeCycles();
+    record.troubles.push_back({.kind = TroubleKind::kBlackFrame, .cycle = 2});
     const QString page = FailuresOf(record);
     EXPECT_EQ(page.count(QStringLiteral("class=\"failed-cycle\"")), 1);
     EXPECT_EQ(page.count(QStringLiteral("class=\"failed-capture\"")), 0);

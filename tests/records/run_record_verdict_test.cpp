@@ -1,71 +1,259 @@
-// How a record tells its failures and its ending from what went wrong in its
-// cycles: a cycle's own few words are said with its number, while the
-// completion box's line for an unanswered request, which names its cycle,
-// is said once, as the box said it.
+// One record per ending, and every view of it made from it: the completion
+// box, the command line's summary line, run.json (the same document as
+// --report FILE.json), JUnit and the run page's badge agree on the outcome,
+// the failures, the notes and the counts.
 #include <gtest/gtest.h>
 
-#include "records/run_record.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "records/run_html.h"
+#include "records/run_report.h"
+#include "records/run_words.h"
 
 namespace {
 
-struct VerdictCase {
+struct EndingCase {
     const char* name;
-    QString trouble;  // of cycle 2 of 3
-    bool boxLine;
-    QStringList extraLines;
-    QStringList failures;
-    QString ending;
-    QString outcome;
+    RunEnding ending;
+    int cyclesDone;  // of 3
+    std::vector<Trouble> troubles;
+    std::vector<Note> notes;
+    const char* outcome;
+    int exitStatus;
+    const char* endingWords;
 };
 
-class RecordVerdict : public ::testing::TestWithParam<VerdictCase> {};
-
-TEST_P(RecordVerdict, SaysEachTroubleOnce) {
-    const VerdictCase& c = GetParam();
+RunRecord RecordOf(const EndingCase& c) {
     RunRecord record;
+    record.options.test = QStringLiteral("open-close");
     record.cyclesAsked = 3;
-    for (int number = 1; number <= 3; ++number) {
+    record.startMs = 1000;
+    record.endMs = 1000 + 3000 * static_cast<std::uint64_t>(c.cyclesDone);
+    for (int number = 1; number <= c.cyclesDone; ++number) {
         CycleRecord cycle;
         cycle.number = number;
+        cycle.durationMs = 3000;
+        cycle.timing.startMs = 1000 + 3000 * static_cast<std::uint64_t>(number - 1);
+        cycle.timing.endMs = cycle.timing.startMs + 3000;
         record.cycles.push_back(cycle);
     }
-    record.cycles[1].trouble = c.trouble;
-    record.cycles[1].troubleSource = c.boxLine ? TroubleSource::kBoxLine : TroubleSource::kCycle;
-    record.completionText = QStringLiteral("The test is complete.");
-    record.extraLines = c.extraLines;
-    EXPECT_EQ(record.Failures(), c.failures);
-    EXPECT_EQ(record.Ending(), c.ending);
-    EXPECT_EQ(record.Outcome(), c.outcome);
+    if (c.ending != RunEnding::kStoppedByStop && c.ending != RunEnding::kStoppedBySignal)
+        record.completionText = QStringLiteral("Open/close test completed.");
+    record.ending = c.ending;
+    if (c.ending == RunEnding::kStoppedBySignal) record.stopSignal = QStringLiteral("SIGTERM");
+    record.troubles = c.troubles;
+    record.notes = c.notes;
+    return record;
 }
 
-const QString kMissedLine = QStringLiteral("No frame arrived within 5 s in cycle 2.");
-const QString kWrongSize = QStringLiteral("1 capture was not the size asked for.");
+QStringList Strings(const QJsonValue& value) {
+    QStringList strings;
+    for (const QJsonValue& item : value.toArray()) strings << item.toString();
+    return strings;
+}
+
+int Attribute(const QString& xml, const char* name) {
+    const QRegularExpression pattern(QString("<testsuite [^>]*%1=\"(\\d+)\"").arg(name));
+    return pattern.match(xml).captured(1).toInt();
+}
+
+class RunViews : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(RunViews, AgreeOnOutcomeFailuresNotesAndCounts) {
+    const EndingCase& c = GetParam();
+    const RunRecord record = RecordOf(c);
+    EXPECT_EQ(OutcomeWord(record.Outcome()), c.outcome);
+    EXPECT_EQ(record.ExitStatus(), c.exitStatus);
+    EXPECT_EQ(EndingWords(record), c.endingWords);
+
+    const QString summary = SummaryLine(record);
+    EXPECT_TRUE(summary.startsWith(
+        QString("open-close %1: %2 cycles of 3; ").arg(QLatin1String(c.outcome)).arg(c.cyclesDone)))
+        << summary.toStdString();
+    for (const Trouble& trouble : record.troubles) {
+        if (!ToldInBox(trouble.kind)) {
+            EXPECT_TRUE(summary.contains(FailureLine(trouble))) << summary.toStdString();
+        }
+    }
+    for (const Note& note : record.notes) {
+        EXPECT_TRUE(summary.contains(NoteWords(note))) << summary.toStdString();
+    }
+
+    const QJsonObject json = QJsonDocument::fromJson(JsonReport(record)).object();
+    EXPECT_EQ(json["outcome"].toString(), c.outcome);
+    EXPECT_EQ(json["ending"].toString(), c.endingWords);
+    EXPECT_EQ(json["exitStatus"].toInt(), c.exitStatus);
+    EXPECT_EQ(json["cyclesDone"].toInt(), c.cyclesDone);
+    EXPECT_EQ(json["durationMs"].toInteger(), 3000 * c.cyclesDone) << "the cycles' own clock";
+    EXPECT_EQ(Strings(json["failures"]), FailureLines(record));
+    EXPECT_EQ(Strings(json["notes"]), NoteLines(record));
+
+    const QString xml = QString::fromUtf8(JUnitReport(record));
+    EXPECT_TRUE(xml.contains(QString("name=\"outcome\" value=\"%1\"").arg(c.outcome)));
+    const int failures = Attribute(xml, "failures");
+    const int errors = Attribute(xml, "errors");
+    EXPECT_EQ(failures + errors > 0, c.exitStatus != 0) << xml.toStdString();
+    EXPECT_EQ(xml.count(QStringLiteral("<testcase ")),
+              c.cyclesDone + (c.cyclesDone < 3 ? 1 : 0) + 1);
+    EXPECT_TRUE(xml.contains(QString("time=\"%1.000\"").arg(3 * c.cyclesDone)))
+        << "the suite's time is its cycles' clock";
+
+    const QString html = QString::fromUtf8(HtmlReport(record, QStringLiteral("/tmp")));
+    EXPECT_TRUE(html.contains(QString(">%1</span></h1>").arg(QLatin1String(c.outcome))));
+
+    // The box tells only its own lines; a note never fails the run.
+    const QString box = BoxText(record);
+    EXPECT_TRUE(box.startsWith(record.completionText));
+    for (const Note& note : record.notes) {
+        EXPECT_EQ(box.contains(NoteWords(note)), ToldInBox(note.kind));
+    }
+}
+
+const Trouble kBlack{.kind = TroubleKind::kBlackFrame, .cycle = 2, .capture = "1_640x480.jpg"};
+const Trouble kWrongSize{.kind = TroubleKind::kWrongSize,
+                         .cycle = 1,
+                         .capture = "0_1280x960.jpg",
+                         .asked = {1280, 960},
+                         .delivered = {2592, 1944}};
+const Note kPerUser{.kind = NoteKind::kPerUserFolder, .where = "/home/bench/.local/share/Q/R_1"};
+const Note kVariables{.kind = NoteKind::kTestVariables, .names = {"QUORVANE_TEST_FAULT=stall"}};
+const Trouble kOverLimit{.kind = TroubleKind::kLimitBreach,
+                         .measurement = {.measure = "phase.open.p95",
+                                         .value = 912,
+                                         .unit = "ms",
+                                         .min = std::nullopt,
+                                         .max = 800.0,
+                                         .marginal = std::nullopt,
+                                         .outcome = "failed"}};
+const Note kNearLimit{.kind = NoteKind::kLimitMarginal,
+                      .measurement = {.measure = "checks.size",
+                                      .value = 0,
+                                      .unit = "captures",
+                                      .min = std::nullopt,
+                                      .max = 0.0,
+                                      .marginal = 0.1,
+                                      .outcome = "marginal"}};
+const std::vector<Note> kDatabaseAway{
+    {.kind = NoteKind::kResultsKept},
+    {.kind = NoteKind::kResultsProblem,
+     .where = "the results database sqlite:/x could not be reached: unable to open"}};
 
 INSTANTIATE_TEST_SUITE_P(
-    Cycles, RecordVerdict,
-    ::testing::Values(VerdictCase{"Healthy", {}, false, {}, {}, "completed", "passed"},
-                      VerdictCase{"BlackFrame",
-                                  "black frame",
-                                  false,
-                                  {},
-                                  {"cycle 2: black frame"},
-                                  "black frame in cycle 2",
-                                  "failed"},
-                      VerdictCase{"UnansweredRequest",
-                                  kMissedLine,
-                                  true,
-                                  {kMissedLine},
-                                  {kMissedLine},
-                                  kMissedLine,
-                                  "failed"},
-                      VerdictCase{
-                          "CaptureTroubleBesideItsBoxLine",
-                          "capture c2.jpg: 320 x 240 instead of 640 x 480",
-                          false,
-                          {kWrongSize},
-                          {"cycle 2: capture c2.jpg: 320 x 240 instead of 640 x 480", kWrongSize},
-                          "capture c2.jpg: 320 x 240 instead of 640 x 480 in cycle 2",
-                          "failed"}),
+    Endings, RunViews,
+    ::testing::Values(
+        EndingCase{"Passed", RunEnding::kCompleted, 3, {}, {}, "passed", 0, "completed"},
+        EndingCase{"PassedInThePerUserFolder",
+                   RunEnding::kCompleted,
+                   3,
+                   {},
+                   {kPerUser},
+                   "passed",
+                   0,
+                   "completed"},
+        EndingCase{"PassedWithTestVariables",
+                   RunEnding::kCompleted,
+                   3,
+                   {},
+                   {kVariables},
+                   "passed",
+                   0,
+                   "completed"},
+        EndingCase{"FailedByABlackFrame",
+                   RunEnding::kEndedEarly,
+                   2,
+                   {kBlack},
+                   {},
+                   "failed",
+                   1,
+                   "ended after 2 of 3 cycles"},
+        EndingCase{
+            "FailedByACheck", RunEnding::kCompleted, 3, {kWrongSize}, {}, "failed", 1, "completed"},
+        EndingCase{
+            "FailedByALimit", RunEnding::kCompleted, 3, {kOverLimit}, {}, "failed", 1, "completed"},
+        EndingCase{"PassedNearALimit",
+                   RunEnding::kCompleted,
+                   3,
+                   {},
+                   {kNearLimit},
+                   "passed",
+                   0,
+                   "completed"},
+        EndingCase{"PassedWithTheDatabaseAway",
+                   RunEnding::kCompleted,
+                   3,
+                   {},
+                   kDatabaseAway,
+                   "passed",
+                   0,
+                   "completed"},
+        EndingCase{"StoppedByStop",
+                   RunEnding::kStoppedByStop,
+                   1,
+                   {},
+                   {},
+                   "stopped",
+                   1,
+                   "stopped by Stop after 1 of 3 cycles"},
+        EndingCase{"StoppedBySigterm",
+                   RunEnding::kStoppedBySignal,
+                   2,
+                   {},
+                   {},
+                   "stopped",
+                   1,
+                   "stopped by SIGTERM after 2 of 3 cycles"},
+        EndingCase{"CameraLost",
+                   RunEnding::kCameraLost,
+                   1,
+                   {{.kind = TroubleKind::kCameraLost}},
+                   {},
+                   "failed",
+                   1,
+                   "the camera was lost after 1 of 3 cycles"},
+        EndingCase{"NotTested",
+                   RunEnding::kNothingToTest,
+                   3,
+                   {},
+                   {{.kind = NoteKind::kNoStillSizes}},
+                   "not tested",
+                   3,
+                   "nothing to test"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A wrong-size frame names both sizes, in the box and among the failures.
+TEST(RunWords, AWrongSizeNamesTheSizeAskedAndDelivered) {
+    RunRecord record;
+    record.completionText = QStringLiteral("Resolution test completed.");
+    record.troubles = {kWrongSize, kWrongSize};
+    EXPECT_EQ(BoxText(record),
+              "Resolution test completed.\n2 captures were not the size asked "
+              "(cycle 1: 1280 x 960 asked, 2592 x 1944 delivered).");
+    EXPECT_EQ(FailureLines(record).front(),
+              "cycle 1: capture 0_1280x960.jpg: not the size asked "
+              "(1280 x 960 asked, 2592 x 1944 delivered)");
+}
+
 }  // namespace
+
+// A limit's breach is one of the box's failures; a marginal value and the
+// database's absence only inform, after every other line.
+TEST(RunWords, LimitsAndTheDatabaseInTheBox) {
+    RunRecord record;
+    record.completionText = QStringLiteral("Open/close test completed.");
+    record.troubles = {kOverLimit};
+    record.notes = {kNearLimit};
+    record.notes.insert(record.notes.end(), kDatabaseAway.begin(), kDatabaseAway.end());
+    EXPECT_EQ(BoxText(record),
+              "Open/close test completed.\n"
+              "open (95th percentile) was 912 ms, over its limit of 800 ms.\n"
+              "captures failing the size check was 0 captures, within 10% of its limit of 0 "
+              "captures.\n"
+              "The results database could not be reached: the run is kept and will be sent "
+              "later.\n"
+              "the results database sqlite:/x could not be reached: unable to open.");
+    EXPECT_EQ(FailureLines(record),
+              QStringList{"open (95th percentile) was 912 ms, over its limit of 800 ms."});
+}

@@ -1,0 +1,453 @@
+#include "records/run_words.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString SizeWords(const FrameSize& size) {
+    return QString("%1 x %2").arg(size.width).arg(size.height);
+}
+
+QString CyclesWords(const RunRecord& record) {
+    return QString("%1 of %2 cycles").arg(record.CyclesDone()).arg(record.cyclesAsked);
+}
+
+bool IsCapturesOwn(TroubleKind kind) {
+    return kind == TroubleKind::kWrongSize || kind == TroubleKind::kRepeatedFrame ||
+           kind == TroubleKind::kIncompleteCapture;
+}
+
+const Trouble* FirstOf(const RunRecord& record, TroubleKind kind, int* count) {
+    const Trouble* first = nullptr;
+    *count = 0;
+    for (const Trouble& trouble : record.troubles) {
+        if (trouble.kind != kind) continue;
+        if ((*count)++ == 0) first = &trouble;
+    }
+    return first;
+}
+
+// The box's summary of the captures that were not the size asked.
+QString WrongSizesLine(const RunRecord& record) {
+    int count = 0;
+    const Trouble* first = FirstOf(record, TroubleKind::kWrongSize, &count);
+    if (!first) return {};
+    const QString where = QString("cycle %1: %2 asked, %3 delivered")
+                              .arg(first->cycle)
+                              .arg(SizeWords(first->asked), SizeWords(first->delivered));
+    return count == 1 ? QString("1 capture was not the size asked (%1).").arg(where)
+                      : QString("%1 captures were not the size asked (%2).").arg(count).arg(where);
+}
+
+QString RepeatsLine(const RunRecord& record) {
+    int count = 0;
+    const Trouble* first = FirstOf(record, TroubleKind::kRepeatedFrame, &count);
+    if (!first) return {};
+    return count == 1
+               ? QString("1 capture repeated the frame before it (in cycle %1).").arg(first->cycle)
+               : QString("%1 captures repeated the frame before them (first in cycle %2).")
+                     .arg(count)
+                     .arg(first->cycle);
+}
+
+// Frame numbers as people read them: 3,417.
+QString Grouped(std::uint64_t number) {
+    return QLocale(QLocale::English).toString(static_cast<qulonglong>(number));
+}
+
+// How a measure reads in a line: "open (95th percentile)", "the frame rate".
+QString MeasureWords(const QString& measure) {
+    const QStringList parts = measure.split(QLatin1Char('.'));
+    if (parts.size() == 3 && parts[0] == QLatin1String("phase")) {
+        const QString phase = QString(parts[1]).replace(QLatin1Char('_'), QLatin1Char(' '));
+        const QString figure = parts[2] == QLatin1String("p95")      ? "95th percentile"
+                               : parts[2] == QLatin1String("median") ? "median"
+                                                                     : "maximum";
+        return QString("%1 (%2)").arg(phase, figure);
+    }
+    if (measure == QLatin1String("stream.frame_rate")) return QStringLiteral("the frame rate");
+    if (measure == QLatin1String("stream.dropped")) return QStringLiteral("dropped frames");
+    if (measure == QLatin1String("stream.jitter_ms")) return QStringLiteral("the frame jitter");
+    return QString("captures failing the %1 check").arg(parts.value(1));
+}
+
+QString Amount(double value, const QString& unit) {
+    const QString number = QString::number(value, 'g', 6);
+    return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
+}
+
+// "open (95th percentile) was 912 ms, over its limit of 800 ms."
+QString BreachWords(const Measurement& m) {
+    const QString measured = MeasureWords(m.measure);
+    if (m.max && m.value > *m.max) {
+        return QString("%1 was %2, over its limit of %3.")
+            .arg(measured, Amount(m.value, m.unit), Amount(*m.max, m.unit));
+    }
+    return QString("%1 was %2, under its limit of %3.")
+        .arg(measured, Amount(m.value, m.unit), Amount(m.min.value_or(0), m.unit));
+}
+
+// "open (95th percentile) was 790 ms, within 10% of its limit of 800 ms."
+QString MarginalWords(const Measurement& m) {
+    const bool nearMax =
+        m.max && (!m.min || std::abs(*m.max - m.value) <= std::abs(m.value - *m.min));
+    const double limit = nearMax ? *m.max : m.min.value_or(0);
+    return QString("%1 was %2, within %3% of its limit of %4.")
+        .arg(MeasureWords(m.measure), Amount(m.value, m.unit))
+        .arg(qRound(m.marginal.value_or(0) * 100))
+        .arg(Amount(limit, m.unit));
+}
+
+}  // namespace
+
+bool ToldInBox(TroubleKind kind) {
+    switch (kind) {
+        case TroubleKind::kUnanswered:
+        case TroubleKind::kMissingStills:
+        case TroubleKind::kMissingTriggerFrames:
+        case TroubleKind::kTestFinding:
+        case TroubleKind::kFailedSaves:
+        case TroubleKind::kIncompleteFrames:
+        case TroubleKind::kStalls:
+        case TroubleKind::kDroppedFrames:
+        case TroubleKind::kTimeBackwards:
+        case TroubleKind::kSlowRate:
+        case TroubleKind::kLimitBreach:
+        case TroubleKind::kWrongSize:      // summed up in one line
+        case TroubleKind::kRepeatedFrame:  // summed up in one line
+            return true;
+        case TroubleKind::kCameraNotOpened:
+        case TroubleKind::kPageNotShown:
+        case TroubleKind::kNotStarted:
+        case TroubleKind::kDidNotRun:
+        case TroubleKind::kCameraLost:
+        case TroubleKind::kBlackFrame:
+        case TroubleKind::kIncompleteCapture:
+        case TroubleKind::kTriggerFrameMissing:
+            break;
+    }
+    return false;
+}
+
+bool ToldInBox(NoteKind kind) {
+    return kind != NoteKind::kTestVariables;
+}
+
+QString OutcomeWord(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::kPassed:
+            return QStringLiteral("passed");
+        case RunOutcome::kFailed:
+            return QStringLiteral("failed");
+        case RunOutcome::kStopped:
+            return QStringLiteral("stopped");
+        case RunOutcome::kNotTested:
+            return QStringLiteral("not tested");
+    }
+    return {};
+}
+
+QString EndingWords(const RunRecord& record) {
+    switch (record.ending) {
+        case RunEnding::kCompleted:
+            return QStringLiteral("completed");
+        case RunEnding::kEndedEarly:
+            return QString("ended after %1").arg(CyclesWords(record));
+        case RunEnding::kStoppedByStop:
+            return QString("stopped by Stop after %1").arg(CyclesWords(record));
+        case RunEnding::kStoppedBySignal:
+            return QString("stopped by %1 after %2").arg(record.stopSignal, CyclesWords(record));
+        case RunEnding::kCameraLost:
+            return QString("the camera was lost after %1").arg(CyclesWords(record));
+        case RunEnding::kNothingToTest:
+            return QStringLiteral("nothing to test");
+        case RunEnding::kNotRun:
+            return QStringLiteral("did not run");
+    }
+    return {};
+}
+
+QString DropCommandEndText(const DropCommandResult& result) {
+    switch (result.end) {
+        case DropCommandEnd::kRan:
+            return QStringLiteral("the drop command ran");
+        case DropCommandEnd::kNotStarted:
+            return QStringLiteral("the drop command could not be started");
+        case DropCommandEnd::kTimedOut:
+            return QString("the drop command did not end within %1 s")
+                .arg(kDropCommandLimitMs / 1000);
+        case DropCommandEnd::kCrashed:
+            return QStringLiteral("the drop command was ended by a signal");
+        case DropCommandEnd::kFailingStatus:
+            return QString("the drop command ended with exit status %1").arg(result.exitStatus);
+    }
+    return QString();
+}
+
+QString RequestWords(const RunTrouble& request) {
+    const int seconds = static_cast<int>(kRequestLimitMs / 1000);
+    const int frameSeconds =
+        static_cast<int>((request.limitMs ? request.limitMs : kRequestLimitMs) / 1000);
+    switch (request.missed) {
+        case Handshake::kToggle:
+            return QString("The camera was not opened or closed within %1 s in cycle %2.")
+                .arg(seconds)
+                .arg(request.cycle);
+        case Handshake::kLiveResolution:
+            return QString("Live resolution %1 was not set within %2 s in cycle %3.")
+                .arg(request.resolution)
+                .arg(seconds)
+                .arg(request.cycle);
+        case Handshake::kCapture:
+            return QString("No frame arrived within %1 s in cycle %2.")
+                .arg(frameSeconds)
+                .arg(request.cycle);
+        case Handshake::kRoiCapture:
+            return QString("No %1 x %2 frame arrived within %3 s.")
+                .arg(request.width)
+                .arg(request.height)
+                .arg(frameSeconds);
+        case Handshake::kBitDepthFrame:
+            return QString("No frame arrived within %1 s after the switch to %2 bits in cycle %3.")
+                .arg(frameSeconds)
+                .arg(request.bitDepth)
+                .arg(request.cycle);
+        case Handshake::kSettingFrame:
+            return QString("No frame arrived within %1 s after a setting changed in cycle %2.")
+                .arg(frameSeconds)
+                .arg(request.cycle);
+        case Handshake::kCameraBack:
+            return QString("The camera was not back within %1 s after it was dropped in cycle %2.")
+                .arg(frameSeconds)
+                .arg(request.cycle);
+        case Handshake::kReturnFrame:
+            return QString(
+                       "The camera was open again but no frame arrived within %1 s in cycle %2.")
+                .arg(frameSeconds)
+                .arg(request.cycle);
+        case Handshake::kSameCamera:
+            return QString("Another camera was opened in place of the dropped one in cycle %1.")
+                .arg(request.cycle);
+        case Handshake::kDropCommand:
+            return QString("The camera could not be dropped in cycle %1: %2.")
+                .arg(request.cycle)
+                .arg(DropCommandEndText(request.drop));
+        case Handshake::kNone:
+            break;
+    }
+    return {};
+}
+
+QString TroubleWords(const Trouble& t) {
+    switch (t.kind) {
+        case TroubleKind::kCameraNotOpened:
+            return QString("the camera %1 could not be opened").arg(t.where);
+        case TroubleKind::kPageNotShown:
+            return QStringLiteral("the test's page could not be shown");
+        case TroubleKind::kNotStarted:
+            return QStringLiteral("the test did not start");
+        case TroubleKind::kDidNotRun:
+            return QStringLiteral("the test did not run");
+        case TroubleKind::kCameraLost:
+            return QStringLiteral("the camera was lost during the run");
+        case TroubleKind::kUnanswered:
+            return RequestWords(t.request);
+        case TroubleKind::kMissingStills:
+            if (t.of == 1) return QString("The still did not arrive; see %1.").arg(t.where);
+            return QString("%1 of %2 stills did not arrive; see %3.")
+                .arg(t.count)
+                .arg(t.of)
+                .arg(t.where);
+        case TroubleKind::kMissingTriggerFrames: {
+            const QString frames = t.count == 1 ? QString("Only 1 frame was")
+                                                : QString("Only %1 frames were").arg(t.count);
+            const QString triggers =
+                t.of == 1 ? QString("1 trigger") : QString("%1 triggers").arg(t.of);
+            return QString("%1 saved for %2 in %3.").arg(frames, triggers, t.where);
+        }
+        case TroubleKind::kTestFinding:
+            return t.where;
+        case TroubleKind::kFailedSaves:
+            if (t.count == 1) return QString("1 capture could not be saved in %1.").arg(t.where);
+            return QString("%1 captures could not be saved in %2.").arg(t.count).arg(t.where);
+        case TroubleKind::kIncompleteFrames:
+            return t.count == 1 ? QString("1 frame arrived incomplete.")
+                                : QString("%1 frames arrived incomplete.").arg(t.count);
+        case TroubleKind::kStalls: {
+            const QString longest = QString::number(t.seconds, 'f', 1);
+            return t.count == 1 ? QString("The live picture stalled once (%1 s).").arg(longest)
+                                : QString("The live picture stalled %1 times (longest %2 s).")
+                                      .arg(t.count)
+                                      .arg(longest);
+        }
+        case TroubleKind::kDroppedFrames:
+            if (t.count == 1) {
+                return QString("1 frame was dropped (after frame %1 in cycle %2).")
+                    .arg(Grouped(t.frame))
+                    .arg(t.firstCycle);
+            }
+            return QString("%1 frames were dropped (first after frame %2 in cycle %3).")
+                .arg(Grouped(static_cast<std::uint64_t>(t.count)), Grouped(t.frame))
+                .arg(t.firstCycle);
+        case TroubleKind::kTimeBackwards:
+            if (t.count == 1) {
+                return QString("The camera's time ran backwards once (in cycle %1).")
+                    .arg(t.firstCycle);
+            }
+            return QString("The camera's time ran backwards %1 times (first in cycle %2).")
+                .arg(Grouped(static_cast<std::uint64_t>(t.count)))
+                .arg(t.firstCycle);
+        case TroubleKind::kSlowRate:
+            return QString("The camera delivered %1 frames a second, %2% under its %3.")
+                .arg(t.rate, 0, 'f', 1)
+                .arg(t.statedRate > 0 ? std::lround((1.0 - t.rate / t.statedRate) * 100) : 0)
+                .arg(t.statedRate, 0, 'f', 1);
+        case TroubleKind::kLimitBreach:
+            return BreachWords(t.measurement);
+        case TroubleKind::kTriggerFrameMissing:
+            return QStringLiteral("no frame came for its trigger");
+        case TroubleKind::kBlackFrame:
+            return QStringLiteral("black frame");
+        case TroubleKind::kWrongSize:
+            return QString("not the size asked (%1 asked, %2 delivered)")
+                .arg(SizeWords(t.asked), SizeWords(t.delivered));
+        case TroubleKind::kRepeatedFrame:
+            return QStringLiteral("repeated the frame before it");
+        case TroubleKind::kIncompleteCapture:
+            return QStringLiteral("arrived incomplete");
+    }
+    return {};
+}
+
+QString WordsInItsCycle(const Trouble& trouble) {
+    if (!IsCapturesOwn(trouble.kind)) return TroubleWords(trouble);
+    return QString("capture %1: %2").arg(trouble.capture, TroubleWords(trouble));
+}
+
+QString FailureLine(const Trouble& trouble) {
+    // An unanswered request's words name their cycle already.
+    if (trouble.cycle <= 0 || trouble.kind == TroubleKind::kUnanswered)
+        return TroubleWords(trouble);
+    return QString("cycle %1: %2").arg(trouble.cycle).arg(WordsInItsCycle(trouble));
+}
+
+QStringList FailureLines(const RunRecord& record) {
+    QStringList lines;
+    for (const Trouble& trouble : record.troubles) lines << FailureLine(trouble);
+    return lines;
+}
+
+QString CycleTroubleLine(const RunRecord& record, int number) {
+    const auto it = std::find_if(record.troubles.begin(), record.troubles.end(),
+                                 [number](const Trouble& t) { return t.cycle == number; });
+    return it == record.troubles.end() ? QString() : WordsInItsCycle(*it);
+}
+
+QString NoteWords(const Note& note) {
+    switch (note.kind) {
+        case NoteKind::kPerUserFolder:
+            return QString("The captures are in %1, as the program's folder cannot be written.")
+                .arg(note.where);
+        case NoteKind::kSizesStopped:
+            return QString("Stopped after %1 of %2 sizes.").arg(note.count).arg(note.of);
+        case NoteKind::kNoStillSizes:
+            return QStringLiteral("This camera offers no still sizes: nothing was snapped.");
+        case NoteKind::kTestVariables:
+            return QStringLiteral("test-only variables in force: ") +
+                   note.names.join(QLatin1Char(' '));
+        case NoteKind::kTestFinding:
+            return note.where;
+        case NoteKind::kLimitMarginal:
+            return MarginalWords(note.measurement);
+        case NoteKind::kResultsKept:
+            return QStringLiteral(
+                "The results database could not be reached: the run is kept and will be sent "
+                "later.");
+        case NoteKind::kResultsProblem:
+            return note.where + QLatin1Char('.');
+        case NoteKind::kResultsNotKept:
+            return QString("The run could not be kept for later either: %1.").arg(note.where);
+    }
+    return {};
+}
+
+QStringList NoteLines(const RunRecord& record) {
+    QStringList lines;
+    for (const Note& note : record.notes) lines << NoteWords(note);
+    return lines;
+}
+
+std::vector<BoxLine> BoxLines(const RunRecord& record) {
+    std::vector<BoxLine> lines;
+    const auto troubles = [&](std::initializer_list<TroubleKind> kinds) {
+        for (const Trouble& t : record.troubles) {
+            if (std::find(kinds.begin(), kinds.end(), t.kind) != kinds.end())
+                lines.push_back({TroubleWords(t)});
+        }
+    };
+    const auto notes = [&](std::initializer_list<NoteKind> kinds) {
+        for (const Note& n : record.notes) {
+            if (std::find(kinds.begin(), kinds.end(), n.kind) != kinds.end())
+                lines.push_back({NoteWords(n), true});
+        }
+    };
+    const auto line = [&](const QString& text) {
+        if (!text.isEmpty()) lines.push_back({text});
+    };
+    troubles({TroubleKind::kUnanswered, TroubleKind::kMissingStills,
+              TroubleKind::kMissingTriggerFrames, TroubleKind::kTestFinding});
+    notes({NoteKind::kSizesStopped});
+    troubles({TroubleKind::kFailedSaves});
+    notes({NoteKind::kPerUserFolder});
+    line(WrongSizesLine(record));
+    line(RepeatsLine(record));
+    troubles({TroubleKind::kIncompleteFrames, TroubleKind::kStalls, TroubleKind::kDroppedFrames,
+              TroubleKind::kTimeBackwards, TroubleKind::kSlowRate});
+    troubles({TroubleKind::kLimitBreach});
+    notes({NoteKind::kNoStillSizes});
+    notes({NoteKind::kTestFinding});
+    notes({NoteKind::kLimitMarginal});
+    // What storing the run said comes last, in the order it was said.
+    notes({NoteKind::kResultsKept, NoteKind::kResultsProblem, NoteKind::kResultsNotKept});
+    return lines;
+}
+
+QStringList BoxTroubleLines(const RunRecord& record) {
+    QStringList lines;
+    for (const BoxLine& line : BoxLines(record)) {
+        if (!line.note) lines << line.text;
+    }
+    return lines;
+}
+
+QString BoxText(const RunRecord& record) {
+    QString text = record.completionText;
+    for (const BoxLine& line : BoxLines(record)) text += QLatin1Char('\n') + line.text;
+    return text;
+}
+
+QString SummaryLine(const RunRecord& record) {
+    QStringList box{record.completionText.isEmpty() ? QStringLiteral("(no completion box)")
+                                                    : record.completionText};
+    for (const BoxLine& line : BoxLines(record)) box << line.text;
+    QString summary = QString("%1 %2: %3 cycles of %4; \"%5\"")
+                          .arg(record.options.test, OutcomeWord(record.Outcome()))
+                          .arg(record.CyclesDone())
+                          .arg(record.cyclesAsked)
+                          .arg(box.join(QStringLiteral(" / ")));
+    if (!record.folder.isEmpty()) {
+        summary += QString("; folder %1 (%2 files)").arg(record.folder).arg(record.Files().size());
+    }
+    if (record.ending != RunEnding::kCompleted)
+        summary += QStringLiteral("; ") + EndingWords(record);
+    // The box has told its own lines above; the other troubles and notes follow.
+    for (const Trouble& trouble : record.troubles) {
+        if (!ToldInBox(trouble.kind)) summary += QStringLiteral("; ") + FailureLine(trouble);
+    }
+    for (const Note& note : record.notes) {
+        if (!ToldInBox(note.kind)) summary += QStringLiteral("; ") + NoteWords(note);
+    }
+    return summary;
+}
