@@ -1,5 +1,6 @@
 #include "app/quorvane_dlg.h"
 
+#include "app/main_dialog_access.h"
 #include "camera/camera_globals.h"
 #include "camtests/test_property_sheet.h"
 #include "resources/dialog_resources.h"

@@ -22,7 +22,7 @@ public:
     // "<name> [W x H]" while a camera is open.
     void UpdateTitle();
 
-    // Camera connection (camera/).
+    // Camera connection (camera_connection.cpp).
     void EnumerateCameras();
     void OnBnClickedOpen();
     void StartLiveStream();
@@ -34,7 +34,7 @@ public:
     LRESULT OnReqTriggerArm(WPARAM wParam, LPARAM lParam);
     void DrawPreview();
 
-    // Frames and stills (capture/).
+    // Frames and stills (frame_handlers.cpp, through the frame router).
     void OnImageEvent();
     void OnStillImageEvent();
 

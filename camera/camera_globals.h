@@ -6,14 +6,14 @@
 
 #include "nimbrel/nimbrel.h"
 
-class CQuorvaneDlg;
-
 // The open camera; null while none is open. Written only by the main dialog on
 // the user-interface thread; read by the settings pages and the test workers.
 extern std::atomic<HNimbrel> g_hCamera;
 extern CameraEntry g_devices[NIMBREL_MAX];  // filled by the last enumeration
 extern int g_deviceCount;                   // valid entries in g_devices (0 to 16)
-extern CQuorvaneDlg* g_pMainDlg;            // set once by the main dialog's constructor
+
+// What the rest of the program asks of the main dialog, answered by the
+// dialog itself (app/main_dialog_access.cpp).
 
 // The main dialog's window, for pages that only post to it; null while
 // there is no main dialog.

@@ -25,21 +25,10 @@ declare -A below=(
   [program]="runner app camtests settings camera records results capture nimbrel resources platform"
 )
 
-# The main dialog's own files, which its design spreads over app/, camera/ and
-# capture/: what each may include beyond its folder's row (a folder or a header).
-declare -A dialog_files=(
-  [camera/camera_globals.cpp]="app/quorvane_dlg.h"
-  [camera/camera_connection.cpp]="app/quorvane_dlg.h settings/setting_property_sheet.h"
-  [capture/frame_handlers.cpp]="app/quorvane_dlg.h camera/camera_globals.h"
-)
-
 if [[ "${1:-}" == "--list" ]]; then
   for folder in "${folders[@]}"; do
     echo "$folder -> ${below[$folder]:-(none)}"
   done
-  for file in "${!dialog_files[@]}"; do
-    echo "$file (the main dialog's) also -> ${dialog_files[$file]}"
-  done | sort
   exit 0
 fi
 
@@ -56,14 +45,14 @@ if ! pairs | tsort >/dev/null; then
   exit 1
 fi
 
-# Whether `file` (in `folder`) may include `header`.
+# Whether a file in `folder` may include `header`.
 allowed() {
-  local folder=$1 file=$2 header=$3
+  local folder=$1 header=$2
   local target=${header%%/*}
   [[ "$header" != */* || "$target" == "$folder" ]] && return 0
   local entry
-  for entry in ${below[$folder]} ${dialog_files[$file]:-}; do
-    [[ "$entry" == "$target" || "$entry" == "$header" ]] && return 0
+  for entry in ${below[$folder]}; do
+    [[ "$entry" == "$target" ]] && return 0
   done
   return 1
 }
@@ -71,7 +60,7 @@ allowed() {
 failed=0
 for folder in "${folders[@]}"; do
   while IFS=: read -r file line header; do
-    if ! allowed "$folder" "$file" "$header"; then
+    if ! allowed "$folder" "$header"; then
       echo "$file:$line: includes \"$header\", which $folder/ may not" \
         "(it may include: ${below[$folder]:-nothing but its own})" >&2
       failed=1

@@ -1,14 +1,11 @@
-// What the main dialog does with each live frame and still: serve the request
-// a test is waiting for, judge the frame, save it, or draw it.
-#include <QDir>
+#include "capture/frame_router.h"
+
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "app/quorvane_dlg.h"
-#include "camera/camera_globals.h"
 #include "capture/active_runs.h"
 #include "capture/black_frame.h"
 #include "capture/capture_log.h"
@@ -20,7 +17,6 @@
 #include "capture/image_writer.h"
 #include "platform/clock.h"
 #include "platform/localtime.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -180,9 +176,8 @@ void CountRefusedFrame(FrameUse use, HNimbrel camera, const std::optional<FrameI
 
 }  // namespace
 
-void CQuorvaneDlg::OnImageEvent() {
-    const HNimbrel camera = CurrentCamera();
-    if (!m_pFrameBuffer) return;  // nothing to pull into
+FrameRouter::LiveFrame FrameRouter::TakeLiveFrame(std::uint8_t* buffer, std::uint32_t capacity) {
+    const HNimbrel camera = m_camera;
     // The waiting frame's header, known before any copy: a frame refused for
     // its size is then told by its size.
     FrameInfo header{};
@@ -190,30 +185,29 @@ void CQuorvaneDlg::OnImageEvent() {
         Nimbrel_PullImageV2(camera, nullptr, 24, &header) >= 0 ? std::optional(header)
                                                                : std::nullopt;
     FrameInfo info{};
-    const HRESULT pulled = Nimbrel_PullImageWithCapacity(camera, m_pFrameBuffer.get(),
-                                                         m_bmpHeader.biSizeImage, 24, &info);
+    const HRESULT pulled = Nimbrel_PullImageWithCapacity(camera, buffer, capacity, 24, &info);
     const FrameUse use = CurrentFrameUse();
     if (pulled == NIMBREL_E_BUFFER_TOO_SMALL) {
         CountRefusedFrame(use, camera, described);
         NoteRefusedLiveFrame();
     }
-    if (pulled < 0) return;
+    if (pulled < 0) return {};
+    const LiveFrame served{.pulled = true, .info = info, .preview = false};
     TimeFirstFrames(ProgramClockMs());
     g_liveFrames.fetch_add(1, std::memory_order_acq_rel);
     const bool triggerMode = g_triggerTestActive.load(std::memory_order_acquire);
     WatchLiveFrame(ExposureUs(camera), triggerMode,
                    (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0, info.seq, info.timestamp);
     FollowLiveFrame(FrameToFollow(camera, info, triggerMode));
-    m_lastFrame = info;
     const BITMAPINFOHEADER frameHeader = HeaderFor(info.width, info.height);
-    const std::uint8_t* bits = m_pFrameBuffer.get();
+    const std::uint8_t* bits = buffer;
     LiveFrameLevels().Note(bits, frameHeader);
 
     switch (use) {
         case FrameUse::kRoiCapture: {
             unsigned x = 0, y = 0, width = 0, height = 0;
             Nimbrel_get_Roi(camera, &x, &y, &width, &height);
-            if (info.width != width || info.height != height) return;  // a frame of the old size
+            if (info.width != width || info.height != height) return served;  // of the old size
             const std::optional<SYSTEMTIME> now = CaptureTime();
             const int n = g_roiCaptureCount++;
             const ActiveRun* run = ActiveRunFor(CapturePurpose::kRoiCapture);
@@ -227,7 +221,7 @@ void CQuorvaneDlg::OnImageEvent() {
             g_roiCaptureRequest.store(false, std::memory_order_release);
             StampAnswer();
             g_roiCaptureDone.store(true, std::memory_order_release);
-            return;
+            return served;
         }
         case FrameUse::kTriggerCapture: {
             const std::optional<SYSTEMTIME> now = CaptureTime();
@@ -245,7 +239,7 @@ void CQuorvaneDlg::OnImageEvent() {
             int height = 0;
             Nimbrel_get_Size(camera, &width, &height);
             CheckCapture(run, 0, path, saved, SizeOf(width, height), info, bits, frameHeader);
-            return;
+            return served;
         }
         case FrameUse::kTestCapture: {
             int width = 0;
@@ -267,18 +261,18 @@ void CQuorvaneDlg::OnImageEvent() {
             if (judged) g_blackFrame.store(black, std::memory_order_release);
             StampAnswer();
             g_captureRequest.store(false, std::memory_order_release);
-            return;
+            return served;
         }
         case FrameUse::kPreview:
-            DrawPreview();
-            return;
+            return {.pulled = true, .info = info, .preview = true};
     }
+    return served;
 }
 
-void CQuorvaneDlg::OnStillImageEvent() {
-    const HNimbrel camera = CurrentCamera();
+FrameRouter::Still FrameRouter::TakeStill() {
+    const HNimbrel camera = m_camera;
     FrameInfo info{};
-    if (Nimbrel_PullStillImageV2(camera, nullptr, 24, &info) < 0) return;
+    if (Nimbrel_PullStillImageV2(camera, nullptr, 24, &info) < 0) return {};
     const bool forTest = g_stillForTest.load(std::memory_order_acquire);
     const BITMAPINFOHEADER header = HeaderFor(info.width, info.height);
     // A still that cannot get a buffer is neither pulled nor saved. One that
@@ -293,7 +287,7 @@ void CQuorvaneDlg::OnStillImageEvent() {
         if (!pulled) {
             CountFailed(CapturePurpose::kTestStill, run);
             g_stillDone.store(true, std::memory_order_release);
-            return;
+            return {};
         }
         int width = 0;
         int height = 0;
@@ -314,17 +308,14 @@ void CQuorvaneDlg::OnStillImageEvent() {
         }
         StampAnswer();
         g_stillDone.store(true, std::memory_order_release);
-        return;
+        return {};
     }
-    if (!pulled) return;
+    if (!pulled) return {};
 
     // A manual snap never replaces a file an earlier run left. One that cannot
-    // be written is the user's own to know about at once; no test counts it.
+    // be written is handed back to be told; no test counts it.
     g_snapCount = NextFreeSnapNumber(g_snapCount);
-    const std::string name = SnapPath(g_snapCount);
-    if (!SaveImageFile(name, still.get(), header)) {
-        AfxMessageBox(QString("The snapshot could not be saved as %1.")
-                          .arg(QDir::current().absoluteFilePath(QString::fromStdString(name))),
-                      MB_OK);
-    }
+    std::string name = SnapPath(g_snapCount);
+    if (SaveImageFile(name, still.get(), header)) return {};
+    return {.unsavedSnap = std::move(name)};
 }
