@@ -237,6 +237,8 @@ QString Facts(const RunRecord& record) {
     QStringList given;
     if (options.times) given << QString("times %1").arg(*options.times);
     if (options.interval) given << QString("interval %1").arg(*options.interval);
+    if (!options.dropCommand.isEmpty())
+        given << QString("drop command %1").arg(options.dropCommand);
     const auto row = [](const char* label, const QString& value) {
         return QString("<tr><th>%1</th><td>%2</td></tr>").arg(QLatin1String(label), value);
     };

@@ -30,6 +30,7 @@ struct RecordedOptions {
     QString camera;
     QString reportPath;
     QString outputDir;
+    QString dropCommand;  // the recovery test's, as given
 };
 
 // How the run came to its end.

@@ -111,7 +111,8 @@ RecordedOptions RecordedOptionsOf(const RunOptions& options) {
             options.interval,
             options.camera,
             options.reportPath,
-            options.outputDir};
+            options.outputDir,
+            options.dropCommand};
 }
 
 bool RunOptionNames::AnyIsSet(const QCommandLineParser& parser) const {

@@ -32,6 +32,10 @@ TEST_P(RecoveryRuns, ExitAndLineSayWhetherTheCameraCameBack) {
     ASSERT_FALSE(json.isEmpty());
     EXPECT_EQ(json["exitStatus"].toInt(), c.exitStatus);
     EXPECT_EQ(json["completion"]["text"].toString(), "Recovery test completed.");
+    // The drop command given is part of what the run was given.
+    const qsizetype given = c.extraArguments.indexOf("--drop-command");
+    EXPECT_EQ(json["options"]["dropCommand"].toString(),
+              given < 0 ? QString() : c.extraArguments.value(given + 1));
     const QStringList lines = Strings(json["completion"]["extraLines"]);
     if (!c.line) {
         EXPECT_TRUE(lines.isEmpty()) << lines.join(" / ").toStdString();
