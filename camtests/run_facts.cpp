@@ -14,7 +14,7 @@ bool IsPerUserFolder(const std::string& folder) {
 
 void AddRunFacts(const TestRun& run, bool savesCaptures, RunRecord& record) {
     if (savesCaptures && run.checks.FailedSaves() > 0) {
-        record.troubles.push_back({.kind = TroubleKind::kFailedSaves,
+        record.AddTrouble({.kind = TroubleKind::kFailedSaves,
                                    .count = run.checks.FailedSaves(),
                                    .where = QString::fromStdString(run.folder)});
     }
@@ -26,29 +26,17 @@ void AddRunFacts(const TestRun& run, bool savesCaptures, RunRecord& record) {
 }
 
 void AddCaptureFacts(const CaptureChecks& checks, RunRecord& record) {
-    record.captures = checks.Records();
+    // Each capture told the record its own troubles as it was checked.
     record.stalls = checks.Stalls();
     record.longestStallSeconds = checks.LongestStallSeconds();
     record.frameRate = checks.FrameRate();
     record.stream = checks.Stream().Figures();
-    for (const CaptureRecord& capture : record.captures) {
-        const auto add = [&](TroubleKind kind) {
-            record.troubles.push_back({.kind = kind,
-                                       .cycle = capture.cycle,
-                                       .capture = QString::fromStdString(capture.file),
-                                       .asked = capture.asked,
-                                       .delivered = capture.made});
-        };
-        if (capture.wrongSize) add(TroubleKind::kWrongSize);
-        if (capture.repeated) add(TroubleKind::kRepeatedFrame);
-        if (capture.incomplete) add(TroubleKind::kIncompleteCapture);
-    }
     if (checks.IncompleteFrames() > 0) {
-        record.troubles.push_back(
+        record.AddTrouble(
             {.kind = TroubleKind::kIncompleteFrames, .count = checks.IncompleteFrames()});
     }
     if (checks.Stalls() > 0) {
-        record.troubles.push_back({.kind = TroubleKind::kStalls,
+        record.AddTrouble({.kind = TroubleKind::kStalls,
                                    .count = checks.Stalls(),
                                    .seconds = checks.LongestStallSeconds()});
     }
@@ -60,18 +48,18 @@ void AddStreamFacts(const StreamFigures& stream, RunRecord& record) {
         return static_cast<int>(std::min<std::uint64_t>(n, std::numeric_limits<int>::max()));
     };
     if (stream.totals.dropped > 0) {
-        record.troubles.push_back({.kind = TroubleKind::kDroppedFrames,
+        record.AddTrouble({.kind = TroubleKind::kDroppedFrames,
                                    .count = clamped(stream.totals.dropped),
                                    .frame = stream.totals.firstDropAfter,
                                    .firstCycle = stream.firstDropCycle});
     }
     if (stream.totals.backwards > 0) {
-        record.troubles.push_back({.kind = TroubleKind::kTimeBackwards,
+        record.AddTrouble({.kind = TroubleKind::kTimeBackwards,
                                    .count = clamped(stream.totals.backwards),
                                    .firstCycle = stream.firstBackwardsCycle});
     }
     if (stream.RateTooSlow()) {
-        record.troubles.push_back({.kind = TroubleKind::kSlowRate,
+        record.AddTrouble({.kind = TroubleKind::kSlowRate,
                                    .rate = stream.measuredRate,
                                    .statedRate = stream.statedRate});
     }

@@ -29,7 +29,7 @@ void JudgeRecordLimits(RunRecord& record, const std::vector<LimitRule>& rules) {
     const std::vector<JudgedMeasure> judged = JudgeMeasurements(
         run.measurements, rules, record.options.test, record.cameraName, record.cameraId);
     for (const JudgedMeasure& j : judged) record.measurements.push_back(j.measurement);
-    for (Trouble& trouble : LimitTroubles(judged)) record.troubles.push_back(std::move(trouble));
+    for (const Trouble& trouble : LimitTroubles(judged)) record.AddTrouble(trouble);
     for (Note& note : LimitNotes(judged)) record.notes.push_back(std::move(note));
 }
 
