@@ -23,7 +23,7 @@ LimitsFile LimitsForNextRun() {
 
 void JudgeRecordLimits(RunRecord& record, const std::vector<LimitRule>& rules) {
     if (rules.empty()) return;
-    RunDocumentRead read = ReadRunDocument(DocumentOf(record), QString());
+    RunDocumentRead read = ReadRunDocument(DocumentOf(record), record.folder);
     if (!read.run) return;  // a record always reads; nothing to judge otherwise
     StoredRun& run = *read.run;
     const std::vector<JudgedMeasure> judged = JudgeMeasurements(
