@@ -19,8 +19,8 @@ void TellResponse(const TestRun& run, RunRecord& record) {
         record.AddTrouble({.kind = TroubleKind::kTestFinding, .where = line});
     if (findings.FailedSaves() > 0) {
         record.AddTrouble({.kind = TroubleKind::kFailedSaves,
-                                   .count = findings.FailedSaves(),
-                                   .where = QString::fromStdString(run.folder)});
+                           .count = findings.FailedSaves(),
+                           .where = QString::fromStdString(run.folder)});
     }
     for (const QString& line : findings.NoteLines())
         record.notes.push_back({.kind = NoteKind::kTestFinding, .where = line});

@@ -15,8 +15,8 @@ bool IsPerUserFolder(const std::string& folder) {
 void AddRunFacts(const TestRun& run, bool savesCaptures, RunRecord& record) {
     if (savesCaptures && run.checks.FailedSaves() > 0) {
         record.AddTrouble({.kind = TroubleKind::kFailedSaves,
-                                   .count = run.checks.FailedSaves(),
-                                   .where = QString::fromStdString(run.folder)});
+                           .count = run.checks.FailedSaves(),
+                           .where = QString::fromStdString(run.folder)});
     }
     if (IsPerUserFolder(run.folder)) {
         record.notes.push_back(
@@ -37,8 +37,8 @@ void AddCaptureFacts(const CaptureChecks& checks, RunRecord& record) {
     }
     if (checks.Stalls() > 0) {
         record.AddTrouble({.kind = TroubleKind::kStalls,
-                                   .count = checks.Stalls(),
-                                   .seconds = checks.LongestStallSeconds()});
+                           .count = checks.Stalls(),
+                           .seconds = checks.LongestStallSeconds()});
     }
     AddStreamFacts(record.stream, record);
 }
@@ -49,18 +49,18 @@ void AddStreamFacts(const StreamFigures& stream, RunRecord& record) {
     };
     if (stream.totals.dropped > 0) {
         record.AddTrouble({.kind = TroubleKind::kDroppedFrames,
-                                   .count = clamped(stream.totals.dropped),
-                                   .frame = stream.totals.firstDropAfter,
-                                   .firstCycle = stream.firstDropCycle});
+                           .count = clamped(stream.totals.dropped),
+                           .frame = stream.totals.firstDropAfter,
+                           .firstCycle = stream.firstDropCycle});
     }
     if (stream.totals.backwards > 0) {
         record.AddTrouble({.kind = TroubleKind::kTimeBackwards,
-                                   .count = clamped(stream.totals.backwards),
-                                   .firstCycle = stream.firstBackwardsCycle});
+                           .count = clamped(stream.totals.backwards),
+                           .firstCycle = stream.firstBackwardsCycle});
     }
     if (stream.RateTooSlow()) {
         record.AddTrouble({.kind = TroubleKind::kSlowRate,
-                                   .rate = stream.measuredRate,
-                                   .statedRate = stream.statedRate});
+                           .rate = stream.measuredRate,
+                           .statedRate = stream.statedRate});
     }
 }

@@ -41,9 +41,9 @@ void TellMissingFrames(const TestRun& run, RunRecord& record) {
     const int fired = run.triggersFired.load(std::memory_order_acquire);
     if (answered >= fired) return;
     record.AddTrouble({.kind = TroubleKind::kMissingTriggerFrames,
-                               .count = saved,
-                               .of = fired,
-                               .where = QString::fromStdString(run.folder)});
+                       .count = saved,
+                       .of = fired,
+                       .where = QString::fromStdString(run.folder)});
 }
 
 const TestPageData kTriggerTest{

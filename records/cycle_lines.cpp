@@ -34,10 +34,10 @@ QJsonObject CycleJson(const RunRecord& record, const CycleRecord& cycle) {
         {"durationMs", cycle.durationMs},
         {"startMs", static_cast<qint64>(cycle.timing.startMs - record.firstCycleStartMs)},
         {"phases", phases},
-        {"outcome", record.cycleTroubles.empty() ? QStringLiteral("passed")
-                                                  : QStringLiteral("failed")},
-        {"trouble", record.cycleTroubles.empty() ? QString()
-                                                  : WordsInItsCycle(record.cycleTroubles.front())},
+        {"outcome",
+         record.cycleTroubles.empty() ? QStringLiteral("passed") : QStringLiteral("failed")},
+        {"trouble",
+         record.cycleTroubles.empty() ? QString() : WordsInItsCycle(record.cycleTroubles.front())},
         {"stream", CycleStreamJson(cycle.stream, cycle.transport)},
     };
     if (!record.cycleTroubles.empty()) {

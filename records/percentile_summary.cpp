@@ -10,14 +10,16 @@ constexpr double kRatio = 1.01;  // each bucket past the linear ones, 1% above t
 }  // namespace
 
 std::size_t PercentileSummary::BucketOf(std::int64_t ms) {
-    if (ms < static_cast<std::int64_t>(kLinearBuckets)) return static_cast<std::size_t>(std::max<std::int64_t>(ms, 0));
+    if (ms < static_cast<std::int64_t>(kLinearBuckets))
+        return static_cast<std::size_t>(std::max<std::int64_t>(ms, 0));
     const double steps = std::log(static_cast<double>(ms) / kLinearBuckets) / std::log(kRatio);
     return std::min(kBuckets - 1, kLinearBuckets + static_cast<std::size_t>(steps));
 }
 
 double PercentileSummary::BucketMiddle(std::size_t bucket) {
     if (bucket < kLinearBuckets) return static_cast<double>(bucket);
-    const double low = kLinearBuckets * std::pow(kRatio, static_cast<double>(bucket - kLinearBuckets));
+    const double low =
+        kLinearBuckets * std::pow(kRatio, static_cast<double>(bucket - kLinearBuckets));
     return low * (1 + kRatio) / 2;
 }
 

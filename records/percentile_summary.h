@@ -36,6 +36,6 @@ private:
     std::int64_t m_count = 0;
     std::int64_t m_min = 0;
     std::int64_t m_max = 0;
-    std::vector<std::int64_t> m_exact;  // until more than kExactValues came
+    std::vector<std::int64_t> m_exact;     // until more than kExactValues came
     std::vector<std::uint32_t> m_buckets;  // kBuckets once in use, never more
 };

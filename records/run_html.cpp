@@ -88,8 +88,8 @@ ChartData ReadChartData(const RunRecord& record, std::size_t mostDropRows) {
     for (const PhaseSummary& summary : record.Phases()) {
         PhaseSeries series;
         series.summary = summary;
-        series.top = std::max<qint64>(
-            1, summary.maxMs > summary.p99Ms ? summary.p99Ms : summary.maxMs);
+        series.top =
+            std::max<qint64>(1, summary.maxMs > summary.p99Ms ? summary.p99Ms : summary.maxMs);
         if (perColumn) {
             series.columns.assign(kPlotWidth, {std::numeric_limits<qint64>::max(), -1});
             series.above.assign(kPlotWidth, {-1, 0});
@@ -128,7 +128,8 @@ ChartData ReadChartData(const RunRecord& record, std::size_t mostDropRows) {
             auto& [low, high] = series.columns[column];
             low = std::min(low, ms);
             high = std::max(high, ms);
-            if (ms > series.top && ms > series.above[column].first) series.above[column] = {ms, index};
+            if (ms > series.top && ms > series.above[column].first)
+                series.above[column] = {ms, index};
         }
         return true;
     });
@@ -387,7 +388,8 @@ QString Failures(const RunRecord& record, const QString& pageFolder, const Chart
                          Esc(captures[i]), Esc(captureWords[i].join(QStringLiteral("; "))));
     }
     if (const int notKept = record.TroublesNotKept(); notKept > 0)
-        rows << QString("<tr><td>run</td><td>%1</td></tr>").arg(Esc(TroublesNotListedWords(notKept)));
+        rows << QString("<tr><td>run</td><td>%1</td></tr>")
+                    .arg(Esc(TroublesNotListedWords(notKept)));
     if (rows.isEmpty()) return "<p>None.</p>";
     QString html = "<table class=\"grid failures\"><tr><th>Where</th><th>What</th></tr>";
     const auto shown = std::min<qsizetype>(rows.size(), kMaxFailureRows);

@@ -78,7 +78,8 @@ enum class TroubleKind : std::uint8_t {
     // A cycle's own.
     kTriggerFrameMissing,  // no frame came for the cycle's trigger
 };
-constexpr std::size_t kTroubleKindCount = static_cast<std::size_t>(TroubleKind::kTriggerFrameMissing) + 1;
+constexpr std::size_t kTroubleKindCount =
+    static_cast<std::size_t>(TroubleKind::kTriggerFrameMissing) + 1;
 
 struct Trouble {
     TroubleKind kind{};
@@ -156,15 +157,15 @@ struct RunRecord {
     QDateTime ended;
     std::uint64_t startMs = 0;  // program clock
     std::uint64_t endMs = 0;
-    qint64 realDurationMs = 0;  // the same span in real time
-    int cyclesAsked = 0;        // Times, or the ROI test's number of sizes
-    int cyclesDone = 0;         // counted so far
+    qint64 realDurationMs = 0;            // the same span in real time
+    int cyclesAsked = 0;                  // Times, or the ROI test's number of sizes
+    int cyclesDone = 0;                   // counted so far
     std::uint64_t firstCycleStartMs = 0;  // program clock: the cycles' times count from it
     CycleRecord lastCycle;                // the newest counted
     std::array<PercentileSummary, kPhaseCount> phaseTimes;  // over every counted cycle
     // The test's own completion sentence; empty when no box came (a Stop).
     QString completionText;
-    QString folder;      // empty for a test that writes no files
+    QString folder;        // empty for a test that writes no files
     QString cyclesFile;    // the cycles file's name in the folder, once it could be made
     QString capturesFile;  // and the captures file's
     // The two files while the run appends to them; none once it is over, or
@@ -181,11 +182,11 @@ struct RunRecord {
     std::vector<Trouble> cycleTroubles;
     std::vector<Trouble> lastCycleTroubles;  // and of the newest counted
     std::vector<Note> notes;
-    int captureCount = 0;                 // every capture, checked as it was saved
-    int failedCaptures = 0;               // some check of it failed
-    int filesSaved = 0;                   // the captures written to files
-    std::vector<SheetEntry> sheet;        // the contact sheet's thumbnails
-    int stalls = 0;                       // of the live stream while the run lasted
+    int captureCount = 0;           // every capture, checked as it was saved
+    int failedCaptures = 0;         // some check of it failed
+    int filesSaved = 0;             // the captures written to files
+    std::vector<SheetEntry> sheet;  // the contact sheet's thumbnails
+    int stalls = 0;                 // of the live stream while the run lasted
     double longestStallSeconds = 0;
     double frameRate = 0;  // live frames a second while the run lasted
     StreamFigures stream;  // the live stream followed on the camera's numbers and time

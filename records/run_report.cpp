@@ -169,13 +169,15 @@ void ForEachCycleCase(const RunRecord& record, const std::function<void(const Cy
         CycleCase c{line["cycle"].toInt(), line["durationMs"].toInteger(), {}};
         if (c.number != read + 1 || c.number > record.CyclesDone()) return false;
         read = c.number;
-        for (const QJsonValue& failure : line["failures"].toArray()) c.failures << failure.toString();
+        for (const QJsonValue& failure : line["failures"].toArray())
+            c.failures << failure.toString();
         told(c);
         return true;
     });
     // Without the file, or past where it ends, the cycles the record counted.
     for (int number = fromFile ? read + 1 : 1; number <= record.CyclesDone(); ++number) {
-        CycleCase c{number, number == record.lastCycle.number ? record.lastCycle.durationMs : 0, {}};
+        CycleCase c{
+            number, number == record.lastCycle.number ? record.lastCycle.durationMs : 0, {}};
         told(c);
     }
 }
@@ -213,9 +215,8 @@ void WriteJUnit(const RunRecord& record, QIODevice* device) {
         runTroubles << TroublesNotListedWords(notKept);
     // The cases are streamed twice: once to count the failed ones for the
     // suite's head, once to write them.
-    ForEachCycleCase(record, [&failures](const CycleCase& c) {
-        failures += c.failures.isEmpty() ? 0 : 1;
-    });
+    ForEachCycleCase(record,
+                     [&failures](const CycleCase& c) { failures += c.failures.isEmpty() ? 0 : 1; });
     failures += runTroubles.isEmpty() ? 0 : 1;
     // A stopped run, or one that could test nothing, exits non-zero without
     // a failure: its completion case is an error, so no CI server shows it green.

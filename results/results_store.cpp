@@ -329,8 +329,7 @@ bool InsertCycles(QSqlDatabase db, const QString& runId, const std::vector<Store
 
 // `captures` are the run's from its `first`-th (from 0).
 bool InsertCaptures(QSqlDatabase db, const QString& runId,
-                    const std::vector<StoredCapture>& captures, std::size_t first,
-                    QString* error) {
+                    const std::vector<StoredCapture>& captures, std::size_t first, QString* error) {
     return InsertRows(
         db, "captures",
         {"run_id", "seq", "cycle", "file", "saved", "asked_width", "asked_height", "saved_width",
@@ -340,10 +339,10 @@ bool InsertCaptures(QSqlDatabase db, const QString& runId,
         [&](QSqlQuery& q, std::size_t i) {
             const StoredCapture& c = captures[i];
             for (const QVariant& value :
-                 QVariantList{runId, static_cast<int>(first + i + 1), c.cycle, c.file,
-                              int(c.saved), c.askedWidth, c.askedHeight, c.savedWidth,
-                              c.savedHeight, c.frameNumber, c.frameTimeUs, int(c.sizeOk),
-                              int(c.repeatOk), int(c.completeOk), int(c.passed)}) {
+                 QVariantList{runId, static_cast<int>(first + i + 1), c.cycle, c.file, int(c.saved),
+                              c.askedWidth, c.askedHeight, c.savedWidth, c.savedHeight,
+                              c.frameNumber, c.frameTimeUs, int(c.sizeOk), int(c.repeatOk),
+                              int(c.completeOk), int(c.passed)}) {
                 Bind(q, value);
             }
         },
@@ -376,11 +375,10 @@ bool ResultsStore::InsertParts(const StoredRun& run) {
     QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
     QString error;
     const bool ok =
-        InsertInBatches<StoredCycle>(
-            [&run](const auto& each) { ForEachStoredCycle(run, each); },
-            [&](const std::vector<StoredCycle>& batch, std::size_t) {
-                return InsertCycles(db, run.runId, batch, &error);
-            }) &&
+        InsertInBatches<StoredCycle>([&run](const auto& each) { ForEachStoredCycle(run, each); },
+                                     [&](const std::vector<StoredCycle>& batch, std::size_t) {
+                                         return InsertCycles(db, run.runId, batch, &error);
+                                     }) &&
         InsertInBatches<StoredCapture>(
             [&run](const auto& each) { ForEachStoredCapture(run, each); },
             [&](const std::vector<StoredCapture>& batch, std::size_t first) {

@@ -185,8 +185,8 @@ RunDocumentRead ReadRunDocument(const QJsonObject& document, const QString& fold
     run.stream.jitterMs = OptionalDouble(stream["jitterStdDevMs"]);
     for (const char* key : {"cycles", "captures"}) {
         const QJsonValue value = document[QLatin1String(key)];
-        QString& path = QLatin1String(key) == QLatin1String("cycles") ? run.cyclesPath
-                                                                      : run.capturesPath;
+        QString& path =
+            QLatin1String(key) == QLatin1String("cycles") ? run.cyclesPath : run.capturesPath;
         if (value.isString()) {
             const std::optional<QString> found = LinesFileOf(document, folder, key);
             if (!found) {

@@ -225,8 +225,8 @@ TEST_F(TriggerRunTest, FramesTheCameraNeverDeliveredAreCountedInTheBox) {
     QStringList lines;
     for (int number = 1; number <= record.CyclesDone(); ++number)
         troubles << CycleTroubleLine(record, number);
-    for (const QJsonValue& cycle :
-         RunLinesOf(QJsonObject{{"folder", record.folder}, {"cycles", record.cyclesFile}}, "cycles"))
+    for (const QJsonValue& cycle : RunLinesOf(
+             QJsonObject{{"folder", record.folder}, {"cycles", record.cyclesFile}}, "cycles"))
         lines << cycle["trouble"].toString();
     EXPECT_EQ(lines, troubles);
     EXPECT_EQ(troubles, (QStringList{"", "no frame came for its trigger", "",

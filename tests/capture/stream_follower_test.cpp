@@ -198,9 +198,9 @@ TEST(StreamChecksTransport, SumsWhatMovedBetweenReadsAcrossReopens) {
     EXPECT_FALSE(checks.CycleEnded().transport);  // cycle 1: buffers only
     checks.CountersRead(Counters(180, 9));
     checks.CameraClosed();
-    checks.CountersRead(Counters(20, 1));  // opened anew
+    checks.CountersRead(Counters(20, 1));                 // opened anew
     const EndedCycleStream second = checks.CycleEnded();  // cycle 2: packets missing
-    checks.CountersRead(std::nullopt);                     // no camera open: nothing moved
+    checks.CountersRead(std::nullopt);                    // no camera open: nothing moved
     const StreamFigures figures = checks.Figures();
     ASSERT_TRUE(figures.transportKnown);
     EXPECT_EQ(figures.transport.completedBuffers, 100u);

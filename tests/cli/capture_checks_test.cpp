@@ -12,8 +12,8 @@
 
 #include "cli_checks.h"
 #include "quorvane_process.h"
-#include "tests/support/sanitized_build.h"
 #include "tests/support/run_lines.h"
+#include "tests/support/sanitized_build.h"
 
 namespace cli_test {
 namespace {

@@ -109,9 +109,8 @@ TEST_P(RunEndings, EveryViewTellsTheSameRun) {
     EXPECT_EQ(json["cycles"].toString(), "cycles.jsonl");
     EXPECT_EQ(json["cyclesFile"].toString(), "cycles.jsonl");
     EXPECT_EQ(json["captures"].toString(), "captures.jsonl");
-    for (const auto& [name, count] :
-         {std::pair{"cycles.jsonl", json["cyclesDone"].toInt()},
-          std::pair{"captures.jsonl", json["captureCount"].toInt()}}) {
+    for (const auto& [name, count] : {std::pair{"cycles.jsonl", json["cyclesDone"].toInt()},
+                                      std::pair{"captures.jsonl", json["captureCount"].toInt()}}) {
         const QList<QByteArray> lines = ReadAll(QDir(folder).filePath(name)).split('\n');
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_TRUE(lines.back().isEmpty()) << name << ": the last line is ended";

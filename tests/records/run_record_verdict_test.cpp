@@ -277,7 +277,8 @@ TEST(RunWords, TroublesPastThoseKeptAreCountedAndSaid) {
     EXPECT_EQ(record.troubles.size(), kKeptTroubles);
     EXPECT_EQ(record.TroubleCount(), found + 1);
     EXPECT_EQ(record.Outcome(), RunOutcome::kFailed);
-    const QString notListed = QStringLiteral("1,235 more troubles were found, counted but not listed.");
+    const QString notListed =
+        QStringLiteral("1,235 more troubles were found, counted but not listed.");
     EXPECT_EQ(FailureLines(record).size(), static_cast<qsizetype>(kKeptTroubles) + 1);
     EXPECT_EQ(FailureLines(record).back(), notListed);
     EXPECT_TRUE(SummaryLine(record).contains(notListed));
