@@ -73,8 +73,8 @@ TEST_P(RecoveryRun, SaysWhetherTheCameraCameBack) {
             QJsonObject{{"folder", record->folder}, {"cycles", record->cyclesFile}}, "cycles");
         ASSERT_EQ(cycles.size(), c.times);
         for (const QJsonValue& cycle : cycles) {
-            const auto lost = PhaseOfLine(cycle, "lost");
-            const auto listed = PhaseOfLine(cycle, "listed");
+            const auto lost = PhaseOfLine(cycle, "loss noticed");
+            const auto listed = PhaseOfLine(cycle, "listed again");
             const auto back = PhaseOfLine(cycle, "back");
             ASSERT_TRUE(lost && listed && back) << cycle["cycle"].toInt();
             EXPECT_LE(*lost, *listed);

@@ -49,6 +49,7 @@ void ExpectWholeCaptures(const QString& folder, const QStringList& files) {
     captures.removeAll(QStringLiteral("run.html"));
     captures.removeAll(QStringLiteral("run.json"));
     captures.removeAll(QStringLiteral("cycles.jsonl"));
+    captures.removeAll(QStringLiteral("captures.jsonl"));
     EXPECT_EQ(captures, files);
     for (const QString& name : files) {
         QImageReader reader(dir.filePath(name));

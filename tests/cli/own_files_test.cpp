@@ -77,6 +77,7 @@ TEST_P(EveryCaptureKept, EveryCaptureHasItsOwnFile) {
     onDisk.removeAll("run.json");
     onDisk.removeAll("run.html");
     onDisk.removeAll("cycles.jsonl");
+    onDisk.removeAll("captures.jsonl");
     EXPECT_EQ(onDisk.size(), c.captures);
 }
 

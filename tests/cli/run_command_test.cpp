@@ -54,7 +54,8 @@ TEST_P(EachTestRuns, ToExitZeroWithItsFilesAndReport) {
     EXPECT_EQ(json["camera"]["id"].toString(), "bench-cam-a");
     EXPECT_EQ(json["cyclesAsked"].toInt(), c.cycles);
     EXPECT_EQ(json["cyclesDone"].toInt(), c.cycles);
-    EXPECT_EQ(RunLinesOf(json, "cycles").size(), c.cycles);
+    // Each cycle a line of the cycles file, where the run has a folder.
+    EXPECT_EQ(RunLinesOf(json, "cycles").size(), c.hasFolder ? c.cycles : 0);
     EXPECT_EQ(json["completion"]["text"].toString(), c.completion);
     EXPECT_TRUE(Strings(json["completion"]["extraLines"]).isEmpty());
     EXPECT_TRUE(Strings(json["failures"]).isEmpty());
@@ -68,7 +69,8 @@ TEST_P(EachTestRuns, ToExitZeroWithItsFilesAndReport) {
         EXPECT_EQ(QFileInfo(folder).absolutePath(), quorvane.Folder()) << "beside the program";
         // The captures, and the run's own records beside them.
         QStringList inFolder = QDir(folder).entryList(QDir::Files);
-        QStringList expected = files + QStringList{"cycles.jsonl", "run.html", "run.json"};
+        QStringList expected =
+            files + QStringList{"captures.jsonl", "cycles.jsonl", "run.html", "run.json"};
         inFolder.sort();
         expected.sort();
         EXPECT_EQ(inFolder, expected);

@@ -59,8 +59,12 @@ TEST_P(StreamFaultRuns, TheBoxSaysWhatTheStreamDidAndTheRunFails) {
     const QJsonObject stream = json["stream"].toObject();
     EXPECT_GT(stream["framesSeen"].toDouble(), 0);
     double dropped = 0, backwards = 0;
+    // Each counted cycle's own figures are on its line of the cycles file,
+    // where the run has a folder (the bit-depth test has none).
     const QJsonArray cycles = RunLinesOf(json, "cycles");
-    EXPECT_EQ(cycles.size(), json["cyclesDone"].toInt()) << "each counted cycle has its own";
+    if (json["cycles"].isString()) {
+        EXPECT_EQ(cycles.size(), json["cyclesDone"].toInt()) << "each counted cycle has its own";
+    }
     for (const QJsonValue& cycle : cycles) {
         dropped += cycle["stream"]["dropped"].toDouble();
         backwards += cycle["stream"]["backwards"].toDouble();
