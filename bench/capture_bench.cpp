@@ -157,7 +157,7 @@ void RegisterFor(int width, int height, const std::string& folder) {
         CaptureChecks checks;
         std::uint32_t number = 0;
         auto check = [&] {
-            if (checks.Records().size() >= 1024) checks.Reset();  // a long run's worth
+            if (checks.Count() >= 1024) checks.Reset();  // a long run's worth
             CaptureRecord record;
             record.cycle = static_cast<int>(++number);
             record.asked =

@@ -1,12 +1,15 @@
 // The record of a long open/close run, as the benchmarks of its record and of
 // the results database write and store it: four phases a cycle with some
-// spread, every 500th cycle failed by a black frame.
+// spread, a capture a cycle, every 500th cycle failed by a black frame; its
+// cycles and captures files written in `folder`.
 #pragma once
 
 #include <QDateTime>
+#include <memory>
 #include <random>
 #include <string>
 
+#include "records/cycle_lines.h"
 #include "records/run_record.h"
 
 namespace bench {
@@ -20,8 +23,14 @@ inline bool LongRunCycleFailed(int n) {
     return n % 500 == 0;
 }
 
-inline RunRecord LongOpenCloseRecord(int cycles) {
+inline RunRecord LongOpenCloseRecord(int cycles, const QString& folder) {
     RunRecord record;
+    record.folder = folder;
+    record.lines = std::make_shared<RunLines>();
+    if (record.lines->Open(folder)) {
+        record.cyclesFile = CycleLinesFileName();
+        record.capturesFile = CaptureLinesFileName();
+    }
     record.options.test = QStringLiteral("open-close");
     record.options.times = cycles;
     record.cameraName = QStringLiteral("Nimbrel C5M");
@@ -45,13 +54,21 @@ inline RunRecord LongOpenCloseRecord(int cycles) {
         now += 1600 + static_cast<std::uint64_t>(spread(rng));
         cycle.timing.endMs = now;
         cycle.durationMs = cycle.timing.DurationMs();
+        CaptureRecord capture;
+        capture.cycle = n;
+        capture.file = LongRunCaptureName(n);
+        capture.saved = true;
+        capture.asked = capture.made = {2592, 1944};
+        capture.black = LongRunCycleFailed(n);
+        record.AddCapture(capture);
         if (LongRunCycleFailed(n)) {
-            record.troubles.push_back({.kind = TroubleKind::kBlackFrame,
-                                       .cycle = n,
-                                       .capture = QString::fromStdString(LongRunCaptureName(n))});
+            record.AddTrouble({.kind = TroubleKind::kBlackFrame,
+                               .cycle = n,
+                               .capture = QString::fromStdString(LongRunCaptureName(n))});
         }
-        record.cycles.push_back(cycle);
+        record.AddCycle(cycle);
     }
+    record.lines.reset();
     record.endMs = now;
     return record;
 }

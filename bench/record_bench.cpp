@@ -61,22 +61,13 @@ Frame MakePicture() {
 // The record of a 10,000-cycle open/close run with a capture a cycle and a
 // full contact sheet.
 RunRecord MakeLongRecord(const Frame& frame, const QString& folder) {
-    RunRecord record = bench::LongOpenCloseRecord(kCycles);
-    record.folder = folder;
+    RunRecord record = bench::LongOpenCloseRecord(kCycles, folder);
     const Thumbnail thumbnail = MakeThumbnail(frame.bytes.data(), frame.header);
-    for (int n = 1; n <= kCycles; ++n) {
-        CaptureRecord capture;
-        capture.cycle = n;
-        capture.file = bench::LongRunCaptureName(n);
-        capture.saved = true;
-        capture.asked = capture.made = {2592, 1944};
-        capture.black = bench::LongRunCycleFailed(n);
-        record.captures.push_back(capture);
-    }
     for (std::size_t i = 0; i < CaptureLog::kSheetSize; ++i) {
         const std::size_t index = i * (kCycles / CaptureLog::kSheetSize);
-        const CaptureRecord& capture = record.captures[index];
-        record.sheet.push_back({index, capture.file, capture.cycle, capture.black, thumbnail});
+        const int cycle = static_cast<int>(index) + 1;
+        record.sheet.push_back({index, bench::LongRunCaptureName(cycle), cycle,
+                                bench::LongRunCycleFailed(cycle), thumbnail});
     }
     return record;
 }

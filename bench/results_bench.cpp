@@ -28,17 +28,10 @@ namespace {
 constexpr int kCycles = 10000;
 constexpr const char* kRatioCounter = "ratio";
 
-// A 10,000-cycle open/close run with a capture a cycle.
-RunRecord MakeLongRecord() {
-    RunRecord record = bench::LongOpenCloseRecord(kCycles);
+// A 10,000-cycle open/close run with a capture a cycle, its lines in `folder`.
+RunRecord MakeLongRecord(const QString& folder) {
+    RunRecord record = bench::LongOpenCloseRecord(kCycles, folder);
     record.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    for (int n = 1; n <= kCycles; ++n) {
-        CaptureRecord capture;
-        capture.cycle = n;
-        capture.file = bench::LongRunCaptureName(n);
-        capture.saved = true;
-        record.captures.push_back(capture);
-    }
     return record;
 }
 
@@ -51,7 +44,7 @@ void RegisterStoreVsRunJson(const char* name, const ResultsLocation& location,
             return;
         }
         const QJsonObject document = QJsonDocument::fromJson(JsonReport(record)).object();
-        RunDocumentRead read = ReadRunDocument(document, QString());
+        RunDocumentRead read = ReadRunDocument(document, record.folder);
         if (!read.run) {
             state.SkipWithError("the record did not read");
             return;
@@ -60,7 +53,7 @@ void RegisterStoreVsRunJson(const char* name, const ResultsLocation& location,
         // What a run's end does: the run read from its record document, then
         // stored whole under a new id, against the record written as run.json.
         auto storeRun = [&] {
-            RunDocumentRead again = ReadRunDocument(document, QString());
+            RunDocumentRead again = ReadRunDocument(document, record.folder);
             if (!again.run) return false;
             again.run->runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
             return store.Store(*again.run) == ResultsStore::Stored::kNew;
@@ -129,7 +122,7 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);  // Qt SQL loads its drivers through it
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
-    const RunRecord record = MakeLongRecord();
+    const RunRecord record = MakeLongRecord(dir.path());
     const QString runJson = QDir(dir.path()).filePath("run.json");
     RegisterStoreVsRunJson(
         "results_store_sqlite",

@@ -16,15 +16,15 @@ void StartResponseRun(TestRun&) {
 void TellResponse(const TestRun& run, RunRecord& record) {
     const ResponseFindings& findings = CurrentResponseFindings();
     for (const QString& line : findings.TroubleLines())
-        record.troubles.push_back({.kind = TroubleKind::kTestFinding, .where = line});
+        record.AddTrouble({.kind = TroubleKind::kTestFinding, .where = line});
     if (findings.FailedSaves() > 0) {
-        record.troubles.push_back({.kind = TroubleKind::kFailedSaves,
-                                   .count = findings.FailedSaves(),
-                                   .where = QString::fromStdString(run.folder)});
+        record.AddTrouble({.kind = TroubleKind::kFailedSaves,
+                           .count = findings.FailedSaves(),
+                           .where = QString::fromStdString(run.folder)});
     }
     for (const QString& line : findings.NoteLines())
         record.notes.push_back({.kind = NoteKind::kTestFinding, .where = line});
-    for (CaptureRecord& capture : findings.Saved()) record.captures.push_back(std::move(capture));
+    for (const CaptureRecord& capture : findings.Saved()) record.AddCapture(capture);
 }
 
 bool ResponseNothingTested(const TestRun&) {

@@ -39,7 +39,7 @@ void TellStills(const TestRun& run, RunRecord& record) {
     const int missing = run.stillsMissing.load(std::memory_order_acquire);
     if (missing == 0) return;
     // The folder stands beside the program; its name is what one looks for.
-    record.troubles.push_back(
+    record.AddTrouble(
         {.kind = TroubleKind::kMissingStills,
          .count = missing,
          .of = run.stillsAsked.load(std::memory_order_acquire),

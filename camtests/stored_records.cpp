@@ -23,13 +23,13 @@ LimitsFile LimitsForNextRun() {
 
 void JudgeRecordLimits(RunRecord& record, const std::vector<LimitRule>& rules) {
     if (rules.empty()) return;
-    RunDocumentRead read = ReadRunDocument(DocumentOf(record), QString());
+    RunDocumentRead read = ReadRunDocument(DocumentOf(record), record.folder);
     if (!read.run) return;  // a record always reads; nothing to judge otherwise
     StoredRun& run = *read.run;
     const std::vector<JudgedMeasure> judged = JudgeMeasurements(
         run.measurements, rules, record.options.test, record.cameraName, record.cameraId);
     for (const JudgedMeasure& j : judged) record.measurements.push_back(j.measurement);
-    for (Trouble& trouble : LimitTroubles(judged)) record.troubles.push_back(std::move(trouble));
+    for (const Trouble& trouble : LimitTroubles(judged)) record.AddTrouble(trouble);
     for (Note& note : LimitNotes(judged)) record.notes.push_back(std::move(note));
 }
 

@@ -202,7 +202,7 @@ void CTestPage::StartRun() {
         LeaveActiveRuns(&m_run.checks);
         m_pCaptureLog.reset();
         m_pRecord.reset();
-        m_cycleLines.Close();
+        m_run.checks.TellEachCapture(nullptr);
         EnableCloseItem(true);
         ShowIdle();
         AfxMessageBox(
@@ -301,9 +301,18 @@ void CTestPage::BeginRecord() {
     m_realClock.start();
     record.cyclesAsked = m_run.count;
     record.folder = QString::fromStdString(m_run.folder);
-    m_cycleLines.Close();
-    if (!record.folder.isEmpty() && m_cycleLines.Open(record.folder))
-        record.cyclesFile = CycleLinesFileName();
+    if (!record.folder.isEmpty()) {
+        auto lines = std::make_shared<RunLines>();
+        if (lines->Open(record.folder)) {
+            record.cyclesFile = CycleLinesFileName();
+            record.capturesFile = CaptureLinesFileName();
+            record.lines = std::move(lines);
+        }
+    }
+    // Each capture joins the record (and its file) as it is checked.
+    m_run.checks.TellEachCapture([this](const CaptureRecord& capture) {
+        if (m_pRecord) m_pRecord->AddCapture(capture);
+    });
     if (const QStringList variables = TestVariablesInForce(); !variables.isEmpty())
         record.notes.push_back({.kind = NoteKind::kTestVariables, .names = variables});
     if (m_pObserver) m_pObserver->DescribeRun(*this, record);
@@ -314,30 +323,26 @@ void CTestPage::RecordCycle(const CycleOutcome& outcome) {
     if (!m_pRecord || !m_pCaptureLog) return;  // not begun, or finished already
     // What the stream delivered since the last counted cycle is this one's.
     m_run.checks.Stream().CountersRead(StreamCountersOf(CurrentCamera()));
-    m_run.checks.Stream().CycleEnded();
+    const EndedCycleStream stream = m_run.checks.Stream().CycleEnded();
     const CycleTiming timing = m_run.timings.Take().value_or(CycleTiming{});
     const int number = m_pRecord->CyclesDone() + 1;
-    m_pRecord->cycles.push_back(
-        CycleRecord{number, static_cast<qint64>(timing.DurationMs()), timing});
-    // The cycle's own troubles are known now, for whoever follows the run;
-    // its captures' checks join the record when the run ends.
+    // The cycle's own troubles are known now, for whoever follows the run
+    // (its captures' were told as they were checked).
     if (outcome.blackFrame) {
         Trouble black{.kind = TroubleKind::kBlackFrame, .cycle = number};
-        const std::vector<CaptureRecord>& captures = m_run.checks.Records();
-        const auto judged = std::find_if(captures.rbegin(), captures.rend(),
-                                         [](const CaptureRecord& c) { return c.black; });
-        if (judged != captures.rend()) black.capture = QString::fromStdString(judged->file);
-        m_pRecord->troubles.push_back(black);
+        black.capture = QString::fromStdString(m_run.checks.LastBlackFile());
+        m_pRecord->AddTrouble(black);
     }
     if (outcome.triggerFrameMissing)
-        m_pRecord->troubles.push_back({.kind = TroubleKind::kTriggerFrameMissing, .cycle = number});
+        m_pRecord->AddTrouble({.kind = TroubleKind::kTriggerFrameMissing, .cycle = number});
     if (outcome.missed != Handshake::kNone) {
-        m_pRecord->troubles.push_back({.kind = TroubleKind::kUnanswered,
-                                       .cycle = m_run.trouble.cycle,
-                                       .request = m_run.trouble});
+        m_pRecord->AddTrouble({.kind = TroubleKind::kUnanswered,
+                               .cycle = m_run.trouble.cycle,
+                               .request = m_run.trouble});
     }
-    // On disk as soon as it is known, whatever becomes of the run.
-    m_cycleLines.Append(*m_pRecord, m_pRecord->cycles.back());
+    // Summed up, and on disk as soon as it is known, whatever becomes of the run.
+    m_pRecord->AddCycle(CycleRecord{number, static_cast<qint64>(timing.DurationMs()), timing,
+                                    stream.stream, stream.transport});
 }
 
 RunEnding CTestPage::EndingOfRun() const {
@@ -365,10 +370,11 @@ void CTestPage::FinishRecord(bool boxShown) {
     AddRunFacts(m_run, m_data.captures.has_value(), record);
     if (m_data.hooks.tell) m_data.hooks.tell(m_run, record);
     if (record.ending == RunEnding::kCameraLost)
-        record.troubles.push_back({.kind = TroubleKind::kCameraLost});
+        record.AddTrouble({.kind = TroubleKind::kCameraLost});
     record.sheet = m_pCaptureLog->Sheet();
     m_pCaptureLog.reset();
-    m_cycleLines.Close();
+    m_run.checks.TellEachCapture(nullptr);
+    record.lines.reset();  // every line written is on disk: the views read them
     // Judged before the box is made: a measure outside its limits is one of
     // its lines. A run cut short by Stop is not judged.
     if (boxShown) JudgeRecordLimits(record, m_limitRules);

@@ -178,7 +178,6 @@ private:
     std::vector<LimitRule> m_limitRules;  // the limits in force when the run started
     std::unique_ptr<RunRecord> m_pRecord;
     std::unique_ptr<CaptureLog> m_pCaptureLog;  // while the run records its captures
-    CycleLines m_cycleLines;                    // the run's cycles on disk as they are counted
     QElapsedTimer m_realClock;                  // the run's real time, beside its program time
     QString m_stopSignal;                       // the signal behind the current run's Stop
 };

@@ -40,10 +40,10 @@ void TellMissingFrames(const TestRun& run, RunRecord& record) {
     const int answered = g_triggerFramesAnswered.load(std::memory_order_acquire);
     const int fired = run.triggersFired.load(std::memory_order_acquire);
     if (answered >= fired) return;
-    record.troubles.push_back({.kind = TroubleKind::kMissingTriggerFrames,
-                               .count = saved,
-                               .of = fired,
-                               .where = QString::fromStdString(run.folder)});
+    record.AddTrouble({.kind = TroubleKind::kMissingTriggerFrames,
+                       .count = saved,
+                       .of = fired,
+                       .where = QString::fromStdString(run.folder)});
 }
 
 const TestPageData kTriggerTest{

@@ -20,8 +20,13 @@ void CaptureChecks::Reset() {
     *this = CaptureChecks{};
 }
 
-const CaptureRecord& CaptureChecks::Check(CaptureRecord record, const void* bits,
-                                          std::size_t bytes) {
+void CaptureChecks::Tell(const CaptureRecord& record) {
+    ++m_count;
+    if (record.black) m_lastBlackFile = record.file;
+    if (m_tell) m_tell(record);
+}
+
+CaptureRecord CaptureChecks::Check(CaptureRecord record, const void* bits, std::size_t bytes) {
     record.wrongSize = record.asked != record.made;
     const std::uint64_t size = (std::uint64_t{record.made.width} << 32) | record.made.height;
     const Seen seen{PixelHash(bits, bytes), record.frameNumber, record.timestampUs};
@@ -36,15 +41,15 @@ const CaptureRecord& CaptureChecks::Check(CaptureRecord record, const void* bits
         record.repeated = seen.hash == last->second.hash && !countedAnew;
         last->second = seen;
     }
-    m_records.push_back(std::move(record));
-    return m_records.back();
+    Tell(record);
+    return record;
 }
 
-const CaptureRecord& CaptureChecks::Refused(CaptureRecord record) {
+CaptureRecord CaptureChecks::Refused(CaptureRecord record) {
     record.saved = false;
     record.wrongSize = record.asked != record.made;
-    m_records.push_back(std::move(record));
-    return m_records.back();
+    Tell(record);
+    return record;
 }
 
 void CaptureChecks::AddStall(double seconds) {

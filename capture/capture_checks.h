@@ -2,11 +2,13 @@
 // it is the size the test asked for, that its pixels are not those of the
 // previous capture of the run at that size (a frozen stream), and whether the
 // camera marked it incomplete. Also the live stream's stalls while the run
-// lasts. One CaptureChecks per run; user-interface thread only.
+// lasts. Each checked capture is handed to the run's record as it comes and
+// not kept here. One CaptureChecks per run; user-interface thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,16 +43,20 @@ std::uint64_t PixelHash(const void* bits, std::size_t bytes);
 
 class CaptureChecks {
 public:
-    // Forgets the previous run's captures and stalls.
+    // Forgets the previous run's captures and stalls, and whom it told.
     void Reset();
+    // Whom each checked capture is handed to, with its verdicts.
+    void TellEachCapture(std::function<void(const CaptureRecord&)> tell) {
+        m_tell = std::move(tell);
+    }
 
-    // Checks a capture whose `bytes` of pixels are at `bits` and keeps its
-    // record with the verdicts filled in.
-    const CaptureRecord& Check(CaptureRecord record, const void* bits, std::size_t bytes);
+    // Checks a capture whose `bytes` of pixels are at `bits`, counts it and
+    // tells it with the verdicts filled in.
+    CaptureRecord Check(CaptureRecord record, const void* bits, std::size_t bytes);
 
     // A frame refused before any copy for its size (its header says it does
-    // not fit the buffer of the size asked): kept, not saved, not the size asked.
-    const CaptureRecord& Refused(CaptureRecord record);
+    // not fit the buffer of the size asked): told, not saved, not the size asked.
+    CaptureRecord Refused(CaptureRecord record);
 
     // A capture of the run that could not be written.
     void CountFailedSave() { ++m_failedSaves; }
@@ -63,7 +69,9 @@ public:
     void CountFrame(std::uint64_t ms, bool incomplete);
     void CountIncompleteStill() { ++m_incomplete; }
 
-    const std::vector<CaptureRecord>& Records() const { return m_records; }
+    // The captures checked so far, and the newest judged black's file.
+    std::size_t Count() const { return m_count; }
+    const std::string& LastBlackFile() const { return m_lastBlackFile; }
     int Stalls() const { return m_stalls; }
     // Live frames and stills the camera marked incomplete while the run lasted.
     int IncompleteFrames() const { return m_incomplete; }
@@ -75,7 +83,11 @@ public:
     const StreamChecks& Stream() const { return m_stream; }
 
 private:
-    std::vector<CaptureRecord> m_records;
+    void Tell(const CaptureRecord& record);
+
+    std::function<void(const CaptureRecord&)> m_tell;
+    std::size_t m_count = 0;
+    std::string m_lastBlackFile;
     struct Seen {
         std::uint64_t hash;
         std::uint32_t frameNumber;

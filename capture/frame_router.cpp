@@ -84,7 +84,7 @@ void CheckCapture(const ActiveRun* run, int cycle, const std::optional<std::stri
     if (!run) return;
     CaptureChecks* checks = run->checks;
     CaptureRecord record;
-    record.cycle = cycle > 0 ? cycle : static_cast<int>(checks->Records().size()) + 1;
+    record.cycle = cycle > 0 ? cycle : static_cast<int>(checks->Count()) + 1;
     record.file = path ? std::filesystem::path(*path).filename().string() : std::string();
     record.saved = saved;
     record.asked = asked;
@@ -93,7 +93,7 @@ void CheckCapture(const ActiveRun* run, int cycle, const std::optional<std::stri
     record.timestampUs = info.timestamp;
     record.black = black;
     record.incomplete = (info.flag & NIMBREL_FRAMEINFO_FLAG_INCOMPLETE) != 0;
-    const CaptureRecord& checked = checks->Check(std::move(record), bits, header.biSizeImage);
+    const CaptureRecord checked = checks->Check(std::move(record), bits, header.biSizeImage);
     if (run->log) {
         run->log->Note(checked.file, checked.cycle, !saved || !checked.Passed(), bits, header);
     }
@@ -115,7 +115,7 @@ void KeepRefusedFrame(const ActiveRun* run, int cycle, FrameSize asked,
                       const std::optional<FrameInfo>& described) {
     if (!run) return;
     CaptureRecord record;
-    record.cycle = cycle > 0 ? cycle : static_cast<int>(run->checks->Records().size()) + 1;
+    record.cycle = cycle > 0 ? cycle : static_cast<int>(run->checks->Count()) + 1;
     record.asked = asked;
     if (described) {
         record.made = {described->width, described->height};

@@ -74,12 +74,13 @@ void StreamChecks::CameraClosed() {
     if (m_lastCounters) m_lastCounters = NimbrelStreamCounters{};
 }
 
-void StreamChecks::CycleEnded() {
-    if (TroubleMoved(m_cycleTransport)) m_transportByCycle.push_back({m_cycle, m_cycleTransport});
+EndedCycleStream StreamChecks::CycleEnded() {
+    EndedCycleStream ended{m_current, std::nullopt};
+    if (TroubleMoved(m_cycleTransport)) ended.transport = m_cycleTransport;
     m_cycleTransport = {};
-    m_cycles.push_back(m_current);
     ++m_cycle;
     m_current = CycleStream{m_cycle};
+    return ended;
 }
 
 StreamFigures StreamChecks::Figures() const {
@@ -92,9 +93,7 @@ StreamFigures StreamChecks::Figures() const {
     figures.intervals = m_follower.Intervals();
     figures.jitterStdDevMs = m_follower.JitterStdDevMs();
     figures.jitterLargestDeviationMs = m_follower.JitterLargestDeviationMs();
-    figures.cycles = m_cycles;
     figures.transportKnown = m_transportKnown;
     figures.transport = m_transport;
-    figures.transportByCycle = m_transportByCycle;
     return figures;
 }

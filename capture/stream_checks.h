@@ -1,6 +1,7 @@
 // The live stream as one run saw it: every live frame the run pulled followed
-// on the camera's numbers and time stamps, with the cycle each trouble came in
-// and each cycle's own figures. One per run; user-interface thread only.
+// on the camera's numbers and time stamps, with the cycle each trouble came in;
+// each cycle's own figures are handed over as the cycle ends, not kept. One
+// per run; user-interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +19,11 @@ struct CycleStream {
     std::uint32_t backwards = 0;
 };
 
-// The transport's counters that moved during one counted cycle, kept only for
-// a cycle in which any but the completed buffers did.
-struct CycleTransport {
-    int cycle = 0;
-    NimbrelStreamCounters moved{};
+// One counted cycle's share: its figures, and the transport's counters that
+// moved in it, only where any but the completed buffers did.
+struct EndedCycleStream {
+    CycleStream stream;
+    std::optional<NimbrelStreamCounters> transport;
 };
 
 // Everything the run's records and its completion box say of the stream.
@@ -35,11 +36,9 @@ struct StreamFigures {
     std::uint64_t intervals = 0;  // the frame intervals measured
     double jitterStdDevMs = 0;
     double jitterLargestDeviationMs = 0;
-    std::vector<CycleStream> cycles;
     // The transport's own counters over the run, where the camera keeps them.
     bool transportKnown = false;
     NimbrelStreamCounters transport{};
-    std::vector<CycleTransport> transportByCycle;
 
     // More than kRateShortfallLimit slower than the camera says it delivers.
     bool RateTooSlow() const;
@@ -59,8 +58,9 @@ public:
     void Follow(const FollowedFrame& frame);
     // The stream was restarted: the next frame begins a new sequence.
     void Restart() { m_follower.Restart(); }
-    // The page counted a cycle: what came since belongs to the next.
-    void CycleEnded();
+    // The page counted a cycle: what came so far is its share; what comes
+    // now belongs to the next.
+    EndedCycleStream CycleEnded();
     // The transport's counters as read now from the open camera (none where
     // it keeps none): what moved since the last read is the run's. Read at
     // the run's start and end, at each cycle's end and before each close.
@@ -76,12 +76,10 @@ private:
     CycleStream m_current{1};
     int m_firstDropCycle = 0;
     int m_firstBackwardsCycle = 0;
-    std::vector<CycleStream> m_cycles;
     std::optional<NimbrelStreamCounters> m_lastCounters;
     bool m_transportKnown = false;
     NimbrelStreamCounters m_transport{};
     NimbrelStreamCounters m_cycleTransport{};
-    std::vector<CycleTransport> m_transportByCycle;
 };
 
 // The counters of `camera`'s stream now; none where it keeps none.

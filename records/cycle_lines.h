@@ -1,30 +1,47 @@
-// Each counted cycle as one line of JSON in a file beside the run's record,
-// appended and flushed as the cycle is counted: a run cut short (a crash, a
-// kill, a power loss) keeps every cycle it finished, each line whole.
+// Each counted cycle and each checked capture as one line of JSON in a file
+// beside the run's record (cycles.jsonl, captures.jsonl), appended and
+// handed to the system as it comes: a run cut short (a crash, a kill, a
+// power loss) keeps every cycle and capture it finished, each line whole.
+// What reads them (the run's page, JUnit, the results store) streams them
+// line by line.
 #pragma once
 
 #include <QFile>
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 
 #include "records/run_record.h"
 
-// The cycles file's name in the run's folder.
+// The files' names in the run's folder.
 QString CycleLinesFileName();
+QString CaptureLinesFileName();
 
-// One cycle as run.json's "cycles" and the cycles file tell it, its start
-// counted from the run's first cycle.
+// One cycle as the cycles file tells it, its start counted from the run's
+// first cycle, with the troubles found in it by then.
 QJsonObject CycleJson(const RunRecord& record, const CycleRecord& cycle);
+// One capture as the captures file tells it.
+QJsonObject CaptureJson(const CaptureRecord& capture);
 
-class CycleLines {
+class RunLines {
 public:
-    // Creates the file in `folder`; false when it cannot be written, and
-    // then Append writes nothing.
+    // Creates both files in `folder`; false when either cannot be written,
+    // and then nothing is appended to it.
     bool Open(const QString& folder);
-    // Appends `cycle` as one line and hands it to the system at once.
-    bool Append(const RunRecord& record, const CycleRecord& cycle);
-    void Close() { m_file.close(); }
+    // Appends one line each and hands it to the system at once.
+    bool AppendCycle(const RunRecord& record, const CycleRecord& cycle);
+    bool AppendCapture(const CaptureRecord& capture);
 
 private:
-    QFile m_file;
+    static bool Append(QFile& file, const QJsonObject& line);
+
+    QFile m_cycles;
+    QFile m_captures;
 };
+
+// Reads the JSON Lines file `name` in `folder` one line at a time, handing
+// each whole object to `each` (which may stop the reading by returning
+// false); a line cut short by a crash ends what was written. False when the
+// file cannot be read.
+bool ReadLines(const QString& folder, const QString& name,
+               const std::function<bool(const QJsonObject&)>& each);

@@ -1,10 +1,12 @@
 #include "records/run_html.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QUrl>
 #include <algorithm>
 #include <limits>
 
+#include "records/cycle_lines.h"
 #include "records/run_words.h"
 
 namespace {
@@ -54,18 +56,104 @@ const char* kStyle =
     ".thumb img{display:block;margin:0 auto;border:2px solid #ccc}"
     ".thumb.failed img{border-color:#b3261e}.thumb.failed{color:#b3261e}";
 
+// What a phase's chart draws of its cycles, gathered in one pass over the
+// cycles file and bounded by the chart's width whatever the run's length:
+// up to a column's worth of cycles each one, more as each pixel column's
+// range (min to max) of its cycles; the cycles above the axis one a cycle or
+// the slowest a column.
+struct PhaseSeries {
+    PhaseSummary summary;
+    qint64 top = 1;                                  // the axis' top: the 99th percentile
+    std::vector<std::pair<int, qint64>> cycles;      // cycle index, time
+    std::vector<std::pair<qint64, qint64>> columns;  // low, high; high -1: none
+    std::vector<std::pair<qint64, int>> above;       // time, cycle index; -1: none
+};
+
+constexpr int kPlotWidth = kChartWidth - kLeft - kRight;
+
+// Every timed phase's chart data, and the cycles in which frames were dropped
+// (at most `mostDropRows`, the others counted).
+struct ChartData {
+    std::vector<PhaseSeries> phases;
+    QStringList dropRows;
+    int dropRowsNotShown = 0;
+};
+
+ChartData ReadChartData(const RunRecord& record, std::size_t mostDropRows) {
+    ChartData data;
+    const int cycles = std::max(1, record.CyclesDone());
+    const bool perColumn = cycles > kPlotWidth;
+    std::array<int, kPhaseCount> seriesOf{};
+    seriesOf.fill(-1);
+    for (const PhaseSummary& summary : record.Phases()) {
+        PhaseSeries series;
+        series.summary = summary;
+        series.top =
+            std::max<qint64>(1, summary.maxMs > summary.p99Ms ? summary.p99Ms : summary.maxMs);
+        if (perColumn) {
+            series.columns.assign(kPlotWidth, {std::numeric_limits<qint64>::max(), -1});
+            series.above.assign(kPlotWidth, {-1, 0});
+        }
+        seriesOf[static_cast<std::size_t>(summary.phase)] = static_cast<int>(data.phases.size());
+        data.phases.push_back(std::move(series));
+    }
+    ReadLines(record.folder, record.cyclesFile, [&](const QJsonObject& line) {
+        const int index = line["cycle"].toInt() - 1;
+        if (index < 0 || index >= record.CyclesDone()) return true;
+        const qint64 dropped = line["stream"]["dropped"].toInteger();
+        if (dropped > 0 && static_cast<std::size_t>(data.dropRows.size()) < mostDropRows) {
+            data.dropRows << QString(
+                                 "<tr class=\"dropped-frames\"><td>cycle %1</td><td>%2 frames "
+                                 "dropped</td></tr>")
+                                 .arg(index + 1)
+                                 .arg(dropped);
+        } else if (dropped > 0) {
+            ++data.dropRowsNotShown;
+        }
+        const QJsonObject phases = line["phases"].toObject();
+        for (std::size_t p = 0; p < kPhaseCount; ++p) {
+            const int at = seriesOf[p];
+            const QJsonValue value = phases[QLatin1String(PhaseName(PhaseAt(p)))];
+            if (at < 0 || !value.isDouble()) continue;
+            PhaseSeries& series = data.phases[static_cast<std::size_t>(at)];
+            const qint64 ms = value.toInteger();
+            if (!perColumn) {
+                series.cycles.emplace_back(index, ms);
+                if (ms > series.top) series.above.emplace_back(ms, index);
+                continue;
+            }
+            // The column whose range of cycles holds this one.
+            const auto column = static_cast<std::size_t>(
+                (static_cast<qint64>(index + 1) * kPlotWidth + cycles - 1) / cycles - 1);
+            auto& [low, high] = series.columns[column];
+            low = std::min(low, ms);
+            high = std::max(high, ms);
+            if (ms > series.top && ms > series.above[column].first)
+                series.above[column] = {ms, index};
+        }
+        return true;
+    });
+    for (PhaseSeries& series : data.phases) {
+        std::erase_if(series.above, [](const auto& mark) { return mark.first < 0; });
+        std::sort(series.above.begin(), series.above.end(), std::greater<>());
+    }
+    return data;
+}
+
 // One phase's times over the cycles, on an axis up to the 99th percentile
 // so that a few slow cycles do not flatten the rest: a few cycles as points,
 // more as a line through every cycle, more than there are pixel columns as
 // each column's range (min to max) of its cycles. A cycle above the axis is
-// a mark at the top edge with its time; the median and the 95th percentile
-// are dashed lines; failed cycles are red lines.
-QString PhaseChart(const RunRecord& record, Phase phase, const PhaseSummary& summary) {
-    const int plotWidth = kChartWidth - kLeft - kRight;
+// a mark at the top edge with its time (the slowest of a column's, where a
+// column holds several); the median and the 95th percentile are dashed
+// lines; failed cycles are red lines.
+QString PhaseChart(const RunRecord& record, const PhaseSeries& series) {
+    const PhaseSummary& summary = series.summary;
+    const Phase phase = summary.phase;
+    const int plotWidth = kPlotWidth;
     const int plotHeight = kChartHeight - kTop - kBottom;
     const int cycles = std::max(1, record.CyclesDone());
-    const qint64 top =
-        std::max<qint64>(1, summary.maxMs > summary.p99Ms ? summary.p99Ms : summary.maxMs);
+    const qint64 top = series.top;
     const auto xOf = [&](int index) {  // index from 0
         return kLeft + (cycles == 1 ? plotWidth / 2.0
                                     : static_cast<double>(index) * plotWidth / (cycles - 1));
@@ -74,40 +162,23 @@ QString PhaseChart(const RunRecord& record, Phase phase, const PhaseSummary& sum
         const qint64 shown = std::min(ms, top);
         return kTop + plotHeight - static_cast<double>(shown) * plotHeight / top;
     };
-    const auto timeOf = [&](int index) {
-        return record.cycles[static_cast<std::size_t>(index)].timing.PhaseMs(phase);
-    };
     const QString name = QString::fromLatin1(PhaseName(phase));
     const bool points = cycles <= kMostPoints;
     QString path;
-    if (cycles <= plotWidth) {
-        for (int i = 0; i < record.CyclesDone(); ++i) {
-            const auto ms = timeOf(i);
-            if (!ms) continue;
-            const QChar move = points || path.isEmpty() ? QLatin1Char('M') : QLatin1Char('L');
-            path += QString("%1%2 %3").arg(move).arg(xOf(i), 0, 'f', 1).arg(yOf(*ms), 0, 'f', 1);
-            if (points) path += QStringLiteral("h0");  // a dot, by the round line cap
-        }
-    } else {
-        for (int column = 0; column < plotWidth; ++column) {
-            const int from = static_cast<int>(static_cast<qint64>(column) * cycles / plotWidth);
-            const int to = static_cast<int>(static_cast<qint64>(column + 1) * cycles / plotWidth);
-            qint64 low = std::numeric_limits<qint64>::max();
-            qint64 high = -1;
-            for (int i = from; i < to; ++i) {
-                if (const auto ms = timeOf(i)) {
-                    low = std::min<qint64>(low, *ms);
-                    high = std::max<qint64>(high, *ms);
-                }
-            }
-            if (high < 0) continue;
-            const double y1 = yOf(high);
-            const double y2 = std::max(yOf(low), y1 + 1.0);  // a flat range still shows
-            path += QString("M%1 %2V%3")
-                        .arg(kLeft + column + 0.5, 0, 'f', 1)
-                        .arg(y1, 0, 'f', 1)
-                        .arg(y2, 0, 'f', 1);
-        }
+    for (const auto& [index, ms] : series.cycles) {
+        const QChar move = points || path.isEmpty() ? QLatin1Char('M') : QLatin1Char('L');
+        path += QString("%1%2 %3").arg(move).arg(xOf(index), 0, 'f', 1).arg(yOf(ms), 0, 'f', 1);
+        if (points) path += QStringLiteral("h0");  // a dot, by the round line cap
+    }
+    for (std::size_t column = 0; column < series.columns.size(); ++column) {
+        const auto [low, high] = series.columns[column];
+        if (high < 0) continue;
+        const double y1 = yOf(high);
+        const double y2 = std::max(yOf(low), y1 + 1.0);  // a flat range still shows
+        path += QString("M%1 %2V%3")
+                    .arg(kLeft + static_cast<double>(column) + 0.5, 0, 'f', 1)
+                    .arg(y1, 0, 'f', 1)
+                    .arg(y2, 0, 'f', 1);
     }
     QString svg = QString(
                       "<svg class=\"chart\" data-phase=\"%1\" width=\"%2\" height=\"%3\" "
@@ -173,11 +244,7 @@ QString PhaseChart(const RunRecord& record, Phase phase, const PhaseSummary& sum
                .arg(points ? 5 : 1.5);
     // The cycles above the axis, at its top edge with their times; the
     // slowest are named, the others only marked.
-    std::vector<std::pair<qint64, int>> above;  // time, cycle index
-    for (int i = 0; i < record.CyclesDone(); ++i) {
-        if (const auto ms = timeOf(i); ms && *ms > top) above.emplace_back(*ms, i);
-    }
-    std::sort(above.begin(), above.end(), std::greater<>());
+    const auto& above = series.above;
     for (std::size_t k = 0; k < above.size(); ++k) {
         const auto [ms, index] = above[k];
         const double x = xOf(index);
@@ -264,11 +331,12 @@ QString Facts(const RunRecord& record) {
     return html + "</table>";
 }
 
-QString PhaseTable(const std::vector<PhaseSummary>& phases) {
+QString PhaseTable(const std::vector<PhaseSeries>& phases) {
     QString html =
         "<table class=\"grid phases\"><tr><th>Phase</th><th>Cycles</th>"
         "<th>Median</th><th>95th percentile</th><th>Maximum</th></tr>";
-    for (const PhaseSummary& p : phases) {
+    for (const PhaseSeries& series : phases) {
+        const PhaseSummary& p = series.summary;
         html += QString("<tr><td>%1</td><td>%2</td><td>%3 ms</td><td>%4 ms</td><td>%5 ms</td></tr>")
                     .arg(QLatin1String(PhaseName(p.phase)))
                     .arg(p.cycles)
@@ -288,7 +356,7 @@ QString CaptureLink(const RunRecord& record, const QString& pageFolder, const st
 // Each trouble once: a capture's in the capture's row with its link (all of
 // that capture's troubles together), a cycle's own in its cycle's row, the
 // run's in a row of its own.
-QString Failures(const RunRecord& record, const QString& pageFolder) {
+QString Failures(const RunRecord& record, const QString& pageFolder, const ChartData& data) {
     QStringList rows;
     std::vector<QString> captures;  // in the order first met
     std::vector<QStringList> captureWords;
@@ -312,13 +380,7 @@ QString Failures(const RunRecord& record, const QString& pageFolder) {
             rows << QString("<tr><td>run</td><td>%1</td></tr>").arg(Esc(TroubleWords(trouble)));
         }
     }
-    for (const CycleStream& cycle : record.stream.cycles) {
-        if (cycle.dropped == 0) continue;
-        rows << QString(
-                    "<tr class=\"dropped-frames\"><td>cycle %1</td><td>%2 frames dropped</td></tr>")
-                    .arg(cycle.cycle)
-                    .arg(cycle.dropped);
-    }
+    rows += data.dropRows;
     for (std::size_t i = 0; i < captures.size(); ++i) {
         rows << QString(
                     "<tr class=\"failed-capture\"><td>cycle %1, <a href=\"%2\">%3</a></td>"
@@ -327,13 +389,18 @@ QString Failures(const RunRecord& record, const QString& pageFolder) {
                     .arg(CaptureLink(record, pageFolder, captures[i].toStdString()),
                          Esc(captures[i]), Esc(captureWords[i].join(QStringLiteral("; "))));
     }
+    if (const int notKept = record.TroublesNotKept(); notKept > 0)
+        rows << QString("<tr><td>run</td><td>%1</td></tr>")
+                    .arg(Esc(TroublesNotListedWords(notKept)));
     if (rows.isEmpty()) return "<p>None.</p>";
     QString html = "<table class=\"grid failures\"><tr><th>Where</th><th>What</th></tr>";
     const auto shown = std::min<qsizetype>(rows.size(), kMaxFailureRows);
     for (qsizetype i = 0; i < shown; ++i) html += rows[i];
     html += "</table>";
-    if (rows.size() > shown) {
-        html += QString("<p>and %1 more; run.json lists them all.</p>").arg(rows.size() - shown);
+    if (const qsizetype more = rows.size() - shown + data.dropRowsNotShown; more > 0) {
+        html += QString("<p>and %1 more; run.json lists the troubles, %2 each cycle.</p>")
+                    .arg(more)
+                    .arg(Esc(record.cyclesFile));
     }
     return html;
 }
@@ -362,7 +429,7 @@ QByteArray HtmlReport(const RunRecord& record, const QString& pageFolder) {
     const QString test = record.options.test;
     const RunOutcome outcome = record.Outcome();
     const QString outcomeWord = OutcomeWord(outcome);
-    const std::vector<PhaseSummary> phases = record.Phases();
+    const ChartData data = ReadChartData(record, kMaxFailureRows);
     QString html = "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">";
     html += QString("<title>%1 run: %2</title><style>%3</style></head><body>")
                 .arg(Esc(test), outcomeWord, QLatin1String(kStyle));
@@ -372,16 +439,16 @@ QByteArray HtmlReport(const RunRecord& record, const QString& pageFolder) {
                 .arg(Esc(test), OutcomeColour(outcome), outcomeWord);
     html += Facts(record);
     html += "<h2>Phases</h2>";
-    if (phases.empty()) {
+    if (data.phases.empty()) {
         html += "<p>No phase was timed.</p>";
     } else {
-        html += PhaseTable(phases);
-        for (const PhaseSummary& summary : phases) {
-            html += QString("<h3>%1</h3>").arg(QLatin1String(PhaseName(summary.phase)));
-            html += PhaseChart(record, summary.phase, summary);
+        html += PhaseTable(data.phases);
+        for (const PhaseSeries& series : data.phases) {
+            html += QString("<h3>%1</h3>").arg(QLatin1String(PhaseName(series.summary.phase)));
+            html += PhaseChart(record, series);
         }
     }
-    html += "<h2>Failures</h2>" + Failures(record, pageFolder);
+    html += "<h2>Failures</h2>" + Failures(record, pageFolder, data);
     html += "<h2>Contact sheet</h2>" + ContactSheet(record, pageFolder);
     html += "</body></html>\n";
     return html.toUtf8();

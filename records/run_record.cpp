@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "records/cycle_lines.h"
+
 RunOutcome RunRecord::Outcome() const {
     if (ending == RunEnding::kStoppedByStop || ending == RunEnding::kStoppedBySignal)
         return RunOutcome::kStopped;
-    if (!troubles.empty()) return RunOutcome::kFailed;
+    if (TroubleCount() > 0) return RunOutcome::kFailed;
     return ending == RunEnding::kNothingToTest ? RunOutcome::kNotTested : RunOutcome::kPassed;
 }
 
@@ -22,15 +24,6 @@ int RunRecord::ExitStatus() const {
     return 1;
 }
 
-QStringList RunRecord::Files() const {
-    QStringList files;
-    for (const CaptureRecord& capture : captures) {
-        if (capture.saved && !capture.file.empty()) files << QString::fromStdString(capture.file);
-    }
-    files.sort();
-    return files;
-}
-
 bool RunRecord::CycleFailed(int number) const {
     return std::any_of(troubles.begin(), troubles.end(),
                        [number](const Trouble& t) { return t.cycle == number; });
@@ -43,21 +36,82 @@ const QStringList& RunRecordFileNames() {
 
 std::vector<PhaseSummary> RunRecord::Phases() const {
     std::vector<PhaseSummary> summaries;
-    std::vector<qint64> times;
-    times.reserve(cycles.size());
     for (std::size_t p = 0; p < kPhaseCount; ++p) {
-        times.clear();
-        for (const CycleRecord& cycle : cycles) {
-            if (const auto ms = cycle.timing.PhaseMs(PhaseAt(p))) times.push_back(*ms);
-        }
-        if (times.empty()) continue;
-        std::sort(times.begin(), times.end());
-        const auto n = times.size();
-        const auto rank = [&](std::size_t percent) {
-            return times[std::max<std::size_t>(1, (percent * n + 99) / 100) - 1];
-        };
-        summaries.push_back(
-            {PhaseAt(p), static_cast<int>(n), rank(50), rank(95), rank(99), times.back()});
+        const PercentileSummary& times = phaseTimes[p];
+        if (times.Count() == 0) continue;
+        summaries.push_back({PhaseAt(p), static_cast<int>(times.Count()), times.PercentileMs(50),
+                             times.PercentileMs(95), times.PercentileMs(99), times.MaxMs()});
     }
     return summaries;
+}
+
+void RunRecord::AddTrouble(const Trouble& trouble) {
+    const auto kind = static_cast<std::size_t>(trouble.kind);
+    if (troubles.size() < kKeptTroubles) {
+        troubles.push_back(trouble);
+    } else {
+        if (TroubleCount(trouble.kind) == 0) firstNotKept.push_back(trouble);
+        ++troublesNotKept[kind];
+    }
+    // The cycle going on tells its own on its line; a few are enough there.
+    constexpr std::size_t kToldOnACyclesLine = 20;
+    if (trouble.cycle == cyclesDone + 1 && cycleTroubles.size() < kToldOnACyclesLine)
+        cycleTroubles.push_back(trouble);
+}
+
+int RunRecord::TroubleCount() const {
+    int count = static_cast<int>(troubles.size());
+    for (const int notKept : troublesNotKept) count += notKept;
+    return count;
+}
+
+int RunRecord::TroubleCount(TroubleKind kind) const {
+    const auto count = std::count_if(troubles.begin(), troubles.end(),
+                                     [kind](const Trouble& t) { return t.kind == kind; });
+    return static_cast<int>(count) + troublesNotKept[static_cast<std::size_t>(kind)];
+}
+
+int RunRecord::TroublesNotKept() const {
+    int count = 0;
+    for (const int notKept : troublesNotKept) count += notKept;
+    return count;
+}
+
+const Trouble* RunRecord::FirstTrouble(TroubleKind kind) const {
+    for (const std::vector<Trouble>* list : {&troubles, &firstNotKept}) {
+        const auto it = std::find_if(list->begin(), list->end(),
+                                     [kind](const Trouble& t) { return t.kind == kind; });
+        if (it != list->end()) return &*it;
+    }
+    return nullptr;
+}
+
+void RunRecord::AddCycle(const CycleRecord& cycle) {
+    if (cyclesDone == 0) firstCycleStartMs = cycle.timing.startMs;
+    ++cyclesDone;
+    lastCycle = cycle;
+    for (std::size_t p = 0; p < kPhaseCount; ++p) {
+        if (const auto ms = cycle.timing.PhaseMs(PhaseAt(p))) phaseTimes[p].Add(*ms);
+    }
+    // On disk as soon as it is known, whatever becomes of the run.
+    if (lines) lines->AppendCycle(*this, cycle);
+    lastCycleTroubles = std::move(cycleTroubles);
+    cycleTroubles.clear();
+}
+
+void RunRecord::AddCapture(const CaptureRecord& capture) {
+    ++captureCount;
+    if (capture.saved && !capture.file.empty()) ++filesSaved;
+    if (!capture.Passed()) ++failedCaptures;
+    const auto add = [&](TroubleKind kind) {
+        AddTrouble({.kind = kind,
+                    .cycle = capture.cycle,
+                    .capture = QString::fromStdString(capture.file),
+                    .asked = capture.asked,
+                    .delivered = capture.made});
+    };
+    if (capture.wrongSize) add(TroubleKind::kWrongSize);
+    if (capture.repeated) add(TroubleKind::kRepeatedFrame);
+    if (capture.incomplete) add(TroubleKind::kIncompleteCapture);
+    if (lines) lines->AppendCapture(capture);
 }

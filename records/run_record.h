@@ -1,6 +1,8 @@
 // What a test run did, from the window or the command line, as typed facts:
-// the test, the camera, each counted cycle with its phase timings, each
-// capture with its checks, each trouble and note, and how the run ended.
+// the test, the camera, the counted cycles and the captures (each written to
+// its file in the run's folder as it comes, summed up here in a fixed amount
+// of memory), each trouble (the first kKeptTroubles, the rest counted) and
+// note, and how the run ended.
 // The page's run is its one owner; every view of it (the completion box,
 // the command line's summary, run.json, JUnit, run.html) is made from it by
 // run_words.h and the report writers, never the other way round.
@@ -11,6 +13,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "capture/capture_log.h"
 #include "records/cycle_timing.h"
 #include "records/measurement.h"
+#include "records/percentile_summary.h"
 #include "records/unanswered_request.h"
 
 // What the run was given: the test by the name a command line gives it and
@@ -75,6 +79,8 @@ enum class TroubleKind : std::uint8_t {
     // A cycle's own.
     kTriggerFrameMissing,  // no frame came for the cycle's trigger
 };
+constexpr std::size_t kTroubleKindCount =
+    static_cast<std::size_t>(TroubleKind::kTriggerFrameMissing) + 1;
 
 struct Trouble {
     TroubleKind kind{};
@@ -121,10 +127,14 @@ struct CycleRecord {
     int number = 0;         // from 1, as the page counts
     qint64 durationMs = 0;  // from the cycle's start to its end on the worker (program clock)
     CycleTiming timing;     // its start, end and phases on the program clock
+    CycleStream stream{};   // what the live stream delivered in it
+    std::optional<NimbrelStreamCounters> transport;  // where more than buffers moved
 };
 
 // The names of the run's own records in its folder.
 const QStringList& RunRecordFileNames();
+
+class RunLines;  // records/cycle_lines.h
 
 // One phase over a whole run: the times of the cycles that measured it.
 struct PhaseSummary {
@@ -136,6 +146,9 @@ struct PhaseSummary {
     qint64 maxMs = 0;
 };
 
+// At most this many troubles are kept with their details; the rest are counted.
+constexpr std::size_t kKeptTroubles = 1000;
+
 struct RunRecord {
     QString runId;  // a UUID made at the run's start: the run's name in the results database
     RecordedOptions options;
@@ -145,34 +158,62 @@ struct RunRecord {
     QDateTime ended;
     std::uint64_t startMs = 0;  // program clock
     std::uint64_t endMs = 0;
-    qint64 realDurationMs = 0;  // the same span in real time
-    int cyclesAsked = 0;        // Times, or the ROI test's number of sizes
-    std::vector<CycleRecord> cycles;
+    qint64 realDurationMs = 0;            // the same span in real time
+    int cyclesAsked = 0;                  // Times, or the ROI test's number of sizes
+    int cyclesDone = 0;                   // counted so far
+    std::uint64_t firstCycleStartMs = 0;  // program clock: the cycles' times count from it
+    CycleRecord lastCycle;                // the newest counted
+    std::array<PercentileSummary, kPhaseCount> phaseTimes;  // over every counted cycle
     // The test's own completion sentence; empty when no box came (a Stop).
     QString completionText;
-    QString folder;      // empty for a test that writes no files
-    QString cyclesFile;  // the cycles file's name in the folder, once it could be made
+    QString folder;        // empty for a test that writes no files
+    QString cyclesFile;    // the cycles file's name in the folder, once it could be made
+    QString capturesFile;  // and the captures file's
+    // The two files while the run appends to them; none once it is over, or
+    // for a run without a folder.
+    std::shared_ptr<RunLines> lines;
     RunEnding ending = RunEnding::kCompleted;
     QString stopSignal;             // kStoppedBySignal: "SIGTERM", ...
-    std::vector<Trouble> troubles;  // in the order found
+    std::vector<Trouble> troubles;  // in the order found, the first kKeptTroubles
+    // Those found after the first kKeptTroubles, by kind, with the first of
+    // each kind that none kept tells (a box's line names it).
+    std::array<int, kTroubleKindCount> troublesNotKept{};
+    std::vector<Trouble> firstNotKept;
+    // The troubles of the cycle going on, told on its line in the cycles file.
+    std::vector<Trouble> cycleTroubles;
+    std::vector<Trouble> lastCycleTroubles;  // and of the newest counted
     std::vector<Note> notes;
-    std::vector<CaptureRecord> captures;  // every capture, checked as it was saved
-    std::vector<SheetEntry> sheet;        // the contact sheet's thumbnails
-    int stalls = 0;                       // of the live stream while the run lasted
+    int captureCount = 0;           // every capture, checked as it was saved
+    int failedCaptures = 0;         // some check of it failed
+    int filesSaved = 0;             // the captures written to files
+    std::vector<SheetEntry> sheet;  // the contact sheet's thumbnails
+    int stalls = 0;                 // of the live stream while the run lasted
     double longestStallSeconds = 0;
     double frameRate = 0;  // live frames a second while the run lasted
     StreamFigures stream;  // the live stream followed on the camera's numbers and time
     std::vector<Measurement> measurements;  // those judged against the engineer's limits
 
-    int CyclesDone() const { return static_cast<int>(cycles.size()); }
+    int CyclesDone() const { return cyclesDone; }
     qint64 DurationMs() const { return static_cast<qint64>(endMs - startMs); }
     RunOutcome Outcome() const;
     // 0 passed, 3 not tested, 1 otherwise.
     int ExitStatus() const;
-    // The files the run saved, by name, sorted.
-    QStringList Files() const;
-    // Whether some trouble belongs to cycle `number`.
+    // Whether some kept trouble belongs to cycle `number`.
     bool CycleFailed(int number) const;
     // The phases some cycle measured, in their order, with their figures.
     std::vector<PhaseSummary> Phases() const;
+
+    // A trouble found: kept while fewer than kKeptTroubles are, counted always.
+    void AddTrouble(const Trouble& trouble);
+    // Every trouble found, kept or not; and those of one kind.
+    int TroubleCount() const;
+    int TroubleCount(TroubleKind kind) const;
+    int TroublesNotKept() const;
+    // The first trouble of `kind` found, kept or not; none when none was.
+    const Trouble* FirstTrouble(TroubleKind kind) const;
+    // A cycle counted: summed up, and appended to the cycles file.
+    void AddCycle(const CycleRecord& cycle);
+    // A capture checked: counted, its failed checks added as troubles, and
+    // appended to the captures file.
+    void AddCapture(const CaptureRecord& capture);
 };

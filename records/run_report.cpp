@@ -1,5 +1,6 @@
 #include "records/run_report.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,6 +8,8 @@
 #include <QXmlStreamWriter>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <map>
 
 #include "capture/replacing_file.h"
 #include "platform/program_version.h"
@@ -38,35 +41,10 @@ QJsonArray PhaseSummaries(const RunRecord& record) {
                                   {"cycles", p.cycles},
                                   {"medianMs", p.medianMs},
                                   {"p95Ms", p.p95Ms},
+                                  {"p99Ms", p.p99Ms},
                                   {"maxMs", p.maxMs}});
     }
     return phases;
-}
-
-QJsonObject SizeObject(const FrameSize& size) {
-    return QJsonObject{{"width", static_cast<int>(size.width)},
-                       {"height", static_cast<int>(size.height)}};
-}
-
-QJsonArray CaptureArray(const std::vector<CaptureRecord>& captures) {
-    QJsonArray array;
-    for (const CaptureRecord& capture : captures) {
-        array.append(QJsonObject{
-            {"cycle", capture.cycle},
-            {"file", QString::fromStdString(capture.file)},
-            {"saved", capture.saved},
-            {"sizeAsked", SizeObject(capture.asked)},
-            {"sizeDelivered", SizeObject(capture.made)},
-            {"frameNumber", static_cast<qint64>(capture.frameNumber)},
-            {"frameTimeUs", static_cast<qint64>(capture.timestampUs)},
-            {"checks", QJsonObject{{"black", !capture.black},
-                                   {"size", !capture.wrongSize},
-                                   {"repeat", !capture.repeated},
-                                   {"complete", !capture.incomplete}}},
-            {"verdict", capture.Passed() ? QStringLiteral("passed") : QStringLiteral("failed")},
-        });
-    }
-    return array;
 }
 
 QJsonArray TroubleArray(const std::vector<Trouble>& troubles) {
@@ -110,8 +88,6 @@ QJsonObject Figures(const RunRecord& record) {
 }  // namespace
 
 QByteArray JsonReport(const RunRecord& record) {
-    QJsonArray cycles;
-    for (const CycleRecord& cycle : record.cycles) cycles.append(CycleJson(record, cycle));
     const RecordedOptions& options = record.options;
     QJsonObject report{
         {"runId", record.runId},
@@ -136,16 +112,22 @@ QByteArray JsonReport(const RunRecord& record) {
         {"exitStatus", record.ExitStatus()},
         {"failures", QJsonArray::fromStringList(FailureLines(record))},
         {"troubles", TroubleArray(record.troubles)},
+        {"troublesNotListed", record.TroublesNotKept()},
         {"completion",
          QJsonObject{{"text", record.completionText},
                      {"extraLines", QJsonArray::fromStringList(BoxTroubleLines(record))}}},
         {"folder", record.folder},
-        {"files", QJsonArray::fromStringList(record.Files())},
-        {"cycles", cycles},
+        {"filesSaved", record.filesSaved},
+        {"captureCount", record.captureCount},
+        {"capturesFailed", record.failedCaptures},
     };
-    if (!record.cyclesFile.isEmpty()) report.insert("cyclesFile", record.cyclesFile);
+    // Each cycle and capture is a line of its file in the folder, named here.
+    if (!record.cyclesFile.isEmpty()) {
+        report.insert("cycles", record.cyclesFile);
+        report.insert("cyclesFile", record.cyclesFile);
+    }
+    if (!record.capturesFile.isEmpty()) report.insert("captures", record.capturesFile);
     report.insert("notes", QJsonArray::fromStringList(NoteLines(record)));
-    report.insert("captures", CaptureArray(record.captures));
     const QJsonObject figures = Figures(record);
     for (auto it = figures.begin(); it != figures.end(); ++it) report.insert(it.key(), it.value());
     QStringList variables;
@@ -157,7 +139,68 @@ QByteArray JsonReport(const RunRecord& record) {
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 
-QByteArray JUnitReport(const RunRecord& record) {
+namespace {
+
+// One counted cycle as its JUnit case tells it.
+struct CycleCase {
+    int number = 0;
+    qint64 durationMs = 0;
+    QStringList failures;
+};
+
+// Each counted cycle in order, from the cycles file where the run has one
+// (with the troubles its line told, and any the record keeps for it found
+// after), else from the count and the troubles the record keeps.
+void ForEachCycleCase(const RunRecord& record, const std::function<void(const CycleCase&)>& each) {
+    std::map<int, QStringList> kept;  // the record's own, by cycle
+    for (const Trouble& trouble : record.troubles) {
+        if (trouble.cycle > 0 && trouble.cycle <= record.CyclesDone())
+            kept[trouble.cycle] << FailureLine(trouble);
+    }
+    const auto told = [&](CycleCase& c) {
+        if (const auto it = kept.find(c.number); it != kept.end()) {
+            for (const QString& line : it->second) {
+                if (!c.failures.contains(line)) c.failures << line;
+            }
+        }
+        each(c);
+    };
+    int read = 0;
+    const bool fromFile = ReadLines(record.folder, record.cyclesFile, [&](const QJsonObject& line) {
+        CycleCase c{line["cycle"].toInt(), line["durationMs"].toInteger(), {}};
+        if (c.number != read + 1 || c.number > record.CyclesDone()) return false;
+        read = c.number;
+        for (const QJsonValue& failure : line["failures"].toArray())
+            c.failures << failure.toString();
+        told(c);
+        return true;
+    });
+    // Without the file, or past where it ends, the cycles the record counted.
+    for (int number = fromFile ? read + 1 : 1; number <= record.CyclesDone(); ++number) {
+        CycleCase c{
+            number, number == record.lastCycle.number ? record.lastCycle.durationMs : 0, {}};
+        told(c);
+    }
+}
+
+// Writes what the XML writer gives straight into a file that appears only whole.
+class ReplacingDevice : public QIODevice {
+public:
+    explicit ReplacingDevice(ReplacingFile& file) : m_file(file) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        return m_file.Write(data, static_cast<std::size_t>(size)) ? size : -1;
+    }
+
+private:
+    ReplacingFile& m_file;
+};
+
+}  // namespace
+
+void WriteJUnit(const RunRecord& record, QIODevice* device) {
     const QString suite = QStringLiteral("quorvane.") + record.options.test;
     const int done = record.CyclesDone();
     const int asked = std::max(record.cyclesAsked, done);
@@ -169,7 +212,12 @@ QByteArray JUnitReport(const RunRecord& record) {
     for (const Trouble& trouble : record.troubles) {
         if (trouble.cycle <= 0 || trouble.cycle > done) runTroubles << FailureLine(trouble);
     }
-    for (int number = 1; number <= done; ++number) failures += record.CycleFailed(number) ? 1 : 0;
+    if (const int notKept = record.TroublesNotKept(); notKept > 0)
+        runTroubles << TroublesNotListedWords(notKept);
+    // The cases are streamed twice: once to count the failed ones for the
+    // suite's head, once to write them.
+    ForEachCycleCase(record,
+                     [&failures](const CycleCase& c) { failures += c.failures.isEmpty() ? 0 : 1; });
     failures += runTroubles.isEmpty() ? 0 : 1;
     // A stopped run, or one that could test nothing, exits non-zero without
     // a failure: its completion case is an error, so no CI server shows it green.
@@ -182,8 +230,7 @@ QByteArray JUnitReport(const RunRecord& record) {
     const int skipped = (notRun > 0 ? 1 : 0) + (nothingTested ? done : 0);
     const QString time = QString::number(Seconds(record.DurationMs()), 'f', 3);
 
-    QByteArray xml;
-    QXmlStreamWriter w(&xml);
+    QXmlStreamWriter w(device);
     w.setAutoFormatting(true);
     w.writeStartDocument();
     w.writeStartElement("testsuites");
@@ -222,22 +269,20 @@ QByteArray JUnitReport(const RunRecord& record) {
         if (note.kind == NoteKind::kTestVariables) property("testVariables", note.names.join(' '));
     }
     property("folder", record.folder);
-    property("files", QString::number(record.Files().size()));
+    property("files", QString::number(record.filesSaved));
+    if (!record.cyclesFile.isEmpty()) property("cyclesFile", record.cyclesFile);
+    if (!record.capturesFile.isEmpty()) property("capturesFile", record.capturesFile);
     w.writeEndElement();
 
-    for (const CycleRecord& cycle : record.cycles) {
+    ForEachCycleCase(record, [&](const CycleCase& c) {
         w.writeStartElement("testcase");
         w.writeAttribute("classname", suite);
-        w.writeAttribute("name", QString("cycle %1").arg(cycle.number));
-        w.writeAttribute("time", QString::number(Seconds(cycle.durationMs), 'f', 3));
-        QStringList troubles;
-        for (const Trouble& trouble : record.troubles) {
-            if (trouble.cycle == cycle.number) troubles << FailureLine(trouble);
-        }
-        if (!troubles.isEmpty()) {
+        w.writeAttribute("name", QString("cycle %1").arg(c.number));
+        w.writeAttribute("time", QString::number(Seconds(c.durationMs), 'f', 3));
+        if (!c.failures.isEmpty()) {
             w.writeStartElement("failure");
-            w.writeAttribute("message", troubles.first());
-            w.writeCharacters(troubles.join('\n'));
+            w.writeAttribute("message", c.failures.first());
+            w.writeCharacters(c.failures.join('\n'));
             w.writeEndElement();
         } else if (nothingTested) {
             w.writeStartElement("skipped");
@@ -245,7 +290,7 @@ QByteArray JUnitReport(const RunRecord& record) {
             w.writeEndElement();
         }
         w.writeEndElement();
-    }
+    });
     if (notRun > 0) {
         const int first = done + 1;
         w.writeStartElement("testcase");
@@ -274,21 +319,41 @@ QByteArray JUnitReport(const RunRecord& record) {
         w.writeCharacters(runTroubles.join('\n'));
         w.writeEndElement();
     }
-    w.writeTextElement("system-out",
-                       (QStringList{BoxText(record), record.folder} + record.Files()).join('\n'));
+    QStringList out{BoxText(record), record.folder};
+    if (!record.capturesFile.isEmpty())
+        out << QString("%1 files saved; %2 names each capture")
+                   .arg(record.filesSaved)
+                   .arg(record.capturesFile);
+    w.writeTextElement("system-out", out.join('\n'));
     w.writeEndElement();
 
     w.writeEndElement();  // testsuite
     w.writeEndElement();  // testsuites
     w.writeEndDocument();
+}
+
+QByteArray JUnitReport(const RunRecord& record) {
+    QByteArray xml;
+    QBuffer buffer(&xml);
+    buffer.open(QIODevice::WriteOnly);
+    WriteJUnit(record, &buffer);
     return xml;
 }
 
 bool WriteRunReport(const RunRecord& record, const QString& path, QString* error) {
     QByteArray bytes;
     if (path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)) {
-        bytes = JUnitReport(record);
-    } else if (path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)) {
+        // One case a cycle: written as it is made, never whole in memory.
+        ReplacingFile file(path.toStdString());
+        if (file.IsOpen()) {
+            ReplacingDevice device(file);
+            WriteJUnit(record, &device);
+            if (file.Commit()) return true;
+        }
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)) {
         bytes = HtmlReport(record, QFileInfo(path).absolutePath());
     } else {
         bytes = JsonReport(record);

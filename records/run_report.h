@@ -1,9 +1,12 @@
-// The report of a run for scripts and CI systems: JSON (with each cycle's
-// phase timings and each phase's median, 95th percentile and maximum), JUnit
-// XML with one test case per cycle, or the HTML page. Written whole or not at all.
+// The report of a run for scripts and CI systems: JSON (the run, each phase's
+// median, 95th and 99th percentiles and maximum, its troubles, and the names
+// of its cycles and captures files), JUnit XML with one test case per cycle
+// (read from the cycles file as it is written), or the HTML page. Written
+// whole or not at all.
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include "records/run_record.h"
@@ -12,6 +15,7 @@ QByteArray JsonReport(const RunRecord& record);
 // One test case per cycle that ran ("cycle 1", ...), one skipped case for
 // all the cycles that never ran ("cycles 3 to 5"), then "completion" for the
 // box's text, failing on any extra line.
+void WriteJUnit(const RunRecord& record, QIODevice* device);
 QByteArray JUnitReport(const RunRecord& record);
 
 // JUnit when the path ends in ".xml", the HTML page (run_html.h) when it ends

@@ -19,20 +19,10 @@ bool IsCapturesOwn(TroubleKind kind) {
            kind == TroubleKind::kIncompleteCapture;
 }
 
-const Trouble* FirstOf(const RunRecord& record, TroubleKind kind, int* count) {
-    const Trouble* first = nullptr;
-    *count = 0;
-    for (const Trouble& trouble : record.troubles) {
-        if (trouble.kind != kind) continue;
-        if ((*count)++ == 0) first = &trouble;
-    }
-    return first;
-}
-
 // The box's summary of the captures that were not the size asked.
 QString WrongSizesLine(const RunRecord& record) {
-    int count = 0;
-    const Trouble* first = FirstOf(record, TroubleKind::kWrongSize, &count);
+    const int count = record.TroubleCount(TroubleKind::kWrongSize);
+    const Trouble* first = record.FirstTrouble(TroubleKind::kWrongSize);
     if (!first) return {};
     const QString where = QString("cycle %1: %2 asked, %3 delivered")
                               .arg(first->cycle)
@@ -42,8 +32,8 @@ QString WrongSizesLine(const RunRecord& record) {
 }
 
 QString RepeatsLine(const RunRecord& record) {
-    int count = 0;
-    const Trouble* first = FirstOf(record, TroubleKind::kRepeatedFrame, &count);
+    const int count = record.TroubleCount(TroubleKind::kRepeatedFrame);
+    const Trouble* first = record.FirstTrouble(TroubleKind::kRepeatedFrame);
     if (!first) return {};
     return count == 1
                ? QString("1 capture repeated the frame before it (in cycle %1).").arg(first->cycle)
@@ -333,13 +323,23 @@ QString FailureLine(const Trouble& trouble) {
     return QString("cycle %1: %2").arg(trouble.cycle).arg(WordsInItsCycle(trouble));
 }
 
+QString TroublesNotListedWords(int count) {
+    return count == 1 ? QStringLiteral("1 more trouble was found, counted but not listed.")
+                      : QString("%1 more troubles were found, counted but not listed.")
+                            .arg(Grouped(static_cast<std::uint64_t>(count)));
+}
+
 QStringList FailureLines(const RunRecord& record) {
     QStringList lines;
     for (const Trouble& trouble : record.troubles) lines << FailureLine(trouble);
+    if (const int notKept = record.TroublesNotKept(); notKept > 0)
+        lines << TroublesNotListedWords(notKept);
     return lines;
 }
 
 QString CycleTroubleLine(const RunRecord& record, int number) {
+    if (number == record.lastCycle.number && !record.lastCycleTroubles.empty())
+        return WordsInItsCycle(record.lastCycleTroubles.front());
     const auto it = std::find_if(record.troubles.begin(), record.troubles.end(),
                                  [number](const Trouble& t) { return t.cycle == number; });
     return it == record.troubles.end() ? QString() : WordsInItsCycle(*it);
@@ -381,10 +381,13 @@ QStringList NoteLines(const RunRecord& record) {
 
 std::vector<BoxLine> BoxLines(const RunRecord& record) {
     std::vector<BoxLine> lines;
+    // The kept troubles, then the first of each kind found only past them.
     const auto troubles = [&](std::initializer_list<TroubleKind> kinds) {
-        for (const Trouble& t : record.troubles) {
-            if (std::find(kinds.begin(), kinds.end(), t.kind) != kinds.end())
-                lines.push_back({TroubleWords(t)});
+        for (const std::vector<Trouble>* list : {&record.troubles, &record.firstNotKept}) {
+            for (const Trouble& t : *list) {
+                if (std::find(kinds.begin(), kinds.end(), t.kind) != kinds.end())
+                    lines.push_back({TroubleWords(t)});
+            }
         }
     };
     const auto notes = [&](std::initializer_list<NoteKind> kinds) {
@@ -438,7 +441,7 @@ QString SummaryLine(const RunRecord& record) {
                           .arg(record.cyclesAsked)
                           .arg(box.join(QStringLiteral(" / ")));
     if (!record.folder.isEmpty()) {
-        summary += QString("; folder %1 (%2 files)").arg(record.folder).arg(record.Files().size());
+        summary += QString("; folder %1 (%2 files)").arg(record.folder).arg(record.filesSaved);
     }
     if (record.ending != RunEnding::kCompleted)
         summary += QStringLiteral("; ") + EndingWords(record);
@@ -446,6 +449,8 @@ QString SummaryLine(const RunRecord& record) {
     for (const Trouble& trouble : record.troubles) {
         if (!ToldInBox(trouble.kind)) summary += QStringLiteral("; ") + FailureLine(trouble);
     }
+    if (const int notKept = record.TroublesNotKept(); notKept > 0)
+        summary += QStringLiteral("; ") + TroublesNotListedWords(notKept);
     for (const Note& note : record.notes) {
         if (!ToldInBox(note.kind)) summary += QStringLiteral("; ") + NoteWords(note);
     }

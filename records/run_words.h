@@ -31,7 +31,11 @@ QString WordsInItsCycle(const Trouble& trouble);
 // A trouble in a list of the run's failures: with its cycle and capture
 // where it has them ("cycle 2: capture 1_640x480.jpg: repeated the frame before it").
 QString FailureLine(const Trouble& trouble);
-// Every trouble, one line each, in the order found.
+// The troubles found past those the record keeps: "12 more troubles were
+// found, counted but not listed."
+QString TroublesNotListedWords(int count);
+// Every trouble kept, one line each, in the order found; then how many more
+// were found, where some were not kept.
 QStringList FailureLines(const RunRecord& record);
 // The first trouble of cycle `number` as WordsInItsCycle says it; empty when none.
 QString CycleTroubleLine(const RunRecord& record, int number);

@@ -1,13 +1,13 @@
 #include "records/stream_json.h"
 
-#include <QJsonArray>
-
 namespace {
 
 // JSON numbers are doubles: counts this large stay exact.
 double Count(std::uint64_t value) {
     return static_cast<double>(value);
 }
+
+}  // namespace
 
 QJsonObject TransportJson(const NimbrelStreamCounters& counters) {
     return QJsonObject{{"completedBuffers", Count(counters.completedBuffers)},
@@ -18,23 +18,17 @@ QJsonObject TransportJson(const NimbrelStreamCounters& counters) {
                        {"resentPackets", Count(counters.resentPackets)}};
 }
 
-}  // namespace
+QJsonObject CycleStreamJson(const CycleStream& cycle,
+                            const std::optional<NimbrelStreamCounters>& transport) {
+    QJsonObject entry{{"frames", Count(cycle.frames)},
+                      {"dropped", Count(cycle.dropped)},
+                      {"backwards", Count(cycle.backwards)}};
+    if (transport) entry.insert("transport", TransportJson(*transport));
+    return entry;
+}
 
 QJsonObject StreamJson(const StreamFigures& stream) {
     const StreamTotals& totals = stream.totals;
-    QJsonArray cycles;
-    auto moved = stream.transportByCycle.begin();  // in the order of their cycles
-    for (const CycleStream& cycle : stream.cycles) {
-        QJsonObject entry{{"cycle", cycle.cycle},
-                          {"frames", Count(cycle.frames)},
-                          {"dropped", Count(cycle.dropped)},
-                          {"backwards", Count(cycle.backwards)}};
-        if (moved != stream.transportByCycle.end() && moved->cycle == cycle.cycle) {
-            entry.insert("transport", TransportJson(moved->moved));
-            ++moved;
-        }
-        cycles.append(entry);
-    }
     return QJsonObject{
         {"framesSeen", Count(totals.frames)},
         {"framesUnpulled", Count(totals.unpulled)},
@@ -57,6 +51,5 @@ QJsonObject StreamJson(const StreamFigures& stream) {
         {"jitterLargestDeviationMs", stream.jitterLargestDeviationMs},
         {"transport",
          stream.transportKnown ? QJsonValue(TransportJson(stream.transport)) : QJsonValue()},
-        {"cycles", cycles},
     };
 }

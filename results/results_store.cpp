@@ -291,54 +291,99 @@ bool InsertRows(QSqlDatabase db, const QString& table, const QStringList& column
 
 }  // namespace
 
-bool ResultsStore::InsertParts(const StoredRun& run) {
-    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
-    QString error;
-    const auto& cycles = run.cycles;
+namespace {
+
+// A run's cycles or captures are stored this many at a time: however long
+// the run, only so many are in memory at once.
+constexpr std::size_t kRowsInMemory = 2000;
+
+bool InsertCycles(QSqlDatabase db, const QString& runId, const std::vector<StoredCycle>& cycles,
+                  QString* error) {
     std::vector<std::pair<const StoredCycle*, std::size_t>> phases;
     for (const StoredCycle& cycle : cycles)
         for (std::size_t p = 0; p < cycle.phases.size(); ++p) phases.emplace_back(&cycle, p);
+    return InsertRows(
+               db, "cycles", {"run_id", "cycle", "start_ms", "duration_ms", "passed", "trouble"},
+               cycles.size(),
+               [&](QSqlQuery& q, std::size_t i) {
+                   const StoredCycle& c = cycles[i];
+                   Bind(q, runId);
+                   Bind(q, c.number);
+                   Bind(q, c.startMs);
+                   Bind(q, c.durationMs);
+                   Bind(q, c.passed ? 1 : 0);
+                   Bind(q, c.trouble);
+               },
+               error) &&
+           InsertRows(
+               db, "phases", {"run_id", "cycle", "phase", "ms"}, phases.size(),
+               [&](QSqlQuery& q, std::size_t i) {
+                   const auto& [cycle, p] = phases[i];
+                   Bind(q, runId);
+                   Bind(q, cycle->number);
+                   Bind(q, cycle->phases[p].first);
+                   Bind(q, cycle->phases[p].second);
+               },
+               error);
+}
+
+// `captures` are the run's from its `first`-th (from 0).
+bool InsertCaptures(QSqlDatabase db, const QString& runId,
+                    const std::vector<StoredCapture>& captures, std::size_t first, QString* error) {
+    return InsertRows(
+        db, "captures",
+        {"run_id", "seq", "cycle", "file", "saved", "asked_width", "asked_height", "saved_width",
+         "saved_height", "frame_number", "frame_time_us", "size_ok", "repeat_ok", "complete_ok",
+         "passed"},
+        captures.size(),
+        [&](QSqlQuery& q, std::size_t i) {
+            const StoredCapture& c = captures[i];
+            for (const QVariant& value :
+                 QVariantList{runId, static_cast<int>(first + i + 1), c.cycle, c.file, int(c.saved),
+                              c.askedWidth, c.askedHeight, c.savedWidth, c.savedHeight,
+                              c.frameNumber, c.frameTimeUs, int(c.sizeOk), int(c.repeatOk),
+                              int(c.completeOk), int(c.passed)}) {
+                Bind(q, value);
+            }
+        },
+        error);
+}
+
+// Hands each of a run's items to `insert` a bounded batch at a time, as
+// `forEach` reads them.
+template <typename Item, typename ForEach, typename Insert>
+bool InsertInBatches(ForEach forEach, Insert insert) {
+    std::vector<Item> batch;
+    std::size_t first = 0;
+    bool ok = true;
+    const auto flush = [&] {
+        ok = ok && (batch.empty() || insert(batch, first));
+        first += batch.size();
+        batch.clear();
+        return ok;
+    };
+    forEach([&](Item item) {
+        batch.push_back(std::move(item));
+        return batch.size() < kRowsInMemory || flush();
+    });
+    return flush();
+}
+
+}  // namespace
+
+bool ResultsStore::InsertParts(const StoredRun& run) {
+    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
+    QString error;
     const bool ok =
-        InsertRows(
-            db, "cycles", {"run_id", "cycle", "start_ms", "duration_ms", "passed", "trouble"},
-            cycles.size(),
-            [&](QSqlQuery& q, std::size_t i) {
-                const StoredCycle& c = cycles[i];
-                Bind(q, run.runId);
-                Bind(q, c.number);
-                Bind(q, c.startMs);
-                Bind(q, c.durationMs);
-                Bind(q, c.passed ? 1 : 0);
-                Bind(q, c.trouble);
-            },
-            &error) &&
-        InsertRows(
-            db, "phases", {"run_id", "cycle", "phase", "ms"}, phases.size(),
-            [&](QSqlQuery& q, std::size_t i) {
-                const auto& [cycle, p] = phases[i];
-                Bind(q, run.runId);
-                Bind(q, cycle->number);
-                Bind(q, cycle->phases[p].first);
-                Bind(q, cycle->phases[p].second);
-            },
-            &error) &&
-        InsertRows(
-            db, "captures",
-            {"run_id", "seq", "cycle", "file", "saved", "asked_width", "asked_height",
-             "saved_width", "saved_height", "frame_number", "frame_time_us", "size_ok", "repeat_ok",
-             "complete_ok", "passed"},
-            run.captures.size(),
-            [&](QSqlQuery& q, std::size_t i) {
-                const StoredCapture& c = run.captures[i];
-                for (const QVariant& value :
-                     QVariantList{run.runId, static_cast<int>(i + 1), c.cycle, c.file, int(c.saved),
-                                  c.askedWidth, c.askedHeight, c.savedWidth, c.savedHeight,
-                                  c.frameNumber, c.frameTimeUs, int(c.sizeOk), int(c.repeatOk),
-                                  int(c.completeOk), int(c.passed)}) {
-                    Bind(q, value);
-                }
-            },
-            &error) &&
+        InsertInBatches<StoredCycle>([&run](const auto& each) { ForEachStoredCycle(run, each); },
+                                     [&](const std::vector<StoredCycle>& batch, std::size_t) {
+                                         return InsertCycles(db, run.runId, batch, &error);
+                                     }) &&
+        InsertInBatches<StoredCapture>(
+            [&run](const auto& each) { ForEachStoredCapture(run, each); },
+            [&](const std::vector<StoredCapture>& batch, std::size_t first) {
+                return InsertCaptures(db, run.runId, batch, first, &error);
+            }) &&
         InsertRows(
             db, "streams",
             {"run_id", "frame_rate", "stalls", "longest_stall_s", "dropped", "jitter_ms"}, 1,

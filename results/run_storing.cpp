@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "records/cycle_lines.h"
 #include "records/run_words.h"
 
 namespace {
@@ -42,22 +43,27 @@ QStringList RunStoringNotes(const RunStoring& storing) {
     return lines;
 }
 
-QJsonObject DocumentToStore(const QJsonObject& document, const QString& folder,
-                            const BenchResults& bench) {
+QJsonObject DocumentToStore(const QJsonObject& document, const BenchResults& bench) {
     QJsonObject complete = document;
     SetIfAbsent(complete, "station", bench.station);
     SetIfAbsent(complete, "host", bench.host);
     SetIfAbsent(complete, "programVersion", bench.programVersion);
-    if (const QJsonValue cycles = document["cycles"]; cycles.isString()) {
+    return complete;
+}
+
+QJsonObject DocumentToKeep(const QJsonObject& document, const QString& folder,
+                           const BenchResults& bench) {
+    QJsonObject complete = DocumentToStore(document, bench);
+    for (const char* key : {"cycles", "captures"}) {
+        const QJsonValue name = document[QLatin1String(key)];
+        if (!name.isString()) continue;
         QJsonArray inline_;
-        QFile file(QDir(folder).filePath(cycles.toString()));
-        // An unreadable cycles file leaves the name, and reading the record says so.
-        if (!folder.isEmpty() && file.open(QIODevice::ReadOnly)) {
-            while (!file.atEnd()) {
-                const QJsonDocument line = QJsonDocument::fromJson(file.readLine().trimmed());
-                if (line.isObject()) inline_.append(line.object());
-            }
-            complete.insert(QStringLiteral("cycles"), inline_);
+        // An unreadable file leaves the name, and reading the record says so.
+        if (ReadLines(folder, name.toString(), [&inline_](const QJsonObject& line) {
+                inline_.append(line);
+                return true;
+            })) {
+            complete.insert(QLatin1String(key), inline_);
         }
     }
     return complete;
@@ -67,8 +73,9 @@ RunStoring StoreFinishedRun(const BenchResults& bench, const QJsonObject& docume
                             const QString& folder) {
     RunStoring storing;
     if (bench.location.kind == ResultsLocation::Kind::kNone) return storing;
-    const QJsonObject complete = DocumentToStore(document, folder, bench);
-    const RunDocumentRead read = ReadRunDocument(complete, QString());
+    // Stored straight from the run's folder, its cycles and captures read as
+    // they are stored.
+    const RunDocumentRead read = ReadRunDocument(DocumentToStore(document, bench), folder);
     const Outbox outbox = OutboxOf(bench);
     if (read.run) {
         ResultsStore store(bench.location);
@@ -91,6 +98,7 @@ RunStoring StoreFinishedRun(const BenchResults& bench, const QJsonObject& docume
             StoreProblem{StoreProblem::Kind::kFailed, bench.location.shown, read.error, 0};
     }
     const QString runId = read.run ? read.run->runId : document["runId"].toString();
+    const QJsonObject complete = DocumentToKeep(document, folder, bench);
     storing.kind = outbox.Keep(runId, QJsonDocument(complete).toJson(QJsonDocument::Compact),
                                &storing.keepError)
                        ? RunStoring::Kind::kKept

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include "records/cycle_lines.h"
+
 namespace {
 
 QString Lines(const QJsonValue& value) {
@@ -41,31 +43,24 @@ StoredCycle CycleOf(const QJsonObject& object) {
     return cycle;
 }
 
-// The cycles inline, or in a JSON Lines file (one cycle a line) the document
-// names beside itself.
-bool ReadCycles(const QJsonObject& document, const QString& folder, StoredRun& run,
-                QString* error) {
-    const QJsonValue cycles = document["cycles"];
-    if (cycles.isArray()) {
-        for (const QJsonValue& cycle : cycles.toArray())
-            run.cycles.push_back(CycleOf(cycle.toObject()));
-        return true;
+// Where the file the document names under `key` is: beside the document, or
+// in the run's folder as it names it; empty when it names none.
+std::optional<QString> LinesFileOf(const QJsonObject& document, const QString& folder,
+                                   const char* key) {
+    const QString name = document[QLatin1String(key)].toString();
+    if (name.isEmpty()) return QString();
+    for (const QString& where : {folder, document["folder"].toString()}) {
+        if (!where.isEmpty() && QFileInfo(QDir(where).filePath(name)).isReadable())
+            return QDir(where).filePath(name);
     }
-    if (!cycles.isString()) return true;  // a run that counted no cycle
-    QFile file(QDir(folder).filePath(cycles.toString()));
-    if (folder.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        *error = QString("its cycles file %1 could not be read").arg(cycles.toString());
-        return false;
-    }
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (line.isEmpty()) continue;
-        const QJsonDocument parsed = QJsonDocument::fromJson(line);
-        // A line cut short by a crash is the end of what was written.
-        if (!parsed.isObject()) break;
-        run.cycles.push_back(CycleOf(parsed.object()));
-    }
-    return true;
+    return std::nullopt;
+}
+
+// Each whole JSON line of the file at `path`, until `each` returns false.
+void ForEachLine(const QString& path, const std::function<bool(const QJsonObject&)>& each) {
+    if (path.isEmpty()) return;
+    const QFileInfo file(path);
+    ReadLines(file.absolutePath(), file.fileName(), each);
 }
 
 // The size the camera delivered; records written before it was named so
@@ -135,13 +130,15 @@ void AddDerivedMeasurements(const QJsonObject& document, StoredRun& run) {
     if (run.stream.dropped)
         add(QStringLiteral("stream.dropped"), double(*run.stream.dropped), "frames");
     if (run.stream.jitterMs) add(QStringLiteral("stream.jitter_ms"), *run.stream.jitterMs, "ms");
-    if (run.captures.empty()) return;
-    int size = 0, repeat = 0, complete = 0;
-    for (const StoredCapture& capture : run.captures) {
+    int captures = 0, size = 0, repeat = 0, complete = 0;
+    ForEachStoredCapture(run, [&](const StoredCapture& capture) {
+        ++captures;
         size += capture.sizeOk ? 0 : 1;
         repeat += capture.repeatOk ? 0 : 1;
         complete += capture.completeOk ? 0 : 1;
-    }
+        return true;
+    });
+    if (captures == 0) return;
     add(QStringLiteral("checks.size"), size, "captures");
     add(QStringLiteral("checks.repeat"), repeat, "captures");
     add(QStringLiteral("checks.complete"), complete, "captures");
@@ -186,14 +183,43 @@ RunDocumentRead ReadRunDocument(const QJsonObject& document, const QString& fold
     run.stream.longestStallS = stream["longestStallS"].toDouble();
     if (stream["dropped"].isDouble()) run.stream.dropped = stream["dropped"].toInteger();
     run.stream.jitterMs = OptionalDouble(stream["jitterStdDevMs"]);
-    QString error;
-    if (!ReadCycles(document, folder, run, &error)) return RunDocumentRead{std::nullopt, error};
+    for (const char* key : {"cycles", "captures"}) {
+        const QJsonValue value = document[QLatin1String(key)];
+        QString& path =
+            QLatin1String(key) == QLatin1String("cycles") ? run.cyclesPath : run.capturesPath;
+        if (value.isString()) {
+            const std::optional<QString> found = LinesFileOf(document, folder, key);
+            if (!found) {
+                return RunDocumentRead{
+                    std::nullopt,
+                    QString("its %1 file %2 could not be read").arg(key, value.toString())};
+            }
+            path = *found;
+        }
+    }
+    for (const QJsonValue& cycle : document["cycles"].toArray())
+        run.cycles.push_back(CycleOf(cycle.toObject()));
     for (const QJsonValue& capture : document["captures"].toArray())
         run.captures.push_back(CaptureOf(capture.toObject()));
     for (const QJsonValue& measurement : document["measurements"].toArray())
         run.measurements.push_back(MeasurementOf(measurement.toObject()));
     AddDerivedMeasurements(document, run);
     return RunDocumentRead{std::move(run), {}};
+}
+
+void ForEachStoredCycle(const StoredRun& run, const std::function<bool(StoredCycle)>& each) {
+    for (const StoredCycle& cycle : run.cycles) {
+        if (!each(cycle)) return;
+    }
+    ForEachLine(run.cyclesPath, [&each](const QJsonObject& line) { return each(CycleOf(line)); });
+}
+
+void ForEachStoredCapture(const StoredRun& run, const std::function<bool(StoredCapture)>& each) {
+    for (const StoredCapture& capture : run.captures) {
+        if (!each(capture)) return;
+    }
+    ForEachLine(run.capturesPath,
+                [&each](const QJsonObject& line) { return each(CaptureOf(line)); });
 }
 
 RunDocumentRead ReadRunDocumentFile(const QString& path) {

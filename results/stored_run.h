@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -64,18 +65,29 @@ struct StoredRun {
     QString notes;          // one a line
     QString failures;       // one a line
     StoredStream stream;
+    // The cycles and captures held here (a document that inlines them, or
+    // read back from the store), or, for a run's folder, the files that hold
+    // them one a line, read as they are stored: a long run is never whole in memory.
     std::vector<StoredCycle> cycles;
     std::vector<StoredCapture> captures;
+    QString cyclesPath;
+    QString capturesPath;
     std::vector<StoredMeasurement> measurements;
 };
+
+// Each of the run's cycles (captures) in order, those held first, then its
+// file's, until `each` returns false.
+void ForEachStoredCycle(const StoredRun& run, const std::function<bool(StoredCycle)>& each);
+void ForEachStoredCapture(const StoredRun& run, const std::function<bool(StoredCapture)>& each);
 
 struct RunDocumentRead {
     std::optional<StoredRun> run;
     QString error;  // why it could not be read
 };
 
-// Reads a run's record document. `folder` is where the document lies, for a
-// cycles file it names; empty when it lies nowhere (the outbox inlines them).
+// Reads a run's record document. `folder` is where the document lies, for
+// the cycles and captures files it names (else they are looked for in the
+// run's own folder, as the document names it); empty when it lies nowhere.
 RunDocumentRead ReadRunDocument(const QJsonObject& document, const QString& folder);
 
 // Reads `run.json` (or another record document) from its file.

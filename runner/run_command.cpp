@@ -39,7 +39,7 @@ QString Elapsed(qint64 ms) {
 }
 
 void PrintProgress(const RunRecord& record, qint64 elapsedMs) {
-    const CycleRecord& cycle = record.cycles.back();
+    const CycleRecord& cycle = record.lastCycle;
     QString line = QString("%1: cycle %2/%3, elapsed %4")
                        .arg(record.options.test)
                        .arg(cycle.number)

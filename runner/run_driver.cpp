@@ -48,7 +48,7 @@ bool RunDriver::Run() {
 }
 
 void RunDriver::AddTrouble(TroubleKind kind, const QString& where) {
-    m_record.troubles.push_back({.kind = kind, .where = where});
+    m_record.AddTrouble({.kind = kind, .where = where});
 }
 
 void RunDriver::OnMainDialogShown() {
@@ -136,7 +136,7 @@ void RunDriver::DescribeRun(const CTestPage&, RunRecord& record) {
 void RunDriver::OnCycleCounted(const CTestPage& page, const CycleOutcome&) {
     // The page keeps the run's record; the progress line shows its newest cycle.
     const RunRecord* record = page.Record();
-    if (record && !record->cycles.empty() && m_onCycle) m_onCycle(*record);
+    if (record && record->CyclesDone() > 0 && m_onCycle) m_onCycle(*record);
 }
 
 void RunDriver::OnRunOver(const CTestPage& page) {

@@ -11,6 +11,7 @@
 #include "records/run_record.h"
 #include "records/run_words.h"
 #include "test_sheet_fixture.h"
+#include "tests/support/run_lines.h"
 
 namespace camtests_test {
 namespace {
@@ -68,11 +69,14 @@ TEST_P(RecoveryRun, SaysWhetherTheCameraCameBack) {
     ASSERT_EQ(record->CyclesDone(), c.cyclesDone);
     if (c.cyclesDone == c.times) {
         // Every return was timed, phase by phase, each after the one before.
-        for (const CycleRecord& cycle : record->cycles) {
-            const auto lost = cycle.timing.PhaseMs(Phase::kLost);
-            const auto listed = cycle.timing.PhaseMs(Phase::kListed);
-            const auto back = cycle.timing.PhaseMs(Phase::kBack);
-            ASSERT_TRUE(lost && listed && back) << cycle.number;
+        const QJsonArray cycles = RunLinesOf(
+            QJsonObject{{"folder", record->folder}, {"cycles", record->cyclesFile}}, "cycles");
+        ASSERT_EQ(cycles.size(), c.times);
+        for (const QJsonValue& cycle : cycles) {
+            const auto lost = PhaseOfLine(cycle, "loss noticed");
+            const auto listed = PhaseOfLine(cycle, "listed again");
+            const auto back = PhaseOfLine(cycle, "back");
+            ASSERT_TRUE(lost && listed && back) << cycle["cycle"].toInt();
             EXPECT_LE(*lost, *listed);
             EXPECT_LE(*listed, *back);
             EXPECT_GE(*listed, static_cast<int>(nimbrel::sim::kReplugDelayMs));

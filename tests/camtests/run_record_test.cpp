@@ -11,6 +11,7 @@
 #include "platform/testing/ui_driver.h"
 #include "records/run_record.h"
 #include "test_sheet_fixture.h"
+#include "tests/support/run_lines.h"
 #include "tests/support/sanitized_build.h"
 
 namespace camtests_test {
@@ -55,19 +56,22 @@ TEST_F(RunRecordTest, OpenCloseTimesEachPhaseOfEveryCycle) {
     ASSERT_TRUE(WaitUntilIdle());
     ASSERT_NE(page->Record(), nullptr);
     ASSERT_EQ(Record().CyclesDone(), 3);
-    for (const CycleRecord& cycle : Record().cycles) {
-        SCOPED_TRACE(cycle.number);
-        const auto open = cycle.timing.PhaseMs(Phase::kOpen);
-        const auto first = cycle.timing.PhaseMs(Phase::kFirstFrame);
-        ASSERT_TRUE(open && first && cycle.timing.PhaseMs(Phase::kCapture) &&
-                    cycle.timing.PhaseMs(Phase::kClose));
+    const QJsonObject json = ReadJson(RecordFile("run.json"));
+    ASSERT_FALSE(json.isEmpty());
+    const QJsonArray cycles = RunLinesOf(json, "cycles");
+    ASSERT_EQ(cycles.size(), 3);
+    for (const QJsonValue& cycle : cycles) {
+        SCOPED_TRACE(cycle["cycle"].toInt());
+        const auto open = PhaseOfLine(cycle, "open");
+        const auto first = PhaseOfLine(cycle, "first frame");
+        ASSERT_TRUE(open && first && PhaseOfLine(cycle, "capture") && PhaseOfLine(cycle, "close"));
         EXPECT_GE(*open, static_cast<std::int32_t>(kOpenDelayMs));
         EXPECT_LE(*open, static_cast<std::int32_t>(kOpenDelayMs) + kMarginMs);
         // Counted from the open's answer, given a little after the stream started.
         EXPECT_GE(*first, static_cast<std::int32_t>(kFirstFrameDelayMs) - kMarginMs / 2);
         EXPECT_LE(*first, static_cast<std::int32_t>(kFirstFrameDelayMs) + kMarginMs);
-        EXPECT_GE(cycle.durationMs, 2 * 500 + kOpenDelayMs);
-        EXPECT_FALSE(cycle.timing.PhaseMs(Phase::kTrigger));
+        EXPECT_GE(cycle["durationMs"].toInteger(), 2 * 500 + kOpenDelayMs);
+        EXPECT_FALSE(PhaseOfLine(cycle, "trigger"));
     }
     const std::vector<PhaseSummary> phases = Record().Phases();
     ASSERT_EQ(phases.size(), 4u);
@@ -76,15 +80,14 @@ TEST_F(RunRecordTest, OpenCloseTimesEachPhaseOfEveryCycle) {
     EXPECT_LE(phases[0].p95Ms, phases[0].maxMs);
 
     // The record in the folder: complete, with the phases and the figures.
-    const QJsonObject json = ReadJson(RecordFile("run.json"));
-    ASSERT_FALSE(json.isEmpty());
     EXPECT_EQ(json["test"].toString(), "open-close");
     EXPECT_EQ(json["camera"]["name"].toString(), "Bench Cam");
     EXPECT_EQ(json["ending"].toString(), "completed");
     EXPECT_EQ(json["phases"].toArray().size(), 4);
-    const QJsonObject firstCycle = json["cycles"].toArray().first().toObject();
-    EXPECT_EQ(firstCycle["phases"].toObject()["open"].toInt(),
-              *Record().cycles[0].timing.PhaseMs(Phase::kOpen));
+    EXPECT_EQ(json["cycles"].toString(), "cycles.jsonl");
+    EXPECT_EQ(Record().lastCycle.number, 3);
+    EXPECT_EQ(cycles.last()["phases"]["open"].toInt(),
+              *Record().lastCycle.timing.PhaseMs(Phase::kOpen));
     EXPECT_TRUE(QFile::exists(RecordFile("run.html")));
 }
 
@@ -103,10 +106,12 @@ TEST_F(TriggerRecordTest, CyclesLastTheirInterval) {
     ASSERT_TRUE(WaitForBox());
     ASSERT_TRUE(WaitUntilIdle());
     ASSERT_EQ(Record().CyclesDone(), 4);
-    for (const CycleRecord& cycle : Record().cycles) {
-        SCOPED_TRACE(cycle.number);
-        EXPECT_GE(cycle.durationMs, kInterval);
-        const auto trigger = cycle.timing.PhaseMs(Phase::kTrigger);
+    const QJsonArray cycles = RunLinesOf(ReadJson(RecordFile("run.json")), "cycles");
+    ASSERT_EQ(cycles.size(), 4);
+    for (const QJsonValue& cycle : cycles) {
+        SCOPED_TRACE(cycle["cycle"].toInt());
+        EXPECT_GE(cycle["durationMs"].toInteger(), kInterval);
+        const auto trigger = PhaseOfLine(cycle, "trigger");
         ASSERT_TRUE(trigger);
         EXPECT_LE(*trigger, kInterval);
     }
@@ -124,7 +129,7 @@ TEST_F(RunRecordTest, StoppedRunWritesItsRecordSayingSo) {
     EXPECT_EQ(json["outcome"].toString(), "stopped");
     EXPECT_TRUE(json["ending"].toString().startsWith("stopped by Stop after "))
         << json["ending"].toString().toStdString();
-    EXPECT_GE(json["cycles"].toArray().size(), 1);
+    EXPECT_GE(RunLinesOf(json, "cycles").size(), 1);
     EXPECT_TRUE(QFile::exists(RecordFile("run.html")));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/testing/ui_driver.h"
 #include "runner/stop_signals.h"
 #include "test_sheet_fixture.h"
+#include "tests/support/run_lines.h"
 
 namespace camtests_test {
 namespace {
@@ -56,7 +57,7 @@ TEST_P(SessionEndTest, StopsTheRunWritesItsRecordThenClosesTheWindows) {
         << record["ending"].toString().toStdString();
     const int done = record["cyclesDone"].toInt();
     EXPECT_GE(done, 2);
-    EXPECT_EQ(record["cycles"].toArray().size(), done);
+    EXPECT_EQ(RunLinesOf(record, "cycles").size(), done);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SessionEndTest,

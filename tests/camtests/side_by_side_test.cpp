@@ -13,6 +13,7 @@
 
 #include "platform/testing/ui_driver.h"
 #include "test_sheet_fixture.h"
+#include "tests/support/run_lines.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -60,7 +61,8 @@ std::set<std::string> RecordedFiles(const std::string& folder) {
     QFile file(QString::fromStdString((fs::path(folder) / "run.json").string()));
     if (!file.open(QIODevice::ReadOnly)) return {};
     std::set<std::string> files;
-    for (const QJsonValue capture : QJsonDocument::fromJson(file.readAll())["captures"].toArray())
+    for (const QJsonValue capture :
+         RunLinesOf(QJsonDocument::fromJson(file.readAll()).object(), "captures"))
         files.insert(capture["file"].toString().toStdString());
     return files;
 }

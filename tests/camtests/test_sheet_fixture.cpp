@@ -40,7 +40,9 @@ std::set<std::string> FilesIn(const std::string& folder) {
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
         // The run's own record.
-        if (name != "run.json" && name != "run.html" && name != "cycles.jsonl") names.insert(name);
+        if (name != "run.json" && name != "run.html" && name != "cycles.jsonl" &&
+            name != "captures.jsonl")
+            names.insert(name);
     }
     return names;
 }

@@ -17,6 +17,7 @@
 #include "records/run_record.h"
 #include "records/run_words.h"
 #include "test_sheet_fixture.h"
+#include "tests/support/run_lines.h"
 
 namespace camtests_test {
 namespace {
@@ -216,11 +217,18 @@ TEST_F(TriggerRunTest, FramesTheCameraNeverDeliveredAreCountedInTheBox) {
         boxes[0].text,
         "Trigger test completed.\nOnly 3 frames were saved for 5 triggers in " + folder + ".");
     EXPECT_EQ(FilesIn(g_outputDir).size(), 3u);
-    // The record says which triggers got no frame: the camera dropped the 2nd and the 4th.
+    // The record says which triggers got no frame: the camera dropped the 2nd
+    // and the 4th; so does each cycle's line in the cycles file.
     ASSERT_NE(page->Record(), nullptr);
+    const RunRecord& record = *page->Record();
     QStringList troubles;
-    for (const CycleRecord& cycle : page->Record()->cycles)
-        troubles << CycleTroubleLine(*page->Record(), cycle.number);
+    QStringList lines;
+    for (int number = 1; number <= record.CyclesDone(); ++number)
+        troubles << CycleTroubleLine(record, number);
+    for (const QJsonValue& cycle : RunLinesOf(
+             QJsonObject{{"folder", record.folder}, {"cycles", record.cyclesFile}}, "cycles"))
+        lines << cycle["trouble"].toString();
+    EXPECT_EQ(lines, troubles);
     EXPECT_EQ(troubles, (QStringList{"", "no frame came for its trigger", "",
                                      "no frame came for its trigger", ""}));
 }

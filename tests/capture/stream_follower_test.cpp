@@ -195,19 +195,19 @@ TEST(StreamChecksTransport, SumsWhatMovedBetweenReadsAcrossReopens) {
     StreamChecks checks;
     checks.CountersRead(Counters(100, 7));  // the run's start
     checks.CountersRead(Counters(150, 7));
-    checks.CycleEnded();  // cycle 1: buffers only
+    EXPECT_FALSE(checks.CycleEnded().transport);  // cycle 1: buffers only
     checks.CountersRead(Counters(180, 9));
     checks.CameraClosed();
-    checks.CountersRead(Counters(20, 1));  // opened anew
-    checks.CycleEnded();                   // cycle 2: 4 packets missing
-    checks.CountersRead(std::nullopt);     // no camera open: nothing moved
+    checks.CountersRead(Counters(20, 1));                 // opened anew
+    const EndedCycleStream second = checks.CycleEnded();  // cycle 2: packets missing
+    checks.CountersRead(std::nullopt);                    // no camera open: nothing moved
     const StreamFigures figures = checks.Figures();
     ASSERT_TRUE(figures.transportKnown);
     EXPECT_EQ(figures.transport.completedBuffers, 100u);
     EXPECT_EQ(figures.transport.missingPackets, 3u);
-    ASSERT_EQ(figures.transportByCycle.size(), 1u);
-    EXPECT_EQ(figures.transportByCycle[0].cycle, 2);
-    EXPECT_EQ(figures.transportByCycle[0].moved.missingPackets, 3u);
+    ASSERT_TRUE(second.transport);
+    EXPECT_EQ(second.stream.cycle, 2);
+    EXPECT_EQ(second.transport->missingPackets, 3u);
 }
 
 TEST(StreamChecksTransport, ACameraWithoutCountersHasNone) {
@@ -222,16 +222,17 @@ TEST(StreamChecksCycles, EachCycleHasItsOwnFigures) {
     StreamChecks checks;
     checks.Follow({.number = 1, .timeUs = 0});
     checks.Follow({.number = 2, .timeUs = 40000});
-    checks.CycleEnded();
+    const CycleStream first = checks.CycleEnded().stream;
     checks.Follow({.number = 5, .timeUs = 160000});  // 3 and 4 dropped in cycle 2
     checks.Follow({.number = 6, .timeUs = 150000});  // backwards in cycle 2
-    checks.CycleEnded();
+    const CycleStream second = checks.CycleEnded().stream;
     const StreamFigures figures = checks.Figures();
-    ASSERT_EQ(figures.cycles.size(), 2u);
-    EXPECT_EQ(figures.cycles[0].frames, 2u);
-    EXPECT_EQ(figures.cycles[0].dropped, 0u);
-    EXPECT_EQ(figures.cycles[1].dropped, 2u);
-    EXPECT_EQ(figures.cycles[1].backwards, 1u);
+    EXPECT_EQ(first.cycle, 1);
+    EXPECT_EQ(first.frames, 2u);
+    EXPECT_EQ(first.dropped, 0u);
+    EXPECT_EQ(second.cycle, 2);
+    EXPECT_EQ(second.dropped, 2u);
+    EXPECT_EQ(second.backwards, 1u);
     EXPECT_EQ(figures.firstDropCycle, 2);
     EXPECT_EQ(figures.firstBackwardsCycle, 2);
     EXPECT_EQ(figures.totals.firstDropAfter, 2u);

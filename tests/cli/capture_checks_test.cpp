@@ -12,6 +12,7 @@
 
 #include "cli_checks.h"
 #include "quorvane_process.h"
+#include "tests/support/run_lines.h"
 #include "tests/support/sanitized_build.h"
 
 namespace cli_test {
@@ -58,9 +59,9 @@ TEST_P(FaultRuns, TheBoxSaysWhatWasWrongAndTheRunFails) {
 
     if (*c.check == '\0') return;
     // The capture that failed its check is on file, and its record says why.
-    const QStringList files = Strings(json["files"]);
+    const QStringList files = SavedFilesOf(json);
     int failedChecks = 0;
-    for (const QJsonValue& value : json["captures"].toArray()) {
+    for (const QJsonValue& value : RunLinesOf(json, "captures")) {
         const QJsonObject capture = value.toObject();
         if (capture["checks"][c.check].toBool()) continue;
         ++failedChecks;
@@ -214,9 +215,9 @@ TEST_F(CliTest, StillTestWithoutStillSizesIsNotTested) {
 TEST_F(CliTest, HealthyCapturesPassEveryCheck) {
     ASSERT_TRUE(ExitedWith(RunWithReport({"--run", "resolution", "--times", "2"}), kPassed));
     const QJsonObject json = ReadJsonReport(report);
-    const QJsonArray captures = json["captures"].toArray();
+    const QJsonArray captures = RunLinesOf(json, "captures");
     ASSERT_EQ(captures.size(), 4);
-    const QStringList files = Strings(json["files"]);
+    const QStringList files = SavedFilesOf(json);
     for (const QJsonValue& value : captures) {
         const QJsonObject capture = value.toObject();
         EXPECT_EQ(capture["verdict"].toString(), "passed");

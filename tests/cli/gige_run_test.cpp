@@ -13,6 +13,7 @@
 
 #include "cli_checks.h"
 #include "tests/support/gige_fake_camera.h"
+#include "tests/support/run_lines.h"
 
 namespace cli_test {
 namespace {
@@ -48,6 +49,7 @@ void ExpectWholeCaptures(const QString& folder, const QStringList& files) {
     captures.removeAll(QStringLiteral("run.html"));
     captures.removeAll(QStringLiteral("run.json"));
     captures.removeAll(QStringLiteral("cycles.jsonl"));
+    captures.removeAll(QStringLiteral("captures.jsonl"));
     EXPECT_EQ(captures, files);
     for (const QString& name : files) {
         QImageReader reader(dir.filePath(name));
@@ -93,7 +95,7 @@ TEST_P(EachTestOnGige, ExitsZeroWithItsFiles) {
     EXPECT_EQ(stream["dropped"].toDouble(), 0);
     EXPECT_EQ(stream["backwards"].toDouble(), 0);
     EXPECT_FALSE(stream["rateTooSlow"].toBool());
-    const QStringList files = Strings(json["files"]);
+    const QStringList files = SavedFilesOf(json);
     EXPECT_TRUE(CaptureCountFits(c.name, files, c.files));
     if (!files.isEmpty()) ExpectWholeCaptures(json["folder"].toString(), files);
     // The still tests: one still of each still size a cycle.
@@ -176,7 +178,7 @@ TEST_P(LossyStream, SavesEveryCaptureMarkedIncomplete) {
     EXPECT_FALSE(failures.contains("the camera was lost during the run")) << run.err.toStdString();
     EXPECT_TRUE(failures.filter("No frame arrived").isEmpty())
         << failures.join(" / ").toStdString();
-    const QStringList files = Strings(json["files"]);
+    const QStringList files = SavedFilesOf(json);
     EXPECT_TRUE(CaptureCountFits(c.name, files, c.files));
     if (!files.isEmpty()) ExpectWholeCaptures(json["folder"].toString(), files);
 
@@ -236,7 +238,7 @@ TEST_P(LostCamera, EndsTheRunWithExitOne) {
     EXPECT_EQ(json["camera"]["id"].toString(), QString::fromStdString(camera.Id()));
     EXPECT_TRUE(Strings(json["failures"]).contains("the camera was lost during the run"))
         << run.err.toStdString();
-    const QStringList files = Strings(json["files"]);
+    const QStringList files = SavedFilesOf(json);
     // The camera is pulled once the second cycle has begun: the first
     // cycle's capture is saved; the second's only on a quick enough machine.
     if (unplug) {

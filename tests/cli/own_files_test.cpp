@@ -10,6 +10,7 @@
 
 #include "cli_checks.h"
 #include "quorvane_process.h"
+#include "tests/support/run_lines.h"
 
 namespace cli_test {
 namespace {
@@ -41,7 +42,7 @@ TEST_F(CliTest, ARunNeverSharesTheFolderOfAnotherRun) {
     const QJsonObject json = ReadJsonReport(report);
     const QString folder = json["folder"].toString();
     EXPECT_TRUE(folder.endsWith("_2")) << folder.toStdString();
-    EXPECT_FALSE(Strings(json["files"]).contains("other-run.jpg"));
+    EXPECT_FALSE(SavedFilesOf(json).contains("other-run.jpg"));
     EXPECT_FALSE(QFile::exists(folder + "/other-run.jpg"));
     for (const QString& name : TakenFolderNames("SnapTest").mid(0, 3)) {
         EXPECT_EQ(QDir(output + "/" + name).entryList(QDir::Files), QStringList{"other-run.jpg"});
@@ -65,7 +66,7 @@ TEST_P(EveryCaptureKept, EveryCaptureHasItsOwnFile) {
     const Finished run = RunWithReport(c.arguments);
     ASSERT_TRUE(ExitedWith(run, kFailed));  // the size check fails, as it should
     const QJsonObject json = ReadJsonReport(report);
-    const QJsonArray captures = json["captures"].toArray();
+    const QJsonArray captures = RunLinesOf(json, "captures");
     ASSERT_EQ(captures.size(), c.captures);
     QSet<QString> named;
     for (const QJsonValue& capture : captures) named.insert(capture["file"].toString());
@@ -76,6 +77,7 @@ TEST_P(EveryCaptureKept, EveryCaptureHasItsOwnFile) {
     onDisk.removeAll("run.json");
     onDisk.removeAll("run.html");
     onDisk.removeAll("cycles.jsonl");
+    onDisk.removeAll("captures.jsonl");
     EXPECT_EQ(onDisk.size(), c.captures);
 }
 
@@ -96,7 +98,7 @@ TEST_F(CliTest, EveryTriggerOfAHealthyRunSavesItsFrame) {
         {"--run", "trigger", "--times", "10", "--interval", "100", "--camera", "Nimbrel C5M"});
     ASSERT_TRUE(ExitedWith(run, kPassed));
     const QJsonObject json = ReadJsonReport(report);
-    const QJsonArray captures = json["captures"].toArray();
+    const QJsonArray captures = RunLinesOf(json, "captures");
     ASSERT_GE(captures.size(), 10);
     // A frame already on its way as trigger mode begins may be saved first.
     const qsizetype first = captures.size() - 10;

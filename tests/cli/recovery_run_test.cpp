@@ -8,6 +8,7 @@
 
 #include "cli_checks.h"
 #include "quorvane_process.h"
+#include "tests/support/run_lines.h"
 
 namespace cli_test {
 namespace {
@@ -41,7 +42,7 @@ TEST_P(RecoveryRuns, ExitAndLineSayWhetherTheCameraCameBack) {
         EXPECT_TRUE(lines.isEmpty()) << lines.join(" / ").toStdString();
         EXPECT_EQ(json["outcome"].toString(), "passed");
         EXPECT_EQ(json["cyclesDone"].toInt(), 2);
-        EXPECT_EQ(Strings(json["files"]).size(), 2);
+        EXPECT_EQ(SavedFilesOf(json).size(), 2);
         return;
     }
     EXPECT_EQ(json["outcome"].toString(), "failed");

@@ -14,6 +14,7 @@
 
 #include "cli_checks.h"
 #include "quorvane_process.h"
+#include "tests/support/run_lines.h"
 
 namespace cli_test {
 namespace {
@@ -53,7 +54,8 @@ TEST_P(EachTestRuns, ToExitZeroWithItsFilesAndReport) {
     EXPECT_EQ(json["camera"]["id"].toString(), "bench-cam-a");
     EXPECT_EQ(json["cyclesAsked"].toInt(), c.cycles);
     EXPECT_EQ(json["cyclesDone"].toInt(), c.cycles);
-    EXPECT_EQ(json["cycles"].toArray().size(), c.cycles);
+    // Each cycle a line of the cycles file, where the run has a folder.
+    EXPECT_EQ(RunLinesOf(json, "cycles").size(), c.hasFolder ? c.cycles : 0);
     EXPECT_EQ(json["completion"]["text"].toString(), c.completion);
     EXPECT_TRUE(Strings(json["completion"]["extraLines"]).isEmpty());
     EXPECT_TRUE(Strings(json["failures"]).isEmpty());
@@ -61,13 +63,14 @@ TEST_P(EachTestRuns, ToExitZeroWithItsFilesAndReport) {
 
     const QString folder = json["folder"].toString();
     EXPECT_EQ(!folder.isEmpty(), c.hasFolder);
-    const QStringList files = Strings(json["files"]);
+    const QStringList files = SavedFilesOf(json);
     EXPECT_TRUE(CaptureCountFits(c.name, files, c.files));
     if (c.hasFolder) {
         EXPECT_EQ(QFileInfo(folder).absolutePath(), quorvane.Folder()) << "beside the program";
         // The captures, and the run's own records beside them.
         QStringList inFolder = QDir(folder).entryList(QDir::Files);
-        QStringList expected = files + QStringList{"cycles.jsonl", "run.html", "run.json"};
+        QStringList expected =
+            files + QStringList{"captures.jsonl", "cycles.jsonl", "run.html", "run.json"};
         inFolder.sort();
         expected.sort();
         EXPECT_EQ(inFolder, expected);
@@ -153,7 +156,7 @@ TEST_F(BlackFrame, ExitsOneAndTheReportNamesTheCycle) {
     EXPECT_EQ(json["exitStatus"].toInt(), 1);
     EXPECT_EQ(json["cyclesAsked"].toInt(), 5);
     EXPECT_EQ(json["cyclesDone"].toInt(), 2);
-    const QJsonArray cycles = json["cycles"].toArray();
+    const QJsonArray cycles = RunLinesOf(json, "cycles");
     ASSERT_EQ(cycles.size(), 2);
     EXPECT_EQ(cycles[0]["trouble"].toString(), "");
     EXPECT_EQ(cycles[1]["cycle"].toInt(), 2);
@@ -161,7 +164,7 @@ TEST_F(BlackFrame, ExitsOneAndTheReportNamesTheCycle) {
     EXPECT_EQ(cycles[1]["trouble"].toString(), "black frame");
     EXPECT_TRUE(Strings(json["failures"]).contains("cycle 2: black frame"));
     EXPECT_EQ(json["completion"]["text"].toString(), "Open/close test completed.");
-    EXPECT_EQ(Strings(json["files"]).size(), 2);
+    EXPECT_EQ(SavedFilesOf(json).size(), 2);
 }
 
 // The JUnit form: well-formed, one test case per cycle that ran, the black
@@ -374,12 +377,12 @@ TEST_P(StopSignal, StopsTheRunWritesTheReportAndExitsOne) {
     const int done = json["cyclesDone"].toInt();
     EXPECT_GE(done, 2);
     EXPECT_LT(done, 1000);
-    EXPECT_EQ(json["cycles"].toArray().size(), done);
+    EXPECT_EQ(RunLinesOf(json, "cycles").size(), done);
     EXPECT_TRUE(json["ending"].toString().startsWith(
         QString("stopped by %1 after %2 of 1000 cycles").arg(GetParam().name).arg(done)));
     EXPECT_TRUE(Strings(json["failures"]).isEmpty()) << "a stop is how it ended, not a trouble";
-    EXPECT_EQ(Strings(json["files"]).size(), done) << "one capture a cycle, the last one's too";
-    EXPECT_EQ(json["captures"].toArray().size(), done);
+    EXPECT_EQ(SavedFilesOf(json).size(), done) << "one capture a cycle, the last one's too";
+    EXPECT_EQ(RunLinesOf(json, "captures").size(), done);
     EXPECT_FALSE(json["ended"].toString().isEmpty());
 
     // The record in the run's folder says how the run ended, too.

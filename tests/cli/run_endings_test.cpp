@@ -16,6 +16,7 @@
 
 #include "cli_checks.h"
 #include "quorvane_process.h"
+#include "tests/support/run_lines.h"
 
 namespace cli_test {
 namespace {
@@ -95,7 +96,7 @@ TEST_P(RunEndings, EveryViewTellsTheSameRun) {
     // A run fails by its troubles and by nothing else.
     const bool failed = QLatin1String(c.outcome) == QLatin1String("failed");
     EXPECT_EQ(!Strings(json["failures"]).isEmpty(), failed);
-    EXPECT_EQ(json["cyclesDone"].toInt(), json["cycles"].toArray().size());
+    EXPECT_EQ(json["cyclesDone"].toInt(), RunLinesOf(json, "cycles").size());
 
     // The folder's own record is the same document, and its page's badge agrees.
     const QString folder = json["folder"].toString();
@@ -103,18 +104,24 @@ TEST_P(RunEndings, EveryViewTellsTheSameRun) {
     EXPECT_EQ(ReadAll(QDir(folder).filePath("run.json")), ReadAll(report));
     const QString html = QString::fromUtf8(ReadAll(QDir(folder).filePath("run.html")));
     EXPECT_TRUE(html.contains(QString(">%1</span></h1>").arg(QLatin1String(c.outcome))));
-    // Every counted cycle is in the cycles file too, one whole line each.
+    // Every counted cycle is a whole line of the cycles file the record
+    // names, in order; every capture one of the captures file.
+    EXPECT_EQ(json["cycles"].toString(), "cycles.jsonl");
     EXPECT_EQ(json["cyclesFile"].toString(), "cycles.jsonl");
-    const QList<QByteArray> lines = ReadAll(QDir(folder).filePath("cycles.jsonl")).split('\n');
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.back().isEmpty()) << "the last line is ended";
-    const QJsonArray cycles = json["cycles"].toArray();
-    ASSERT_EQ(lines.size() - 1, cycles.size());
-    for (qsizetype i = 0; i < cycles.size(); ++i) {
-        const QJsonObject line = QJsonDocument::fromJson(lines[i]).object();
-        EXPECT_EQ(line["cycle"].toInt(), cycles[i]["cycle"].toInt());
-        EXPECT_EQ(line["durationMs"].toInteger(), cycles[i]["durationMs"].toInteger());
-        EXPECT_EQ(line["phases"], cycles[i]["phases"]);
+    EXPECT_EQ(json["captures"].toString(), "captures.jsonl");
+    for (const auto& [name, count] : {std::pair{"cycles.jsonl", json["cyclesDone"].toInt()},
+                                      std::pair{"captures.jsonl", json["captureCount"].toInt()}}) {
+        const QList<QByteArray> lines = ReadAll(QDir(folder).filePath(name)).split('\n');
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.back().isEmpty()) << name << ": the last line is ended";
+        ASSERT_EQ(lines.size() - 1, count) << name;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QJsonObject line = QJsonDocument::fromJson(lines[i]).object();
+            ASSERT_FALSE(line.isEmpty()) << name << ": line " << i + 1 << " is whole JSON";
+            if (QLatin1String(name) == QLatin1String("cycles.jsonl")) {
+                EXPECT_EQ(line["cycle"].toInt(), i + 1);
+            }
+        }
     }
     if (!c.installed) return;
     // Where the captures went is a note: the run passed, with a green badge.
@@ -129,7 +136,8 @@ TEST_P(RunEndings, EveryViewTellsTheSameRun) {
     EXPECT_TRUE(html.contains("background:#1b7f3b\">passed</span></h1>"));
 }
 
-// A run killed outright keeps every cycle it counted, each line whole.
+// A run killed outright keeps every cycle it counted and every capture it
+// checked, each line whole.
 TEST_F(CliTest, AKilledRunKeepsItsCountedCyclesWhole) {
     ASSERT_TRUE(quorvane.Start({"--run", "open-close", "--times", "1000"}));
     ASSERT_TRUE(quorvane.WaitForError("cycle 3/"));
@@ -140,15 +148,18 @@ TEST_F(CliTest, AKilledRunKeepsItsCountedCyclesWhole) {
     ASSERT_EQ(folders.size(), 1);
     const QDir folder(quorvane.PathIn(folders[0]));
     EXPECT_FALSE(folder.exists("run.json")) << "the run never ended";
-    QList<QByteArray> lines = ReadAll(folder.filePath("cycles.jsonl")).split('\n');
-    ASSERT_TRUE(lines.back().isEmpty()) << "no line cut short";
-    lines.removeLast();
-    ASSERT_GE(lines.size(), 3);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QJsonParseError error;
-        const QJsonObject line = QJsonDocument::fromJson(lines[i], &error).object();
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << lines[i].toStdString();
-        EXPECT_EQ(line["cycle"].toInt(), i + 1);
+    for (const char* name : {"cycles.jsonl", "captures.jsonl"}) {
+        SCOPED_TRACE(name);
+        QList<QByteArray> lines = ReadAll(folder.filePath(name)).split('\n');
+        ASSERT_TRUE(lines.back().isEmpty()) << "no line cut short";
+        lines.removeLast();
+        ASSERT_GE(lines.size(), 3);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QJsonParseError error;
+            const QJsonObject line = QJsonDocument::fromJson(lines[i], &error).object();
+            EXPECT_EQ(error.error, QJsonParseError::NoError) << lines[i].toStdString();
+            EXPECT_EQ(line["cycle"].toInt(), i + 1) << "one capture a cycle, in order";
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "cli_checks.h"
 #include "quorvane_process.h"
+#include "tests/support/run_lines.h"
 
 namespace cli_test {
 namespace {
@@ -58,11 +59,15 @@ TEST_P(StreamFaultRuns, TheBoxSaysWhatTheStreamDidAndTheRunFails) {
     const QJsonObject stream = json["stream"].toObject();
     EXPECT_GT(stream["framesSeen"].toDouble(), 0);
     double dropped = 0, backwards = 0;
-    const QJsonArray cycles = stream["cycles"].toArray();
-    EXPECT_EQ(cycles.size(), json["cyclesDone"].toInt()) << "each counted cycle has its own";
+    // Each counted cycle's own figures are on its line of the cycles file,
+    // where the run has a folder (the bit-depth test has none).
+    const QJsonArray cycles = RunLinesOf(json, "cycles");
+    if (json["cycles"].isString()) {
+        EXPECT_EQ(cycles.size(), json["cyclesDone"].toInt()) << "each counted cycle has its own";
+    }
     for (const QJsonValue& cycle : cycles) {
-        dropped += cycle["dropped"].toDouble();
-        backwards += cycle["backwards"].toDouble();
+        dropped += cycle["stream"]["dropped"].toDouble();
+        backwards += cycle["stream"]["backwards"].toDouble();
     }
     switch (c.figure) {
         case Figure::kDropped:
@@ -165,7 +170,7 @@ TEST_P(HealthyStreams, PassWithThePlainBox) {
     if (!GetParam().bench) return;
     // The block ids wrapped within the run: its captures' numbers lie on both sides.
     bool beforeWrap = false, afterWrap = false;
-    for (const QJsonValue& capture : json["captures"].toArray()) {
+    for (const QJsonValue& capture : RunLinesOf(json, "captures")) {
         const int number = capture["frameNumber"].toInt();
         beforeWrap = beforeWrap || number > 65000;
         afterWrap = afterWrap || (number >= 1 && number < 1000);

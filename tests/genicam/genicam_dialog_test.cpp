@@ -97,7 +97,8 @@ protected:
         for (const auto& entry : fs::directory_iterator(g_outputDir, ec)) {
             const std::string name = entry.path().filename().string();
             // The run's own record.
-            if (name != "run.json" && name != "run.html" && name != "cycles.jsonl")
+            if (name != "run.json" && name != "run.html" && name != "cycles.jsonl" &&
+                name != "captures.jsonl")
                 names.insert(name);
         }
         return names;

@@ -22,7 +22,7 @@ RunRecord RecordOfThreeCycles() {
     for (int number = 1; number <= 3; ++number) {
         CycleRecord cycle;
         cycle.number = number;
-        record.cycles.push_back(cycle);
+        record.AddCycle(cycle);
     }
     return record;
 }

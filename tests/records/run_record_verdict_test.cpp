@@ -38,7 +38,7 @@ RunRecord RecordOf(const EndingCase& c) {
         cycle.durationMs = 3000;
         cycle.timing.startMs = 1000 + 3000 * static_cast<std::uint64_t>(number - 1);
         cycle.timing.endMs = cycle.timing.startMs + 3000;
-        record.cycles.push_back(cycle);
+        record.AddCycle(cycle);
     }
     if (c.ending != RunEnding::kStoppedByStop && c.ending != RunEnding::kStoppedBySignal)
         record.completionText = QStringLiteral("Open/close test completed.");
@@ -256,4 +256,39 @@ TEST(RunWords, LimitsAndTheDatabaseInTheBox) {
               "the results database sqlite:/x could not be reached: unable to open.");
     EXPECT_EQ(FailureLines(record),
               QStringList{"open (95th percentile) was 912 ms, over its limit of 800 ms."});
+}
+
+// A run with more troubles than the record keeps: the first are kept with
+// their details, the rest counted, and every list of troubles says how many
+// more there were; the box's summed-up lines count them all.
+TEST(RunWords, TroublesPastThoseKeptAreCountedAndSaid) {
+    RunRecord record;
+    record.options.test = QStringLiteral("resolution");
+    record.completionText = QStringLiteral("Resolution test completed.");
+    const int found = static_cast<int>(kKeptTroubles) + 1234;
+    for (int cycle = 1; cycle <= found; ++cycle) {
+        record.AddTrouble({.kind = TroubleKind::kWrongSize,
+                           .cycle = cycle,
+                           .capture = QStringLiteral("c.jpg"),
+                           .asked = {1280, 960},
+                           .delivered = {2592, 1944}});
+    }
+    record.AddTrouble({.kind = TroubleKind::kStalls, .count = 1, .seconds = 2});
+    EXPECT_EQ(record.troubles.size(), kKeptTroubles);
+    EXPECT_EQ(record.TroubleCount(), found + 1);
+    EXPECT_EQ(record.Outcome(), RunOutcome::kFailed);
+    const QString notListed =
+        QStringLiteral("1,235 more troubles were found, counted but not listed.");
+    EXPECT_EQ(FailureLines(record).size(), static_cast<qsizetype>(kKeptTroubles) + 1);
+    EXPECT_EQ(FailureLines(record).back(), notListed);
+    EXPECT_TRUE(SummaryLine(record).contains(notListed));
+    EXPECT_TRUE(BoxText(record).contains("2234 captures were not the size asked"))
+        << BoxText(record).toStdString();
+    EXPECT_TRUE(BoxText(record).contains("The live picture stalled once (2.0 s)."))
+        << "the first of a kind found past the kept ones is still told";
+    const QJsonObject json = QJsonDocument::fromJson(JsonReport(record)).object();
+    EXPECT_EQ(json["troublesNotListed"].toInt(), 1235);
+    EXPECT_EQ(Strings(json["failures"]).back(), notListed);
+    EXPECT_TRUE(QString::fromUtf8(JUnitReport(record)).contains(notListed));
+    EXPECT_TRUE(QString::fromUtf8(HtmlReport(record, QStringLiteral("/tmp"))).contains(notListed));
 }

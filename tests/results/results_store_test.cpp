@@ -4,10 +4,12 @@
 // kept in the outbox with its note and sent later exactly once.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include "results/results_schema.h"
@@ -81,6 +83,41 @@ protected:
     std::unique_ptr<EngineDatabase> m_pDb;
     QTemporaryDir m_outbox;
 };
+
+// A run's folder names its cycles and captures files: they are read line by
+// line as they are stored, a bounded batch at a time, up to a line a crash
+// cut short; every one is stored.
+TEST_P(ResultsStoreTest, StoresTheCyclesAndCapturesFilesItsRecordNames) {
+    ResultsStore store(Db().Location());
+    ASSERT_TRUE(store.IsOpen()) << StoreProblemLine(store.Problem()).toStdString();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    MadeRun made(NewId());
+    made.cycles = 4500;  // more than two batches
+    QJsonObject document = MadeRunDocument(made);
+    for (const char* key : {"cycles", "captures"}) {
+        const QString name = QString("%1.jsonl").arg(QLatin1String(key));
+        QFile file(QDir(folder.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (const QJsonValue& line : document[QLatin1String(key)].toArray())
+            file.write(QJsonDocument(line.toObject()).toJson(QJsonDocument::Compact) + '\n');
+        file.write("{\"cycle\": 4501, \"dura");  // cut short
+        document.insert(QLatin1String(key), name);
+    }
+    const RunDocumentRead read = ReadRunDocument(document, folder.path());
+    ASSERT_TRUE(read.run) << read.error.toStdString();
+    EXPECT_TRUE(read.run->cycles.empty()) << "read as they are stored, not before";
+    ASSERT_EQ(store.Store(*read.run), ResultsStore::Stored::kNew);
+    RawConnection raw(Db().Location());
+    ASSERT_TRUE(raw.IsOpen());
+    EXPECT_EQ(raw.One("SELECT COUNT(*) FROM cycles").toInt(), 4500);
+    EXPECT_EQ(raw.One("SELECT COUNT(*) FROM phases").toInt(), 3 * 4500);
+    EXPECT_EQ(raw.One("SELECT COUNT(*) FROM captures").toInt(), 4500);
+    EXPECT_EQ(raw.One("SELECT MAX(seq) FROM captures").toInt(), 4500);
+
+    document.insert("cycles", "missing.jsonl");
+    EXPECT_FALSE(ReadRunDocument(document, folder.path()).run) << "a file it names is missing";
+}
 
 TEST_P(ResultsStoreTest, KeepsEveryPartOfARunAndShowsItAsStored) {
     ResultsStore store(Db().Location());

@@ -1,0 +1,43 @@
+// A run's cycles and captures as its record's document names them: each a
+// line of JSON in its file in the run's folder.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <optional>
+
+// Every whole line of the file the record names under `key` ("cycles" or
+// "captures"), in order; empty when it names none.
+inline QJsonArray RunLinesOf(const QJsonObject& record, const char* key) {
+    QJsonArray lines;
+    const QString name = record[QLatin1String(key)].toString();
+    if (name.isEmpty()) return lines;
+    QFile file(QDir(record["folder"].toString()).filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) return lines;
+    while (!file.atEnd()) {
+        const QJsonDocument line = QJsonDocument::fromJson(file.readLine().trimmed());
+        if (line.isObject()) lines.append(line.object());
+    }
+    return lines;
+}
+
+// The files of the captures the run saved, by name, sorted.
+inline QStringList SavedFilesOf(const QJsonObject& record) {
+    QStringList files;
+    for (const QJsonValue& capture : RunLinesOf(record, "captures")) {
+        if (capture["saved"].toBool() && !capture["file"].toString().isEmpty())
+            files << capture["file"].toString();
+    }
+    files.sort();
+    return files;
+}
+
+// A cycle's time for `phase` as its line tells it; none when not measured.
+inline std::optional<int> PhaseOfLine(const QJsonValue& cycle, const char* phase) {
+    const QJsonValue ms = cycle["phases"][QLatin1String(phase)];
+    return ms.isDouble() ? std::optional<int>(ms.toInt()) : std::nullopt;
+}
