@@ -19,6 +19,8 @@ constexpr int kTop = 8;
 constexpr int kBottom = 20;
 constexpr int kMostPoints = 60;            // up to this many cycles, each one a point
 constexpr std::size_t kNamedOutliers = 5;  // above the axis, the slowest named
+constexpr double kLabelCharWidth = 6.0;    // of a 10-pixel label, a little wide
+constexpr double kLabelGap = 4.0;          // between two named outliers
 constexpr std::size_t kMaxFailureRows = 500;
 
 QString Esc(const QString& text) {
@@ -245,6 +247,7 @@ QString PhaseChart(const RunRecord& record, const PhaseSeries& series) {
     // The cycles above the axis, at its top edge with their times; the
     // slowest are named, the others only marked.
     const auto& above = series.above;
+    std::vector<std::pair<double, double>> named;  // the labels' spans, left to right edge
     for (std::size_t k = 0; k < above.size(); ++k) {
         const auto [ms, index] = above[k];
         const double x = xOf(index);
@@ -255,9 +258,17 @@ QString PhaseChart(const RunRecord& record, const PhaseSeries& series) {
                    .arg(x, 0, 'f', 1)
                    .arg(kTop)
                    .arg(ms);
-        if (k < kNamedOutliers) {
-            // Kept inside the chart at either edge.
-            const double labelX = std::clamp(x, kLeft + 30.0, kLeft + plotWidth - 30.0);
+        if (named.size() >= kNamedOutliers) continue;
+        // Kept inside the chart at either edge, and never over the label of
+        // a slower cycle: a cycle whose label would be is only marked.
+        const double labelX = std::clamp(x, kLeft + 30.0, kLeft + plotWidth - 30.0);
+        const double halfWidth = kLabelCharWidth * (QString::number(ms).size() + 3) / 2.0;
+        const std::pair span{labelX - halfWidth, labelX + halfWidth};
+        const bool overlaps = std::any_of(named.begin(), named.end(), [&span](const auto& other) {
+            return span.first < other.second + kLabelGap && other.first < span.second + kLabelGap;
+        });
+        if (!overlaps) {
+            named.push_back(span);
             svg += QString(
                        "<text class=\"outlier\" x=\"%1\" y=\"%2\" font-size=\"10\" "
                        "text-anchor=\"middle\" fill=\"#d2691e\">%3 ms</text>")
