@@ -1,6 +1,7 @@
 #include "nimbrel/genicam/genicam_frames.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "nimbrel/genicam/unseen_handover.h"
@@ -84,6 +85,7 @@ void GenicamFrames::Attach(ArvStream* stream, const StreamGeometry& geometry,
     // inside this library) were pulled by nobody and are no drops: how many
     // is unknown, so the first frame says the most the flag holds.
     m_unpulled = 0xFFFF;
+    m_underrunsSeen = 0;
     m_heard = false;
     m_watchdog = std::thread(&GenicamFrames::WatchSilence, this, m_generation, silence);
 }
@@ -181,6 +183,7 @@ void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
             return;
         }
         m_heard = true;
+        NoteUnderrunsLocked(stream);
         const std::optional<BufferImage> image = ImageOf(buffer, m_geometry);
         const bool deliverable = image.has_value();
         const bool unasked = deliverable && m_triggerMode && m_triggersPending == 0;
@@ -212,6 +215,19 @@ void GenicamFrames::TakeBuffer(ArvStream* stream, ArvBuffer* buffer) {
     }
     if (broken) Lose(NIMBREL_EVENT_ERROR);
     m_events.Post(events);
+}
+
+void GenicamFrames::NoteUnderrunsLocked(ArvStream* stream) {
+    // Frames the camera sent while every buffer was still with this program:
+    // delivered, and never pulled because the program was too slow, not lost
+    // on their way. Read on the stream's own thread, which counts them.
+    guint64 completed = 0, failures = 0, underruns = 0;
+    arv_stream_get_statistics(stream, &completed, &failures, &underruns);
+    if (underruns <= m_underrunsSeen) return;
+    const guint64 more = underruns - m_underrunsSeen;
+    m_underrunsSeen = underruns;
+    m_unpulled = static_cast<std::uint32_t>(std::min<guint64>(
+        std::uint64_t{m_unpulled} + more, std::numeric_limits<std::uint32_t>::max()));
 }
 
 HRESULT GenicamFrames::PullLive(void* bits, std::size_t capacity, FrameInfo* info) {

@@ -85,6 +85,8 @@ private:
     static Still StillOf(ArvBuffer* buffer, const BufferImage& image);
 
     void TakeBuffer(ArvStream* stream, ArvBuffer* buffer);
+    // Counts the frames `stream` had no buffer for since the last look as unpulled.
+    void NoteUnderrunsLocked(ArvStream* stream);
     // Runs on m_watchdog while the stream of this generation is attached.
     void WatchSilence(std::uint64_t generation, std::chrono::milliseconds silence);
     void StopWatchdog();
@@ -99,7 +101,8 @@ private:
     StreamGeometry m_geometry;       // of m_stream's buffers
     std::uint64_t m_generation = 0;  // counts attached streams
     ArvBuffer* m_newest = nullptr;   // owned here, not yet pulled
-    std::uint32_t m_unpulled = 0;    // frames m_newest replaced since the last pull
+    std::uint32_t m_unpulled = 0;    // frames delivered since the last pull and never pulled
+    guint64 m_underrunsSeen = 0;     // the stream's count of frames it had no buffer for
     bool m_eventPending = false;
     unsigned m_failedInRow = 0;
     bool m_heard = false;  // a buffer came in the current silence period
