@@ -84,7 +84,9 @@ void StreamFollower::NoteInterval(const FollowedFrame& frame, std::uint64_t deli
 FrameFollowed StreamFollower::Follow(const FollowedFrame& frame) {
     FrameFollowed result;
     ++m_totals.frames;
-    m_totals.unpulled += frame.unpulledBefore;
+    // Frames before a sequence's first belong to no stream followed here (a
+    // camera that cannot tell how many says the most its flag holds): only
+    // those within a sequence's gaps are counted as unpulled.
     if (!m_inSequence || !frame.freeRunning) {
         BeginSequence(frame);
         result.newSequence = true;
@@ -116,8 +118,9 @@ FrameFollowed StreamFollower::Follow(const FollowedFrame& frame) {
     }
 
     const std::uint64_t skipped = ahead - 1;
-    const std::uint64_t dropped =
-        skipped > frame.unpulledBefore ? skipped - frame.unpulledBefore : 0;
+    const std::uint64_t unpulled = std::min<std::uint64_t>(skipped, frame.unpulledBefore);
+    m_totals.unpulled += unpulled;
+    const std::uint64_t dropped = skipped - unpulled;
     if (dropped > 0) {
         if (m_totals.dropped == 0) m_totals.firstDropAfter = m_last;
         m_totals.dropped += dropped;

@@ -29,6 +29,7 @@ struct Expected {
     std::uint64_t reordered = 0;
     std::uint64_t sequences = 1;
     std::uint64_t firstDropAfter = 0;
+    std::uint64_t unpulled = 0;
 };
 
 struct FollowCase {
@@ -72,6 +73,7 @@ TEST_P(FollowStream, CountsWhatTheNumbersAndTimesShow) {
     EXPECT_EQ(totals.duplicates, expected.duplicates);
     EXPECT_EQ(totals.reordered, expected.reordered);
     EXPECT_EQ(totals.sequences, expected.sequences);
+    EXPECT_EQ(totals.unpulled, expected.unpulled);
     if (expected.dropped > 0) {
         EXPECT_EQ(totals.firstDropAfter, expected.firstDropAfter);
     }
@@ -109,9 +111,17 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase{
             "TimeStandsStill", {{1, 0}, {2, 40000}, {3, 40000}, {4, 120000}}, {.backwards = 1}},
         // Frames the camera delivered that were replaced before they were pulled.
-        FollowCase{"UnpulledAreNoDrops", {{1, 0}, {4, 120000, 2}, {5, 160000}}, {}},
-        FollowCase{
-            "UnpulledAndDropped", {{1, 0}, {5, 160000, 1}}, {.dropped = 2, .firstDropAfter = 1}},
+        FollowCase{"UnpulledAreNoDrops", {{1, 0}, {4, 120000, 2}, {5, 160000}}, {.unpulled = 2}},
+        FollowCase{"UnpulledAndDropped",
+                   {{1, 0}, {5, 160000, 1}},
+                   {.dropped = 2, .firstDropAfter = 1, .unpulled = 1}},
+        // Before a stream's first frame nothing is followed: a camera that
+        // cannot tell how many frames went by there says the most it can.
+        FollowCase{"UnpulledBeforeAStreamAreNotCounted",
+                   Join({Run(500, 503), {{kRestart, 0}, {520, 1000000, 0xFFFF}, {522, 1080000, 1}}}),
+                   {.sequences = 2, .unpulled = 1}},
+        // No more unpulled than the gap holds, whatever the flag says.
+        FollowCase{"UnpulledNoMoreThanTheGap", {{1, 0}, {3, 80000, 0xFFFF}}, {.unpulled = 1}},
         // Each triggered frame stands alone; free running begins anew after.
         FollowCase{
             "TriggerMode",

@@ -69,6 +69,9 @@ struct GigeRunCase {
     int cycles;
     int files;
     const char* completion;
+    // The fake camera numbers its frames from 65,401: a run that streams
+    // long enough without a restart crosses the block ids' wrap.
+    bool crossesBlockIdWrap = false;
 };
 
 using EachTestOnGige = CliCaseTest<GigeRunCase>;
@@ -95,6 +98,9 @@ TEST_P(EachTestOnGige, ExitsZeroWithItsFiles) {
     EXPECT_EQ(stream["dropped"].toDouble(), 0);
     EXPECT_EQ(stream["backwards"].toDouble(), 0);
     EXPECT_FALSE(stream["rateTooSlow"].toBool());
+    if (c.crossesBlockIdWrap) {
+        EXPECT_TRUE(CapturesCrossTheBlockIdWrap(json));
+    }
     const QStringList files = SavedFilesOf(json);
     EXPECT_TRUE(CaptureCountFits(c.name, files, c.files));
     if (!files.isEmpty()) ExpectWholeCaptures(json["folder"].toString(), files);
@@ -130,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     9,
                     "Snap and resolution test completed."},
-        GigeRunCase{"Roi", {"--run", "roi", "--interval", "800"}, 9, 9, "ROI test completed."},
+        GigeRunCase{
+            "Roi", {"--run", "roi", "--interval", "800"}, 9, 9, "ROI test completed.", true},
         GigeRunCase{"Trigger",
                     {"--run", "trigger", "--times", "3", "--interval", "4000"},
                     3,

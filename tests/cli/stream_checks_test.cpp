@@ -169,13 +169,7 @@ TEST_P(HealthyStreams, PassWithThePlainBox) {
     EXPECT_FALSE(stream["rateTooSlow"].toBool());
     if (!GetParam().bench) return;
     // The block ids wrapped within the run: its captures' numbers lie on both sides.
-    bool beforeWrap = false, afterWrap = false;
-    for (const QJsonValue& capture : RunLinesOf(json, "captures")) {
-        const int number = capture["frameNumber"].toInt();
-        beforeWrap = beforeWrap || number > 65000;
-        afterWrap = afterWrap || (number >= 1 && number < 1000);
-    }
-    EXPECT_TRUE(beforeWrap && afterWrap);
+    EXPECT_TRUE(CapturesCrossTheBlockIdWrap(json));
 }
 
 const QStringList kFake = {"--cameras", "genicam-fake"};

@@ -36,6 +36,18 @@ inline QStringList SavedFilesOf(const QJsonObject& record) {
     return files;
 }
 
+// Whether the run's captures carry frame numbers on both sides of the 16-bit
+// wrap of GigE Vision block ids (65535 is followed by 1).
+inline bool CapturesCrossTheBlockIdWrap(const QJsonObject& record) {
+    bool before = false, after = false;
+    for (const QJsonValue& capture : RunLinesOf(record, "captures")) {
+        const int number = capture["frameNumber"].toInt();
+        before = before || number > 65000;
+        after = after || (number >= 1 && number < 1000);
+    }
+    return before && after;
+}
+
 // A cycle's time for `phase` as its line tells it; none when not measured.
 inline std::optional<int> PhaseOfLine(const QJsonValue& cycle, const char* phase) {
     const QJsonValue ms = cycle["phases"][QLatin1String(phase)];
