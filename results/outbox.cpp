@@ -3,13 +3,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSaveFile>
 
 #include "results/results_location.h"
 
 Outbox::Outbox() : m_strFolder(QDir(QuorvaneDataFolder()).filePath(QStringLiteral("outbox"))) {}
 
-bool Outbox::Keep(const QString& runId, const QByteArray& document, QString* error) const {
+namespace {
+
+constexpr const char* kLinesKeys[] = {"cycles", "captures"};
+
+QString LinesFileName(const QString& runId, const char* key) {
+    return runId + QLatin1Char('.') + QLatin1String(key) + QStringLiteral(".jsonl");
+}
+
+}  // namespace
+
+bool Outbox::Ready(const QString& runId, QString* error) const {
     if (!QDir().mkpath(m_strFolder)) {
         *error = QString("the folder %1 could not be made").arg(m_strFolder);
         return false;
@@ -20,6 +31,34 @@ bool Outbox::Keep(const QString& runId, const QByteArray& document, QString* err
         *error = QString("the run id \"%1\" cannot name a file").arg(runId);
         return false;
     }
+    return true;
+}
+
+bool Outbox::Keep(const QString& runId, QJsonObject document, const QString& folder,
+                  QString* error) const {
+    if (!Ready(runId, error)) return false;
+    const QDir outbox(m_strFolder);
+    for (const char* key : kLinesKeys) {
+        const QString name = document[QLatin1String(key)].toString();
+        if (name.isEmpty()) continue;  // held inline, or none
+        const QString from =
+            QDir(folder.isEmpty() ? document["folder"].toString() : folder).filePath(name);
+        // A file that is not there keeps its name: reading the record says so.
+        if (!QFileInfo::exists(from)) continue;
+        const QString kept = LinesFileName(runId, key);
+        (void)QFile::remove(outbox.filePath(kept));  // left by an earlier try; copy says if not
+        if (!QFile::copy(from, outbox.filePath(kept))) {
+            *error = QString("%1 could not be copied to %2").arg(from, m_strFolder);
+            return false;
+        }
+        document.insert(QLatin1String(key), kept);
+    }
+    // The document last: a record appears only with its lines beside it.
+    return Keep(runId, QJsonDocument(document).toJson(QJsonDocument::Compact), error);
+}
+
+bool Outbox::Keep(const QString& runId, const QByteArray& document, QString* error) const {
+    if (!Ready(runId, error)) return false;
     QSaveFile file(QDir(m_strFolder).filePath(runId + QStringLiteral(".json")));
     if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() ||
         !file.commit()) {
@@ -39,5 +78,13 @@ QStringList Outbox::Waiting() const {
 }
 
 bool Outbox::Remove(const QString& path) const {
-    return QFile::remove(path);
+    // The record first: lines left by a failed removal are replaced when the
+    // same run is kept again, and are never read without their record.
+    if (!QFile::remove(path)) return false;
+    const QFileInfo record(path);
+    for (const char* key : kLinesKeys) {
+        const QString lines = record.dir().filePath(LinesFileName(record.completeBaseName(), key));
+        if (QFileInfo::exists(lines) && !QFile::remove(lines)) return false;
+    }
+    return true;
 }

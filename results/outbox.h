@@ -1,9 +1,12 @@
 // Runs' records that could not be stored yet, one file a run named by its
 // id, in QuorvaneDataFolder()/outbox (or a folder given). Each file appears
-// only whole; a record leaves the outbox once the store holds it.
+// only whole; a record leaves the outbox once the store holds it. A record's
+// cycles and captures wait beside it, as <run id>.cycles.jsonl and
+// <run id>.captures.jsonl.
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -15,10 +18,19 @@ public:
     const QString& Folder() const { return m_strFolder; }
     // Keeps a run's record document; false (and `error`) when it could not.
     bool Keep(const QString& runId, const QByteArray& document, QString* error) const;
+    // The same for a document that names its cycles and captures files in
+    // `folder` (or the run's folder it names): the files are copied beside
+    // it, so that what waits stands alone and is never read whole.
+    bool Keep(const QString& runId, QJsonObject document, const QString& folder,
+              QString* error) const;
     // The records waiting, by path, in the order they were kept.
     QStringList Waiting() const;
+    // Removes a record and the lines files kept with it.
     bool Remove(const QString& path) const;
 
 private:
+    // Makes the folder and checks that the run id names a file in it.
+    bool Ready(const QString& runId, QString* error) const;
+
     QString m_strFolder;
 };

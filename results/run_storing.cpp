@@ -1,11 +1,5 @@
 #include "results/run_storing.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-
-#include "records/cycle_lines.h"
 #include "records/run_words.h"
 
 namespace {
@@ -51,24 +45,6 @@ QJsonObject DocumentToStore(const QJsonObject& document, const BenchResults& ben
     return complete;
 }
 
-QJsonObject DocumentToKeep(const QJsonObject& document, const QString& folder,
-                           const BenchResults& bench) {
-    QJsonObject complete = DocumentToStore(document, bench);
-    for (const char* key : {"cycles", "captures"}) {
-        const QJsonValue name = document[QLatin1String(key)];
-        if (!name.isString()) continue;
-        QJsonArray inline_;
-        // An unreadable file leaves the name, and reading the record says so.
-        if (ReadLines(folder, name.toString(), [&inline_](const QJsonObject& line) {
-                inline_.append(line);
-                return true;
-            })) {
-            complete.insert(QLatin1String(key), inline_);
-        }
-    }
-    return complete;
-}
-
 RunStoring StoreFinishedRun(const BenchResults& bench, const QJsonObject& document,
                             const QString& folder) {
     RunStoring storing;
@@ -98,9 +74,7 @@ RunStoring StoreFinishedRun(const BenchResults& bench, const QJsonObject& docume
             StoreProblem{StoreProblem::Kind::kFailed, bench.location.shown, read.error, 0};
     }
     const QString runId = read.run ? read.run->runId : document["runId"].toString();
-    const QJsonObject complete = DocumentToKeep(document, folder, bench);
-    storing.kind = outbox.Keep(runId, QJsonDocument(complete).toJson(QJsonDocument::Compact),
-                               &storing.keepError)
+    storing.kind = outbox.Keep(runId, DocumentToStore(document, bench), folder, &storing.keepError)
                        ? RunStoring::Kind::kKept
                        : RunStoring::Kind::kLost;
     return storing;

@@ -30,10 +30,6 @@ QStringList RunStoringNotes(const RunStoring& storing);
 // The run's record document with what a store needs beside it: the bench's
 // station, host and program version.
 QJsonObject DocumentToStore(const QJsonObject& document, const BenchResults& bench);
-// The same, standing alone for the outbox: its cycles and captures inline
-// when it names their files in `folder`.
-QJsonObject DocumentToKeep(const QJsonObject& document, const QString& folder,
-                           const BenchResults& bench);
 
 // Stores a finished run's record: first what waits in the outbox, then this run.
 RunStoring StoreFinishedRun(const BenchResults& bench, const QJsonObject& document,

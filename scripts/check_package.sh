@@ -3,7 +3,8 @@
 #   scripts/check_package.sh PACKAGE.deb
 # As that user (made when missing) from a folder of their own, with no display
 # and no input: --version, --list-cameras, a two-cycle open/close run whose
-# captures go to the per-user folder, the manual page (man -w, and
+# captures go to the per-user folder, a run whose results database is
+# read-only, the manual page (man -w, and
 # scripts/check_manual_page.sh), and the bash completion
 # (scripts/check_completion.sh). After apt-get remove nothing of the
 # package is left under /usr. Needs root (or sudo) for apt-get and useradd.
@@ -49,6 +50,23 @@ as_user 'rm -rf "$HOME/.local/share/quorvane"
   captures=$(find "$HOME/.local/share/quorvane" -path "*/OpenCloseTest_*/*.jpg" | wc -l)
   [ "$captures" -eq 2 ] || { echo "$captures captures in the per-user folder, not 2" >&2; exit 1; }' ||
   fail "the open/close run did not pass with its captures in the per-user folder"
+
+# A results database the user may read but not write: the run still passes,
+# says why, and its record waits in the outbox. (Root writes any file, so the
+# suite cannot show this; the ordinary user here can.)
+as_user 'db="$HOME/readonly-results.sqlite"
+  rm -rf "$db" "$HOME/.local/share/quorvane/outbox"
+  quorvane --run open-close --times 1 --results "sqlite:$db" >/dev/null 2>&1
+  chmod a-w "$db"
+  said=$(quorvane --run open-close --times 1 --results "sqlite:$db" 2>&1)
+  rm -f "$db"
+  case "$said" in
+    *"open-close passed"*"could not be written: attempt to write a readonly database"*) ;;
+    *) echo "$said" >&2; exit 1 ;;
+  esac
+  kept=$(find "$HOME/.local/share/quorvane/outbox" -name "*.json" | wc -l)
+  [ "$kept" -eq 1 ] || { echo "$kept records in the outbox, not 1" >&2; exit 1; }' ||
+  fail "a run with a read-only results database did not pass with its record kept"
 
 [ "$(as_user 'man -w quorvane')" = /usr/share/man/man1/quorvane.1.gz ] || fail "man -w quorvane"
 

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <memory>
 
 #include "results/results_schema.h"
 #include "results/results_store.h"
@@ -62,6 +63,20 @@ private:
     bool m_open = false;
 };
 
+// Writes the document's cycles and captures to lines files in `folder`, as a
+// run's folder holds them, and names the files instead; `tail` ends each.
+void MoveLinesToFiles(QJsonObject& document, const QString& folder, const QByteArray& tail = {}) {
+    for (const char* key : {"cycles", "captures"}) {
+        const QString name = QString("%1.jsonl").arg(QLatin1String(key));
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (const QJsonValue& line : document[QLatin1String(key)].toArray())
+            file.write(QJsonDocument(line.toObject()).toJson(QJsonDocument::Compact) + '\n');
+        file.write(tail);
+        document.insert(QLatin1String(key), name);
+    }
+}
+
 class ResultsStoreTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
@@ -95,15 +110,7 @@ TEST_P(ResultsStoreTest, StoresTheCyclesAndCapturesFilesItsRecordNames) {
     MadeRun made(NewId());
     made.cycles = 4500;  // more than two batches
     QJsonObject document = MadeRunDocument(made);
-    for (const char* key : {"cycles", "captures"}) {
-        const QString name = QString("%1.jsonl").arg(QLatin1String(key));
-        QFile file(QDir(folder.path()).filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        for (const QJsonValue& line : document[QLatin1String(key)].toArray())
-            file.write(QJsonDocument(line.toObject()).toJson(QJsonDocument::Compact) + '\n');
-        file.write("{\"cycle\": 4501, \"dura");  // cut short
-        document.insert(QLatin1String(key), name);
-    }
+    MoveLinesToFiles(document, folder.path(), "{\"cycle\": 4501, \"dura");  // cut short
     const RunDocumentRead read = ReadRunDocument(document, folder.path());
     ASSERT_TRUE(read.run) << read.error.toStdString();
     EXPECT_TRUE(read.run->cycles.empty()) << "read as they are stored, not before";
@@ -239,14 +246,27 @@ TEST_P(ResultsStoreTest, KeepsARunWhileTheStoreIsAwayAndSendsItOnce) {
         bench.location =
             ParseResultsLocation("sqlite:" + Db().Dir().filePath("blocked/r.sqlite")).location;
     }
-    const MadeRun made(NewId());
-    const RunStoring storing = StoreFinishedRun(bench, MadeRunDocument(made), QString());
+    MadeRun made(NewId());
+    made.cycles = 30;
+    QJsonObject document = MadeRunDocument(made);
+    auto folder = std::make_unique<QTemporaryDir>();
+    MoveLinesToFiles(document, folder->path());
+    const RunStoring storing = StoreFinishedRun(bench, document, folder->path());
     EXPECT_EQ(storing.kind, RunStoring::Kind::kKept);
     const QStringList notes = RunStoringNotes(storing);
     ASSERT_FALSE(notes.isEmpty());
     EXPECT_EQ(notes[0],
               "The results database could not be reached: the run is kept and will be sent later.");
-    ASSERT_EQ(TestOutbox().Waiting().size(), 1);
+    const QStringList waiting = TestOutbox().Waiting();
+    ASSERT_EQ(waiting.size(), 1);
+    // What waits names copies of its lines files beside it, never the lines
+    // inline (a soak's would be whole in memory), and stands without the run's folder.
+    QFile kept(waiting[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QJsonObject keptDocument = QJsonDocument::fromJson(kept.readAll()).object();
+    EXPECT_EQ(keptDocument["cycles"].toString(), made.runId + ".cycles.jsonl");
+    EXPECT_EQ(keptDocument["captures"].toString(), made.runId + ".captures.jsonl");
+    folder.reset();
 
     if (GetParam() == Engine::kPostgres) {
         ASSERT_TRUE(Db().Server()->Start()) << Db().Server()->Error().toStdString();
@@ -256,11 +276,14 @@ TEST_P(ResultsStoreTest, KeepsARunWhileTheStoreIsAwayAndSendsItOnce) {
     const SyncReport first = SendWaitingRuns(store, TestOutbox());
     EXPECT_EQ(first.sent, 1);
     EXPECT_EQ(first.waiting, 0);
+    EXPECT_TRUE(QDir(TestOutbox().Folder()).isEmpty()) << "the lines files leave with the record";
     const SyncReport second = SendWaitingRuns(store, TestOutbox());
     EXPECT_EQ(second.sent, 0);
     EXPECT_EQ(store.RunCount(), 1);
     const std::optional<StoredRun> shown = store.Show(made.runId);
     ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->cycles.size(), 30u);
+    EXPECT_EQ(shown->captures.size(), 30u);
     EXPECT_EQ(shown->station, "bench 3");
     EXPECT_EQ(shown->programVersion, "1.4.0");
 }
