@@ -1,6 +1,7 @@
 #include "camtests/stored_records.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 
 #include "records/run_record.h"
 #include "records/run_report.h"
@@ -28,7 +29,17 @@ void JudgeRecordLimits(RunRecord& record, const std::vector<LimitRule>& rules) {
     StoredRun& run = *read.run;
     const std::vector<JudgedMeasure> judged = JudgeMeasurements(
         run.measurements, rules, record.options.test, record.cameraName, record.cameraId);
-    for (const JudgedMeasure& j : judged) record.measurements.push_back(j.measurement);
+    for (const JudgedMeasure& j : judged) {
+        // A measure the run made itself is replaced by its judged self.
+        const auto same = std::find_if(
+            record.measurements.begin(), record.measurements.end(),
+            [&j](const Measurement& m) { return m.measure == j.measurement.measure; });
+        if (same != record.measurements.end()) {
+            *same = j.measurement;
+        } else {
+            record.measurements.push_back(j.measurement);
+        }
+    }
     for (const Trouble& trouble : LimitTroubles(judged)) record.AddTrouble(trouble);
     for (Note& note : LimitNotes(judged)) record.notes.push_back(std::move(note));
 }

@@ -60,6 +60,8 @@ QString MeasureWords(const QString& measure) {
     if (measure == QLatin1String("stream.frame_rate")) return QStringLiteral("the frame rate");
     if (measure == QLatin1String("stream.dropped")) return QStringLiteral("dropped frames");
     if (measure == QLatin1String("stream.jitter_ms")) return QStringLiteral("the frame jitter");
+    if (measure == QLatin1String("recovery.settings_changed"))
+        return QStringLiteral("cycles that brought the camera back with other settings");
     return QString("captures failing the %1 check").arg(parts.value(1));
 }
 

@@ -104,8 +104,9 @@ QString OutcomeText(LimitOutcome outcome) {
 }  // namespace
 
 bool IsKnownMeasure(const QString& measure) {
-    static const QStringList stream{"stream.frame_rate", "stream.dropped", "stream.jitter_ms"};
-    if (stream.contains(measure)) return true;
+    static const QStringList whole{"stream.frame_rate", "stream.dropped", "stream.jitter_ms",
+                                   "recovery.settings_changed"};
+    if (whole.contains(measure)) return true;
     const QStringList parts = measure.split(QLatin1Char('.'));
     if (parts.size() == 2 && parts[0] == QLatin1String("checks"))
         return CheckKinds().contains(parts[1]);

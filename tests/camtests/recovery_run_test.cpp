@@ -2,7 +2,10 @@
 // camera that comes back gives the plain box and a passed record with its
 // return timed, by the test's Open or by Auto Replug; one that never comes
 // back fails with its line; one that forgets its settings only informs.
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -10,6 +13,7 @@
 #include "platform/testing/ui_driver.h"
 #include "records/run_record.h"
 #include "records/run_words.h"
+#include "results/bench_results.h"
 #include "test_sheet_fixture.h"
 #include "tests/support/run_lines.h"
 
@@ -28,6 +32,8 @@ struct RecoveryCase {
     std::vector<const char*> lines;
     const char* outcome;
     int cyclesDone;
+    int settingsChanged;         // the run's measure recovery.settings_changed
+    const char* limits = nullptr;  // a limits file's text, for the run
 };
 
 void PrintTo(const RecoveryCase& c, std::ostream* os) {
@@ -37,6 +43,10 @@ void PrintTo(const RecoveryCase& c, std::ostream* os) {
 class RecoveryRun : public TestSheetTest, public ::testing::WithParamInterface<RecoveryCase> {
 protected:
     nimbrel::CameraModel Camera() const override { return FastBenchCamera(); }
+    void TearDown() override {
+        UseBenchResults({});
+        TestSheetTest::TearDown();
+    }
 };
 
 TEST_P(RecoveryRun, SaysWhetherTheCameraCameBack) {
@@ -50,6 +60,16 @@ TEST_P(RecoveryRun, SaysWhetherTheCameraCameBack) {
         ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), *c.fault, true));
     }
     if (c.autoReplug) dlg->CheckDlgButton(IDC_AUTO_REPLUG, BST_CHECKED);
+    QTemporaryDir limitsDir;
+    if (c.limits) {
+        BenchResults bench;
+        bench.limitsPath = limitsDir.filePath("limits.toml");
+        QFile file(bench.limitsPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.limits);
+        file.close();
+        UseBenchResults(bench);
+    }
     UseFixedSecond();
     ShowPage(kRecoveryTab);
     StartRun(c.times);
@@ -67,6 +87,12 @@ TEST_P(RecoveryRun, SaysWhetherTheCameraCameBack) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(OutcomeWord(record->Outcome()), QString::fromUtf8(c.outcome));
     ASSERT_EQ(record->CyclesDone(), c.cyclesDone);
+    const auto measured =
+        std::find_if(record->measurements.begin(), record->measurements.end(),
+                     [](const Measurement& m) { return m.measure == "recovery.settings_changed"; });
+    ASSERT_NE(measured, record->measurements.end());
+    EXPECT_EQ(measured->value, c.settingsChanged);
+    EXPECT_EQ(measured->unit, "cycles");
     if (c.cyclesDone == c.times) {
         // Every return was timed, phase by phase, each after the one before.
         const QJsonArray cycles = RunLinesOf(
@@ -88,8 +114,9 @@ TEST_P(RecoveryRun, SaysWhetherTheCameraCameBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RecoveryRun,
-    ::testing::Values(RecoveryCase{"Healthy", std::nullopt, false, 2, {}, "passed", 2},
-                      RecoveryCase{"HealthyWithAutoReplug", std::nullopt, true, 2, {}, "passed", 2},
+    ::testing::Values(RecoveryCase{"Healthy", std::nullopt, false, 2, {}, "passed", 2, 0},
+                      RecoveryCase{
+                          "HealthyWithAutoReplug", std::nullopt, true, 2, {}, "passed", 2, 0},
                       RecoveryCase{
                           "NoReturn",
                           nimbrel::sim::Fault::NoReturn,
@@ -97,14 +124,29 @@ INSTANTIATE_TEST_SUITE_P(
                           2,
                           {"The camera was not back within 30 s after it was dropped in cycle 1."},
                           "failed",
-                          1},
+                          1,
+                          0},
                       RecoveryCase{"SettingsLost",
                                    nimbrel::sim::Fault::SettingsLost,
                                    false,
                                    1,
                                    {"Cycle 1: the camera came back with gain %d instead of %g."},
                                    "passed",
-                                   1}),
+                                   1,
+                                   1},
+                      // The engineer allows no change: the same run fails on its limit.
+                      RecoveryCase{"SettingsLostOverItsLimit",
+                                   nimbrel::sim::Fault::SettingsLost,
+                                   false,
+                                   1,
+                                   {"cycles that brought the camera back with other settings was "
+                                    "1 cycles, over its limit of 0 cycles.",
+                                    "Cycle 1: the camera came back with gain %d instead of %g."},
+                                   "failed",
+                                   1,
+                                   1,
+                                   "[[limit]]\ntest = \"recovery\"\n"
+                                   "measure = \"recovery.settings_changed\"\nmax = 0\n"}),
     [](const ::testing::TestParamInfo<RecoveryCase>& info) {
         return std::string(info.param.name);
     });
