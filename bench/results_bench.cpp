@@ -1,10 +1,12 @@
-// Storing a long run in the results database against writing its run.json.
+// Storing a long run in the results database against writing its record,
+// and building the history page of 1,000 stored runs of 100 cycles against
+// writing one 10,000-cycle run's record. A run writes its record as its
+// cycles and captures lines files, line by line as each ends, then run.json
+// (and run.html and the JUnit file): the references write all of that.
 // Prints `ratio results_store_10000_cycles_vs_run_json <value>` for SQLite
-// (at most 2) and `ratio results_store_postgres_10000_cycles_vs_run_json
-// <value>` for a PostgreSQL server on its Unix socket (at most 4). And
-// building the history page of 1,000 stored runs of 100 cycles against
-// writing one 10,000-cycle run's record (run.json and run.html): `ratio
-// history_report_1000_runs_vs_run_record_10000 <value>` (at most 3).
+// (at most 2), `ratio results_store_postgres_10000_cycles_vs_run_json
+// <value>` for a PostgreSQL server on its Unix socket (at most 4), and
+// `ratio history_report_1000_runs_vs_run_record_10000 <value>` (at most 3).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -35,9 +37,19 @@ RunRecord MakeLongRecord(const QString& folder) {
     return record;
 }
 
+// A 10,000-cycle run's record as the run writes it in `folder`: a line a
+// cycle and a capture as each ends, then the files named (run.json, ...).
+bool WriteWholeRecord(const QString& folder, const QStringList& names) {
+    const RunRecord written = bench::LongOpenCloseRecord(kCycles, folder);
+    bool ok = !written.cyclesFile.isEmpty();
+    for (const QString& name : names)
+        ok = WriteRunReport(written, QDir(folder).filePath(name), nullptr) && ok;
+    return ok;
+}
+
 void RegisterStoreVsRunJson(const char* name, const ResultsLocation& location,
-                            const RunRecord& record, const QString& runJson) {
-    benchmark::RegisterBenchmark(name, [location, &record, runJson](benchmark::State& state) {
+                            const RunRecord& record, const QString& scratch) {
+    benchmark::RegisterBenchmark(name, [location, &record, scratch](benchmark::State& state) {
         ResultsStore store(location);
         if (!store.IsOpen()) {
             state.SkipWithError(StoreProblemLine(store.Problem()).toStdString().c_str());
@@ -58,7 +70,7 @@ void RegisterStoreVsRunJson(const char* name, const ResultsLocation& location,
             again.run->runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
             return store.Store(*again.run) == ResultsStore::Stored::kNew;
         };
-        auto writeRunJson = [&] { return WriteRunReport(record, runJson, nullptr); };
+        auto writeRunJson = [&] { return WriteWholeRecord(scratch, {"run.json"}); };
         bench::TakingTurns turns;
         for (auto _ : state) {
             if (!turns.Run(storeRun, writeRunJson)) {
@@ -86,10 +98,8 @@ bool StoreHistory(ResultsStore& store) {
     return true;
 }
 
-void RegisterHistoryVsRunRecord(const ResultsLocation& location, const RunRecord& record,
-                                const QString& folder) {
-    benchmark::RegisterBenchmark("history_report", [location, &record,
-                                                    folder](benchmark::State& state) {
+void RegisterHistoryVsRunRecord(const ResultsLocation& location, const QString& folder) {
+    benchmark::RegisterBenchmark("history_report", [location, folder](benchmark::State& state) {
         ResultsStore store(location);
         if (!store.IsOpen()) {
             state.SkipWithError(StoreProblemLine(store.Problem()).toStdString().c_str());
@@ -99,12 +109,7 @@ void RegisterHistoryVsRunRecord(const ResultsLocation& location, const RunRecord
             QString error;
             return !HistoryReportHtml(store, RunFilter{}, &error).isEmpty();
         };
-        auto writeRecord = [&] {
-            bool written = true;
-            for (const QString& name : RunRecordFileNames())
-                written = WriteRunReport(record, QDir(folder).filePath(name), nullptr) && written;
-            return written;
-        };
+        auto writeRecord = [&] { return WriteWholeRecord(folder, RunRecordFileNames()); };
         bench::TakingTurns turns;
         for (auto _ : state) {
             if (!turns.Run(buildPage, writeRecord)) {
@@ -123,11 +128,12 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
     const RunRecord record = MakeLongRecord(dir.path());
-    const QString runJson = QDir(dir.path()).filePath("run.json");
+    const QString scratch = QDir(dir.path()).filePath("written");
+    if (!QDir().mkpath(scratch)) return 1;
     RegisterStoreVsRunJson(
         "results_store_sqlite",
         ParseResultsLocation("sqlite:" + QDir(dir.path()).filePath("results.sqlite")).location,
-        record, runJson);
+        record, scratch);
     const ResultsLocation history =
         ParseResultsLocation("sqlite:" + QDir(dir.path()).filePath("history.sqlite")).location;
     {
@@ -137,14 +143,14 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    RegisterHistoryVsRunRecord(history, record, dir.path());
+    RegisterHistoryVsRunRecord(history, scratch);
     PostgresServer server;
     if (!server.IsRunning()) {
         std::fprintf(stderr, "%s\n", server.Error().toLocal8Bit().constData());
         return 1;
     }
     RegisterStoreVsRunJson("results_store_postgres", ParseResultsLocation(server.Uri()).location,
-                           record, runJson);
+                           record, scratch);
     return bench::RunAndPrintRatios(
         argc, argv, {},
         {{"results_store_10000_cycles_vs_run_json", "results_store_sqlite", kRatioCounter},

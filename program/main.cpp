@@ -8,6 +8,7 @@
 #include "program/results_command.h"
 #include "results/bench_results.h"
 #include "results/limits.h"
+#include "results/results_store.h"
 #include "runner/camera_list.h"
 #include "runner/run_command.h"
 #include "runner/run_options.h"
@@ -39,6 +40,12 @@ QString UseResultsOf(const ProgramCommandLine& line) {
     bench.programVersion = ProgramVersion();
     bench.limitsPath = limits;
     UseBenchResults(bench);
+    // A local database is opened once before any run: its tables are made or
+    // upgraded now, and its engine is loaded before a soak's first cycle
+    // rather than at its end. A database that cannot be opened is said where
+    // a run is stored, with the run kept in the outbox.
+    if (bench.location.kind == ResultsLocation::Kind::kSqlite)
+        (void)ResultsStore(bench.location).IsOpen();
     return {};
 }
 

@@ -18,6 +18,8 @@ constexpr int kBusyTimeoutMs = 30000;
 // Rows sent in one INSERT: few round trips, well under either engine's limit
 // of bound values.
 constexpr std::size_t kRowsPerStatement = 200;
+// SQLite's page cache of a connection, in kB.
+constexpr int kSqliteCacheKb = 128;
 // The key of the lock that keeps two programs from making the tables at once.
 constexpr qint64 kSchemaLockKey = 0x71756f7276616e65;  // "quorvane"
 
@@ -135,6 +137,13 @@ ResultsStore::ResultsStore(const ResultsLocation& location)
     // Write-ahead logging lets readers and one writer at a time work side by
     // side; the busy timeout makes the other writers wait their turn.
     if (m_bSqlite && !query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        Fail(StoreProblem::Kind::kFailed, query.lastError().text());
+        return;
+    }
+    // A small page cache: a long run is stored as a stream of appended rows,
+    // which the cache does not speed up, and a soak's memory stays flat when
+    // its record is stored at the end.
+    if (m_bSqlite && !query.exec(QString("PRAGMA cache_size=-%1").arg(kSqliteCacheKb))) {
         Fail(StoreProblem::Kind::kFailed, query.lastError().text());
         return;
     }
@@ -263,30 +272,49 @@ bool ResultsStore::InsertRun(const StoredRun& run, bool* inserted) {
 
 namespace {
 
-// Inserts `count` rows, `bind(query, i)` binding row i's values, a batch of
-// rows at a time.
+// Inserts rows into one table, kRowsPerStatement rows a statement. The full
+// statement is prepared once for all of a run's batches: preparing one of
+// thousands of values costs more than running it.
+class RowInserter {
+public:
+    RowInserter(QSqlDatabase db, QString table, QStringList columns)
+        : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)), m_full(db) {}
+
+    // Inserts `count` rows, `bind(query, i)` binding row i's values.
+    template <typename Bind>
+    bool Insert(std::size_t count, Bind bind, QString* error) {
+        for (std::size_t first = 0; first < count; first += kRowsPerStatement) {
+            const std::size_t rows = std::min(kRowsPerStatement, count - first);
+            QSqlQuery partial(m_db);
+            QSqlQuery& query = rows == kRowsPerStatement ? m_full : partial;
+            const bool prepared = &query == &m_full && m_fullPrepared;
+            if (!prepared && !query.prepare(InsertText(m_table, m_columns, rows))) {
+                *error = query.lastError().text();
+                return false;
+            }
+            if (&query == &m_full) m_fullPrepared = true;
+            for (std::size_t i = first; i < first + rows; ++i) bind(query, i);
+            if (!query.exec()) {
+                *error = query.lastError().text();
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    QSqlDatabase m_db;
+    QString m_table;
+    QStringList m_columns;
+    QSqlQuery m_full;
+    bool m_fullPrepared = false;
+};
+
+// Rows into `table` by an inserter of their own.
 template <typename Bind>
 bool InsertRows(QSqlDatabase db, const QString& table, const QStringList& columns,
                 std::size_t count, Bind bind, QString* error) {
-    QSqlQuery full(db);
-    bool fullPrepared = false;
-    for (std::size_t first = 0; first < count; first += kRowsPerStatement) {
-        const std::size_t rows = std::min(kRowsPerStatement, count - first);
-        QSqlQuery partial(db);
-        QSqlQuery& query = rows == kRowsPerStatement ? full : partial;
-        const bool prepared = &query == &full && fullPrepared;
-        if (!prepared && !query.prepare(InsertText(table, columns, rows))) {
-            *error = query.lastError().text();
-            return false;
-        }
-        if (&query == &full) fullPrepared = true;
-        for (std::size_t i = first; i < first + rows; ++i) bind(query, i);
-        if (!query.exec()) {
-            *error = query.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    return RowInserter(db, table, columns).Insert(count, bind, error);
 }
 
 }  // namespace
@@ -295,15 +323,14 @@ namespace {
 
 // A run's cycles or captures are stored this many at a time: however long
 // the run, only so many are in memory at once.
-constexpr std::size_t kRowsInMemory = 2000;
+constexpr std::size_t kRowsInMemory = 400;
 
-bool InsertCycles(QSqlDatabase db, const QString& runId, const std::vector<StoredCycle>& cycles,
-                  QString* error) {
+bool InsertCycles(RowInserter& cycleRows, RowInserter& phaseRows, const QString& runId,
+                  const std::vector<StoredCycle>& cycles, QString* error) {
     std::vector<std::pair<const StoredCycle*, std::size_t>> phases;
     for (const StoredCycle& cycle : cycles)
         for (std::size_t p = 0; p < cycle.phases.size(); ++p) phases.emplace_back(&cycle, p);
-    return InsertRows(
-               db, "cycles", {"run_id", "cycle", "start_ms", "duration_ms", "passed", "trouble"},
+    return cycleRows.Insert(
                cycles.size(),
                [&](QSqlQuery& q, std::size_t i) {
                    const StoredCycle& c = cycles[i];
@@ -315,8 +342,8 @@ bool InsertCycles(QSqlDatabase db, const QString& runId, const std::vector<Store
                    Bind(q, c.trouble);
                },
                error) &&
-           InsertRows(
-               db, "phases", {"run_id", "cycle", "phase", "ms"}, phases.size(),
+           phaseRows.Insert(
+               phases.size(),
                [&](QSqlQuery& q, std::size_t i) {
                    const auto& [cycle, p] = phases[i];
                    Bind(q, runId);
@@ -328,13 +355,9 @@ bool InsertCycles(QSqlDatabase db, const QString& runId, const std::vector<Store
 }
 
 // `captures` are the run's from its `first`-th (from 0).
-bool InsertCaptures(QSqlDatabase db, const QString& runId,
+bool InsertCaptures(RowInserter& captureRows, const QString& runId,
                     const std::vector<StoredCapture>& captures, std::size_t first, QString* error) {
-    return InsertRows(
-        db, "captures",
-        {"run_id", "seq", "cycle", "file", "saved", "asked_width", "asked_height", "saved_width",
-         "saved_height", "frame_number", "frame_time_us", "size_ok", "repeat_ok", "complete_ok",
-         "passed"},
+    return captureRows.Insert(
         captures.size(),
         [&](QSqlQuery& q, std::size_t i) {
             const StoredCapture& c = captures[i];
@@ -374,16 +397,31 @@ bool InsertInBatches(ForEach forEach, Insert insert) {
 bool ResultsStore::InsertParts(const StoredRun& run) {
     QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
     QString error;
-    const bool ok =
-        InsertInBatches<StoredCycle>([&run](const auto& each) { ForEachStoredCycle(run, each); },
-                                     [&](const std::vector<StoredCycle>& batch, std::size_t) {
-                                         return InsertCycles(db, run.runId, batch, &error);
-                                     }) &&
-        InsertInBatches<StoredCapture>(
+    // Each part's statements live only while that part is stored.
+    const auto storeCycles = [&] {
+        RowInserter cycleRows(db, "cycles",
+                              {"run_id", "cycle", "start_ms", "duration_ms", "passed", "trouble"});
+        RowInserter phaseRows(db, "phases", {"run_id", "cycle", "phase", "ms"});
+        return InsertInBatches<StoredCycle>(
+            [&run](const auto& each) { ForEachStoredCycle(run, each); },
+            [&](const std::vector<StoredCycle>& batch, std::size_t) {
+                return InsertCycles(cycleRows, phaseRows, run.runId, batch, &error);
+            });
+    };
+    const auto storeCaptures = [&] {
+        RowInserter captureRows(
+            db, "captures",
+            {"run_id", "seq", "cycle", "file", "saved", "asked_width", "asked_height",
+             "saved_width", "saved_height", "frame_number", "frame_time_us", "size_ok", "repeat_ok",
+             "complete_ok", "passed"});
+        return InsertInBatches<StoredCapture>(
             [&run](const auto& each) { ForEachStoredCapture(run, each); },
             [&](const std::vector<StoredCapture>& batch, std::size_t first) {
-                return InsertCaptures(db, run.runId, batch, first, &error);
-            }) &&
+                return InsertCaptures(captureRows, run.runId, batch, first, &error);
+            });
+    };
+    const bool ok =
+        storeCycles() && storeCaptures() &&
         InsertRows(
             db, "streams",
             {"run_id", "frame_rate", "stalls", "longest_stall_s", "dropped", "jitter_ms"}, 1,
