@@ -295,6 +295,12 @@ void CTestPage::BeginRecord() {
     const OpenCameraNames camera = NamesOfOpenCamera();
     record.cameraName = camera.name;
     record.cameraId = camera.id;
+    NimbrelIdentity identity{};
+    // Without an open camera nothing is said, and the record says nothing.
+    if (Nimbrel_get_Identity(CurrentCamera(), &identity) >= 0) {
+        record.cameraSerial = QString::fromUtf8(identity.serial);
+        record.cameraFirmware = QString::fromUtf8(identity.firmware);
+    }
     record.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     record.started = QDateTime::currentDateTime();
     record.startMs = ProgramClockMs();

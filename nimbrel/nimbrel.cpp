@@ -225,4 +225,15 @@ HRESULT Nimbrel_get_StreamCounters(HNimbrel h, NimbrelStreamCounters* counters) 
     return OnSession(h, [&](OpenCamera& s) { return s.GetStreamCounters(counters); });
 }
 
+HRESULT Nimbrel_get_Identity(HNimbrel h, NimbrelIdentity* identity) {
+    if (!identity) return E_POINTER;
+    *identity = {};
+    return OnSession(h, [&](OpenCamera& s) {
+        const nimbrel::CameraIdentity said = s.Identity();
+        nimbrel::CopyTruncated(said.serial, identity->serial);
+        nimbrel::CopyTruncated(said.firmware, identity->firmware);
+        return S_OK;
+    });
+}
+
 }  // extern "C"

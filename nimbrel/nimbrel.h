@@ -77,6 +77,13 @@ typedef struct NimbrelStreamCounters {
     uint64_t resentPackets;
 } NimbrelStreamCounters;
 
+/* What the open camera says of itself: NUL-terminated UTF-8, empty where it
+ * does not say (read when it was opened). */
+typedef struct NimbrelIdentity {
+    char serial[64];
+    char firmware[64];
+} NimbrelIdentity;
+
 /* A pull "WithCapacity" whose frame or still does not fit the buffer. */
 #define NIMBREL_E_BUFFER_TOO_SMALL ((HRESULT)0x8007007AL)
 
@@ -149,6 +156,8 @@ HRESULT Nimbrel_put_Option(HNimbrel h, unsigned option, int value);
 HRESULT Nimbrel_Trigger(HNimbrel h, unsigned short count);
 /* E_NOTIMPL where the camera's transport keeps no counters (simulated cameras). */
 HRESULT Nimbrel_get_StreamCounters(HNimbrel h, NimbrelStreamCounters* counters);
+/* The open camera's serial number and firmware version, where it says them. */
+HRESULT Nimbrel_get_Identity(HNimbrel h, NimbrelIdentity* identity);
 
 #ifdef __cplusplus
 }

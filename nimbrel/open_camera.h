@@ -4,12 +4,21 @@
 // left) with kDeviceLost. No lock is held while an event is posted.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "nimbrel/nimbrel.h"
 
 namespace nimbrel {
+
+// What a camera says of itself; empty where it says nothing.
+struct CameraIdentity {
+    std::string serial;
+    std::string firmware;
+};
 
 class OpenCamera {
 public:
@@ -66,6 +75,18 @@ public:
     virtual HRESULT GetStreamCounters(NimbrelStreamCounters* /*counters*/) const {
         return E_NOTIMPL;
     }
+    // What the camera said of itself when it was opened; empty where it did not.
+    virtual CameraIdentity Identity() const = 0;
 };
+
+// Copies `text` into `out` as a NUL-terminated string, cut at a whole UTF-8
+// character when it does not fit.
+template <std::size_t N>
+void CopyTruncated(const std::string& text, char (&out)[N]) {
+    std::size_t length = std::min(text.size(), N - 1);
+    while (length > 0 && length < text.size() && (text[length] & 0xC0) == 0x80) --length;
+    std::memcpy(out, text.data(), length);
+    out[length] = '\0';
+}
 
 }  // namespace nimbrel

@@ -154,6 +154,8 @@ struct RunRecord {
     RecordedOptions options;
     QString cameraName;
     QString cameraId;
+    QString cameraSerial;    // as the camera says them when opened; empty where it does not
+    QString cameraFirmware;
     QDateTime started;  // wall clock, for the stamps
     QDateTime ended;
     std::uint64_t startMs = 0;  // program clock

@@ -76,6 +76,14 @@ QJsonArray MeasurementArray(const std::vector<Measurement>& measurements) {
     return array;
 }
 
+// The camera's names, and its serial and firmware where it said them.
+QJsonObject CameraJson(const RunRecord& record) {
+    QJsonObject camera{{"name", record.cameraName}, {"id", record.cameraId}};
+    if (!record.cameraSerial.isEmpty()) camera.insert("serial", record.cameraSerial);
+    if (!record.cameraFirmware.isEmpty()) camera.insert("firmware", record.cameraFirmware);
+    return camera;
+}
+
 // The record's figures of the run as a whole, one block each.
 QJsonObject Figures(const RunRecord& record) {
     QJsonObject stream = StreamJson(record.stream);
@@ -93,7 +101,7 @@ QByteArray JsonReport(const RunRecord& record) {
         {"runId", record.runId},
         {"program", QJsonObject{{"name", "quorvane"}, {"version", kProgramVersion}}},
         {"test", options.test},
-        {"camera", QJsonObject{{"name", record.cameraName}, {"id", record.cameraId}}},
+        {"camera", CameraJson(record)},
         {"options", QJsonObject{{"times", OptionalNumber(options.times)},
                                 {"interval", OptionalNumber(options.interval)},
                                 {"camera", options.camera},
@@ -259,6 +267,8 @@ void WriteJUnit(const RunRecord& record, QIODevice* device) {
     property("program.version", QLatin1String(kProgramVersion));
     property("camera.name", record.cameraName);
     property("camera.id", record.cameraId);
+    if (!record.cameraSerial.isEmpty()) property("camera.serial", record.cameraSerial);
+    if (!record.cameraFirmware.isEmpty()) property("camera.firmware", record.cameraFirmware);
     if (record.options.times) property("times", QString::number(*record.options.times));
     if (record.options.interval) property("interval", QString::number(*record.options.interval));
     property("cyclesAsked", QString::number(record.cyclesAsked));

@@ -32,8 +32,14 @@ nimbrel::CameraModel SmallBenchCamera(const char16_t* name, const char16_t* id,
     return model;
 }
 
+// Says its serial and firmware; B says neither.
 const nimbrel::CameraModel& SmallCameraA() {
-    static const nimbrel::CameraModel model = SmallBenchCamera(u"Bench Cam A", u"bench-cam-a");
+    static const nimbrel::CameraModel model = [] {
+        nimbrel::CameraModel a = SmallBenchCamera(u"Bench Cam A", u"bench-cam-a");
+        a.serial = "BCA-0001";
+        a.firmware = "1.0.3";
+        return a;
+    }();
     return model;
 }
 

@@ -59,6 +59,7 @@ std::shared_ptr<GenicamSession> GenicamSession::Open(GObjectPtr<ArvCamera> camer
     std::shared_ptr<GenicamSession> session(
         new GenicamSession(handle, std::move(camera), std::move(releaser)));
     if (!session->ReadCapabilities()) return nullptr;  // the destructor lets go of the camera
+    session->ReadIdentity();
     return session;
 }
 
@@ -75,6 +76,28 @@ GenicamSession::GenicamSession(HNimbrel handle, GObjectPtr<ArvCamera> camera,
 
 GenicamSession::~GenicamSession() {
     Shutdown();
+}
+
+void GenicamSession::ReadIdentity() {
+    std::lock_guard lock(m_mutex);
+    ArvCamera* camera = m_camera.get();
+    // A camera that does not say is no fault: the run records nothing then.
+    const auto text = [camera](const char* feature) -> std::string {
+        ArvError error;
+        if (!arv_camera_is_feature_available(camera, feature, error.Out()) || error.Failed())
+            return {};
+        const char* value = arv_camera_get_string(camera, feature, error.Out());
+        return value && !error.Failed() ? std::string(value) : std::string();
+    };
+    {
+        // Aravis knows the names cameras give their serial (DeviceSerialNumber,
+        // DeviceID on older ones).
+        ArvError error;
+        const char* serial = arv_camera_get_device_serial_number(camera, error.Out());
+        if (serial && !error.Failed()) m_identity.serial = serial;
+    }
+    m_identity.firmware = text("DeviceFirmwareVersion");
+    if (m_identity.firmware.empty()) m_identity.firmware = text("DeviceVersion");
 }
 
 bool GenicamSession::ReadCapabilities() {

@@ -89,6 +89,7 @@ public:
     HRESULT GetOption(unsigned option, int* value) const override;
     HRESULT PutOption(unsigned option, int value) override;
     HRESULT GetStreamCounters(NimbrelStreamCounters* counters) const override;
+    CameraIdentity Identity() const override { return m_identity; }
 
 private:
     struct LiveSize {
@@ -138,6 +139,8 @@ private:
     // Runs change with acquisition stopped, restarting it after when it ran.
     template <typename F>
     HRESULT ReconfigureLocked(F&& change);
+    // The camera's serial number and firmware version, where it says them.
+    void ReadIdentity();
     void ApplyGeometryLocked(ArvError& error);
     void ApplySizeLocked(unsigned index, const Region& region, ArvError& error);
     void ApplyBalanceLocked(ArvError& error);
@@ -146,6 +149,7 @@ private:
 
     const std::shared_ptr<GenicamFrames> m_frames;
     const std::shared_ptr<DeadCameraReleaser> m_releaser;
+    CameraIdentity m_identity;  // read once, before the session is shared
 
     mutable std::mutex m_mutex;  // guards everything below and every use of the camera
     GObjectPtr<ArvCamera> m_camera;

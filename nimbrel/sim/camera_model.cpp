@@ -67,6 +67,8 @@ CameraModel ColourFiveMegapixelModel() {
     CameraModel model;
     model.name = u"Nimbrel C5M";
     model.id = u"nimbrel-c5m-0001";
+    model.serial = "C5M20260001";
+    model.firmware = "2.4.1";
     model.live = {{2592, 1944, 15}, {1280, 960, 30}, {640, 480, 60}};
     model.still = {{2592, 1944, 0}, {1280, 960, 0}, {640, 480, 0}};
     model.maxBitDepth = 12;
@@ -78,6 +80,8 @@ CameraModel FullHdModel() {
     CameraModel model;
     model.name = u"Nimbrel HD1080";
     model.id = u"nimbrel-hd1080-0002";
+    model.serial = "HD10800002";
+    model.firmware = "1.9.0";
     model.live = {{1920, 1080, 30}, {1280, 720, 60}, {640, 360, 60}};
     model.maxBitDepth = 8;
     model.sampling = false;

@@ -46,6 +46,9 @@ struct CameraModel {
     // its numbers run as GigE Vision 1.x block ids do: 1 to 65535, then 1 again.
     std::uint32_t firstFrameNumber = 1;
     bool blockIds = false;
+    // What the camera says of itself when opened; empty: it does not say.
+    std::string serial;
+    std::string firmware;
 
     // The still sizes offered while live resolution `liveIndex` is set.
     const std::vector<Resolution>& StillSizesAt(unsigned liveIndex) const;

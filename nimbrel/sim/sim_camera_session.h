@@ -79,6 +79,7 @@ public:
     HRESULT MaxBitDepth() const override;
     HRESULT GetOption(unsigned option, int* value) const override;
     HRESULT PutOption(unsigned option, int value) override;
+    CameraIdentity Identity() const override { return {Model().serial, Model().firmware}; }
 
 private:
     struct PendingSnap {

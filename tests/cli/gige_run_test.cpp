@@ -90,6 +90,9 @@ TEST_P(EachTestOnGige, ExitsZeroWithItsFiles) {
     const QJsonObject json = ReadJsonReport(report);
     EXPECT_EQ(json["camera"]["name"].toString(), GigeFakeCamera::kName);
     EXPECT_EQ(json["camera"]["id"].toString(), QString::fromStdString(camera.Id()));
+    // What the camera says of itself over the protocol, as it said it.
+    EXPECT_EQ(json["camera"]["serial"].toString(), kSerial);
+    EXPECT_FALSE(json["camera"]["firmware"].toString().isEmpty());
     EXPECT_EQ(json["cyclesDone"].toInt(), c.cycles);
     EXPECT_EQ(json["completion"]["text"].toString(), c.completion);
     // No false alarm on the stream across opens, switches and trigger mode.

@@ -175,6 +175,12 @@ TEST_F(ResultsDefaults, ARunIsStoredInThePerUserDatabase) {
     ASSERT_EQ(runs.size(), 1) << list.out.toStdString() << list.err.toStdString();
     EXPECT_EQ(runs[0]["runId"].toString(), runId);
     EXPECT_EQ(runs[0]["camera"]["model"].toString(), "Bench Cam A");
+    // The camera's serial and firmware, as it said them, are stored with the run.
+    const Finished show = quorvane.Run({"results", "show", runId, "--json"});
+    ASSERT_TRUE(ExitedWith(show, kPassed)) << show.err.toStdString();
+    const QJsonObject shown = QJsonDocument::fromJson(show.out.toUtf8()).object();
+    EXPECT_EQ(shown["serial"].toString(), "BCA-0001") << show.out.toStdString();
+    EXPECT_EQ(shown["firmware"].toString(), "1.0.3");
     const Finished trend = quorvane.Run(
         {"results", "trend", "--test", "open-close", "--measure", "phase.open.p95", "--json"});
     ASSERT_TRUE(ExitedWith(trend, kPassed));

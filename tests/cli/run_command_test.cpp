@@ -52,6 +52,8 @@ TEST_P(EachTestRuns, ToExitZeroWithItsFilesAndReport) {
     EXPECT_EQ(json["exitStatus"].toInt(), 0);
     EXPECT_EQ(json["camera"]["name"].toString(), "Bench Cam A");
     EXPECT_EQ(json["camera"]["id"].toString(), "bench-cam-a");
+    EXPECT_EQ(json["camera"]["serial"].toString(), "BCA-0001");
+    EXPECT_EQ(json["camera"]["firmware"].toString(), "1.0.3");
     EXPECT_EQ(json["cyclesAsked"].toInt(), c.cycles);
     EXPECT_EQ(json["cyclesDone"].toInt(), c.cycles);
     // Each cycle a line of the cycles file, where the run has a folder.
@@ -310,6 +312,9 @@ TEST_P(CameraChoice, RunsOnTheNamedCamera) {
     const QJsonObject json = ReadJsonReport(report);
     EXPECT_EQ(json["camera"]["name"].toString(), "Bench Cam B");
     EXPECT_EQ(json["camera"]["id"].toString(), "bench-cam-b");
+    // A camera that does not say its serial or firmware: the record says nothing.
+    EXPECT_FALSE(json["camera"].toObject().contains("serial"));
+    EXPECT_FALSE(json["camera"].toObject().contains("firmware"));
     EXPECT_EQ(json["options"]["camera"].toString(), GetParam().camera);
 }
 

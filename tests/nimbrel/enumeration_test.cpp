@@ -203,4 +203,41 @@ TEST_F(Enumeration, DescribesTheStillSizesOfTheLiveSizeItOpensWith) {
     EXPECT_EQ(cameras[2].stillSizes, stills);
 }
 
+// The open camera says its serial and firmware as its model gives them; one
+// too long for the fixed fields is cut at a whole UTF-8 character, and one
+// that says nothing gives empty fields.
+TEST_F(Enumeration, AnOpenCameraSaysItsSerialAndFirmware) {
+    nimbrel::CameraModel model;
+    model.name = u"Bench Identity";
+    model.id = u"bench-identity";
+    model.live = {{640, 480, 30}};
+    // 62 bytes, then a two-byte letter that would end past the 63 the field holds.
+    model.serial.assign(62, 'S');
+    model.serial.append("\xC3\xA9tail");
+    model.firmware = "3.1.4-\xCE\xB2";
+    ASSERT_TRUE(nimbrel::sim::Plug(model));
+    const HNimbrel h = Nimbrel_Open(model.id.c_str());
+    ASSERT_NE(h, nullptr);
+    NimbrelIdentity identity;
+    std::memset(&identity, 0xFF, sizeof identity);
+    ASSERT_EQ(Nimbrel_get_Identity(h, &identity), S_OK);
+    EXPECT_EQ(std::string(identity.serial), model.serial.substr(0, 62));
+    EXPECT_EQ(std::string(identity.firmware), "3.1.4-\xCE\xB2");
+    EXPECT_EQ(Nimbrel_get_Identity(h, nullptr), E_POINTER);
+    Nimbrel_Close(h);
+
+    model.id = u"bench-silent";
+    model.serial.clear();
+    model.firmware.clear();
+    ASSERT_TRUE(nimbrel::sim::Plug(model));
+    const HNimbrel silent = Nimbrel_Open(model.id.c_str());
+    ASSERT_NE(silent, nullptr);
+    std::memset(&identity, 0xFF, sizeof identity);
+    ASSERT_EQ(Nimbrel_get_Identity(silent, &identity), S_OK);
+    EXPECT_EQ(std::string(identity.serial), "");
+    EXPECT_EQ(std::string(identity.firmware), "");
+    Nimbrel_Close(silent);
+    EXPECT_LT(Nimbrel_get_Identity(silent, &identity), 0) << "a closed handle";
+}
+
 }  // namespace
