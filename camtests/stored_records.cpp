@@ -31,9 +31,9 @@ void JudgeRecordLimits(RunRecord& record, const std::vector<LimitRule>& rules) {
         run.measurements, rules, record.options.test, record.cameraName, record.cameraId);
     for (const JudgedMeasure& j : judged) {
         // A measure the run made itself is replaced by its judged self.
-        const auto same = std::find_if(
-            record.measurements.begin(), record.measurements.end(),
-            [&j](const Measurement& m) { return m.measure == j.measurement.measure; });
+        const auto same =
+            std::find_if(record.measurements.begin(), record.measurements.end(),
+                         [&j](const Measurement& m) { return m.measure == j.measurement.measure; });
         if (same != record.measurements.end()) {
             *same = j.measurement;
         } else {

@@ -154,7 +154,7 @@ struct RunRecord {
     RecordedOptions options;
     QString cameraName;
     QString cameraId;
-    QString cameraSerial;    // as the camera says them when opened; empty where it does not
+    QString cameraSerial;  // as the camera says them when opened; empty where it does not
     QString cameraFirmware;
     QDateTime started;  // wall clock, for the stamps
     QDateTime ended;

@@ -409,11 +409,10 @@ bool ResultsStore::InsertParts(const StoredRun& run) {
             });
     };
     const auto storeCaptures = [&] {
-        RowInserter captureRows(
-            db, "captures",
-            {"run_id", "seq", "cycle", "file", "saved", "asked_width", "asked_height",
-             "saved_width", "saved_height", "frame_number", "frame_time_us", "size_ok", "repeat_ok",
-             "complete_ok", "passed"});
+        RowInserter captureRows(db, "captures",
+                                {"run_id", "seq", "cycle", "file", "saved", "asked_width",
+                                 "asked_height", "saved_width", "saved_height", "frame_number",
+                                 "frame_time_us", "size_ok", "repeat_ok", "complete_ok", "passed"});
         return InsertInBatches<StoredCapture>(
             [&run](const auto& each) { ForEachStoredCapture(run, each); },
             [&](const std::vector<StoredCapture>& batch, std::size_t first) {

@@ -32,7 +32,7 @@ struct RecoveryCase {
     std::vector<const char*> lines;
     const char* outcome;
     int cyclesDone;
-    int settingsChanged;         // the run's measure recovery.settings_changed
+    int settingsChanged;           // the run's measure recovery.settings_changed
     const char* limits = nullptr;  // a limits file's text, for the run
 };
 
@@ -114,39 +114,38 @@ TEST_P(RecoveryRun, SaysWhetherTheCameraCameBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RecoveryRun,
-    ::testing::Values(RecoveryCase{"Healthy", std::nullopt, false, 2, {}, "passed", 2, 0},
-                      RecoveryCase{
-                          "HealthyWithAutoReplug", std::nullopt, true, 2, {}, "passed", 2, 0},
-                      RecoveryCase{
-                          "NoReturn",
-                          nimbrel::sim::Fault::NoReturn,
-                          false,
-                          2,
-                          {"The camera was not back within 30 s after it was dropped in cycle 1."},
-                          "failed",
-                          1,
-                          0},
-                      RecoveryCase{"SettingsLost",
-                                   nimbrel::sim::Fault::SettingsLost,
-                                   false,
-                                   1,
-                                   {"Cycle 1: the camera came back with gain %d instead of %g."},
-                                   "passed",
-                                   1,
-                                   1},
-                      // The engineer allows no change: the same run fails on its limit.
-                      RecoveryCase{"SettingsLostOverItsLimit",
-                                   nimbrel::sim::Fault::SettingsLost,
-                                   false,
-                                   1,
-                                   {"cycles that brought the camera back with other settings was "
-                                    "1 cycles, over its limit of 0 cycles.",
-                                    "Cycle 1: the camera came back with gain %d instead of %g."},
-                                   "failed",
-                                   1,
-                                   1,
-                                   "[[limit]]\ntest = \"recovery\"\n"
-                                   "measure = \"recovery.settings_changed\"\nmax = 0\n"}),
+    ::testing::Values(
+        RecoveryCase{"Healthy", std::nullopt, false, 2, {}, "passed", 2, 0},
+        RecoveryCase{"HealthyWithAutoReplug", std::nullopt, true, 2, {}, "passed", 2, 0},
+        RecoveryCase{"NoReturn",
+                     nimbrel::sim::Fault::NoReturn,
+                     false,
+                     2,
+                     {"The camera was not back within 30 s after it was dropped in cycle 1."},
+                     "failed",
+                     1,
+                     0},
+        RecoveryCase{"SettingsLost",
+                     nimbrel::sim::Fault::SettingsLost,
+                     false,
+                     1,
+                     {"Cycle 1: the camera came back with gain %d instead of %g."},
+                     "passed",
+                     1,
+                     1},
+        // The engineer allows no change: the same run fails on its limit.
+        RecoveryCase{"SettingsLostOverItsLimit",
+                     nimbrel::sim::Fault::SettingsLost,
+                     false,
+                     1,
+                     {"cycles that brought the camera back with other settings was "
+                      "1 cycles, over its limit of 0 cycles.",
+                      "Cycle 1: the camera came back with gain %d instead of %g."},
+                     "failed",
+                     1,
+                     1,
+                     "[[limit]]\ntest = \"recovery\"\n"
+                     "measure = \"recovery.settings_changed\"\nmax = 0\n"}),
     [](const ::testing::TestParamInfo<RecoveryCase>& info) {
         return std::string(info.param.name);
     });

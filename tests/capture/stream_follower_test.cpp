@@ -117,9 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {.dropped = 2, .firstDropAfter = 1, .unpulled = 1}},
         // Before a stream's first frame nothing is followed: a camera that
         // cannot tell how many frames went by there says the most it can.
-        FollowCase{"UnpulledBeforeAStreamAreNotCounted",
-                   Join({Run(500, 503), {{kRestart, 0}, {520, 1000000, 0xFFFF}, {522, 1080000, 1}}}),
-                   {.sequences = 2, .unpulled = 1}},
+        FollowCase{
+            "UnpulledBeforeAStreamAreNotCounted",
+            Join({Run(500, 503), {{kRestart, 0}, {520, 1000000, 0xFFFF}, {522, 1080000, 1}}}),
+            {.sequences = 2, .unpulled = 1}},
         // No more unpulled than the gap holds, whatever the flag says.
         FollowCase{"UnpulledNoMoreThanTheGap", {{1, 0}, {3, 80000, 0xFFFF}}, {.unpulled = 1}},
         // Each triggered frame stands alone; free running begins anew after.
