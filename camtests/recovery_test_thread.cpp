@@ -130,7 +130,8 @@ CycleOutcome RecoveryTestThread(TestCycle& cycle) {
                 cycle.Tally().trouble.drop = dropped;
                 return outcome;
             }
-        } else if (Nimbrel_Replug(findings.CameraId().c_str()) < 0) {
+        } else if (Nimbrel_ResetDevice(camera) < 0) {
+            // No reset of its own and no command to drop it: nothing to test.
             findings.MarkNotDroppable();
             return {};
         }

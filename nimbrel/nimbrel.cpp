@@ -225,6 +225,10 @@ HRESULT Nimbrel_get_StreamCounters(HNimbrel h, NimbrelStreamCounters* counters) 
     return OnSession(h, [&](OpenCamera& s) { return s.GetStreamCounters(counters); });
 }
 
+HRESULT Nimbrel_ResetDevice(HNimbrel h) {
+    return OnSession(h, [](OpenCamera& s) { return s.ResetDevice(); });
+}
+
 HRESULT Nimbrel_get_Identity(HNimbrel h, NimbrelIdentity* identity) {
     if (!identity) return E_POINTER;
     *identity = {};

@@ -158,6 +158,10 @@ HRESULT Nimbrel_Trigger(HNimbrel h, unsigned short count);
 HRESULT Nimbrel_get_StreamCounters(HNimbrel h, NimbrelStreamCounters* counters);
 /* The open camera's serial number and firmware version, where it says them. */
 HRESULT Nimbrel_get_Identity(HNimbrel h, NimbrelIdentity* identity);
+/* Resets the open camera as its own reset command does: it is lost (event
+ * 129 or 128) and comes back in the list when it has restarted. E_NOTIMPL
+ * where the camera offers no reset. */
+HRESULT Nimbrel_ResetDevice(HNimbrel h);
 
 #ifdef __cplusplus
 }

@@ -77,6 +77,8 @@ public:
     }
     // What the camera said of itself when it was opened; empty where it did not.
     virtual CameraIdentity Identity() const = 0;
+    // The camera's own reset: it is lost and comes back once restarted.
+    virtual HRESULT ResetDevice() = 0;
 };
 
 // Copies `text` into `out` as a NUL-terminated string, cut at a whole UTF-8

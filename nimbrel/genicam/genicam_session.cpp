@@ -321,6 +321,19 @@ HRESULT GenicamSession::GetStreamCounters(NimbrelStreamCounters* counters) const
     });
 }
 
+HRESULT GenicamSession::ResetDevice() {
+    std::lock_guard lock(m_mutex);
+    if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+    ArvCamera* camera = m_camera.get();
+    ArvError error;
+    if (!arv_camera_is_feature_available(camera, "DeviceReset", error.Out()) || error.Failed())
+        return E_NOTIMPL;
+    // The camera restarts: its control channel goes quiet and the loss is
+    // reported as any other; it is listed again once it answers.
+    arv_camera_execute_command(camera, "DeviceReset", error.Out());
+    return error.Failed() ? E_FAIL : S_OK;
+}
+
 HRESULT GenicamSession::Stop() {
     std::lock_guard lock(m_mutex);
     if (HRESULT hr = UsableLocked(); hr < 0) return hr;

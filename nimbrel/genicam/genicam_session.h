@@ -90,6 +90,7 @@ public:
     HRESULT PutOption(unsigned option, int value) override;
     HRESULT GetStreamCounters(NimbrelStreamCounters* counters) const override;
     CameraIdentity Identity() const override { return m_identity; }
+    HRESULT ResetDevice() override;
 
 private:
     struct LiveSize {

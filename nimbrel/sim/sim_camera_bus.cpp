@@ -122,13 +122,20 @@ std::shared_ptr<OpenCamera> SimCameraBus::Open(std::u16string_view id, HNimbrel 
     if (!slot || !slot->plugged || IsOpen(*slot)) return nullptr;
     if (slot->device->TakeOpenFailure()) return nullptr;
     const auto ordinal = static_cast<unsigned>(slot->device->Count(Device::Opens));
-    auto session = std::make_shared<SimCameraSession>(handle, slot->device, ordinal,
-                                                      slot->device->TakeStartSettings());
+    auto session = std::make_shared<SimCameraSession>(
+        handle, slot->device, ordinal, slot->device->TakeStartSettings(),
+        [this, key = std::u16string(id)] {
+            return ReplugReturningAfter(key, sim::kResetReturnMs);
+        });
     slot->open = session;
     return session;
 }
 
 HRESULT SimCameraBus::Replug(std::u16string_view id) {
+    return ReplugReturningAfter(id, sim::kReplugDelayMs);
+}
+
+HRESULT SimCameraBus::ReplugReturningAfter(std::u16string_view id, unsigned returnMs) {
     std::shared_ptr<SimCameraSession> lost;
     std::shared_ptr<Device> device;
     std::u16string key(id);
@@ -150,7 +157,7 @@ HRESULT SimCameraBus::Replug(std::u16string_view id) {
     if (lost) lost->Lose(NIMBREL_EVENT_DISCONNECTED);
     EventSink::Instance().BroadcastDevicesChanged();
     if (device->HasFault(sim::Fault::NoReturn)) return S_OK;  // stays away until plugged anew
-    m_replugs.RunAfter(sim::kReplugDelayMs, [this, key] {
+    m_replugs.RunAfter(returnMs, [this, key] {
         {
             std::lock_guard lock(m_mutex);
             Slot* slot = FindSlotLocked(key);

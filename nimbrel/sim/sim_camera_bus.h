@@ -28,6 +28,8 @@ public:
     bool Knows(std::u16string_view id) override;
     std::shared_ptr<OpenCamera> Open(std::u16string_view id, HNimbrel handle) override;
     HRESULT Replug(std::u16string_view id) override;
+    // Replug, the camera back after `returnMs` of program time.
+    HRESULT ReplugReturningAfter(std::u16string_view id, unsigned returnMs);
 
     void Reset(sim::BenchContents contents);
     bool Plug(const CameraModel& model);

@@ -39,8 +39,10 @@ void FillInfo(const FrameDesc& d, FrameInfo* info) {
 }  // namespace
 
 SimCameraSession::SimCameraSession(HNimbrel handle, std::shared_ptr<Device> device,
-                                   unsigned openOrdinal, const CameraSettings& settings)
+                                   unsigned openOrdinal, const CameraSettings& settings,
+                                   std::function<HRESULT()> reset)
     : m_device(std::move(device)),
+      m_reset(std::move(reset)),
       m_openOrdinal(openOrdinal),
       m_probe(m_device->Model().SensorSize()),
       m_events(handle),
@@ -108,6 +110,15 @@ HRESULT SimCameraSession::Start(HWND window, UINT message) {
     m_abandon.store(false, std::memory_order_release);
     m_producer = std::thread(&SimCameraSession::Run, this);
     return S_OK;
+}
+
+HRESULT SimCameraSession::ResetDevice() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+    }
+    // The bus takes the camera away, which loses this session: no lock held.
+    return m_reset ? m_reset() : E_NOTIMPL;
 }
 
 HRESULT SimCameraSession::Stop() {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,8 +31,9 @@ public:
     static constexpr std::size_t kMaxWaitingStills = 8;
 
     // Starts from `settings` (the model's, or those the camera kept through a replug).
+    // `reset` takes the camera away and back, as its bus does.
     SimCameraSession(HNimbrel handle, std::shared_ptr<Device> device, unsigned openOrdinal,
-                     const CameraSettings& settings);
+                     const CameraSettings& settings, std::function<HRESULT()> reset);
     ~SimCameraSession() override;
     SimCameraSession(const SimCameraSession&) = delete;
     SimCameraSession& operator=(const SimCameraSession&) = delete;
@@ -80,6 +82,7 @@ public:
     HRESULT GetOption(unsigned option, int* value) const override;
     HRESULT PutOption(unsigned option, int value) override;
     CameraIdentity Identity() const override { return {Model().serial, Model().firmware}; }
+    HRESULT ResetDevice() override;
 
 private:
     struct PendingSnap {
@@ -128,6 +131,7 @@ private:
     HRESULT WithSettings(F&& f);
 
     const std::shared_ptr<Device> m_device;
+    const std::function<HRESULT()> m_reset;
     const unsigned m_openOrdinal;
     const BrightnessProbe m_probe;
     EventTarget m_events;

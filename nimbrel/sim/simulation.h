@@ -40,6 +40,10 @@ bool Unplug(std::u16string_view id);
 constexpr unsigned kReplugDelayMs = 200;
 HRESULT Replug(std::u16string_view id);
 
+// A simulated camera's reset (Nimbrel_ResetDevice) is a replug whose camera
+// comes back after this much program time, as a real one restarts.
+constexpr unsigned kResetReturnMs = 1000;
+
 // The open camera posts code (128, 129 or 130) and stops delivering; only Close works
 // on its handle, after which it can be opened again. False when the camera is not
 // open or the code is none of the three.

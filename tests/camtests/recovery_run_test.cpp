@@ -105,7 +105,7 @@ TEST_P(RecoveryRun, SaysWhetherTheCameraCameBack) {
             ASSERT_TRUE(lost && listed && back) << cycle["cycle"].toInt();
             EXPECT_LE(*lost, *listed);
             EXPECT_LE(*listed, *back);
-            EXPECT_GE(*listed, static_cast<int>(nimbrel::sim::kReplugDelayMs));
+            EXPECT_GE(*listed, static_cast<int>(nimbrel::sim::kResetReturnMs));
         }
         EXPECT_EQ(FilesIn(FolderOfFixedSecond()).size(), static_cast<std::size_t>(c.times));
         EXPECT_TRUE(dlg->IsCameraOpen());

@@ -1,7 +1,8 @@
 // `quorvane --run recovery` on the simulated bench (a healthy run is among
 // every test's runs): a camera that forgets settings still at their defaults
 // passes; one that never comes back fails with its line; a drop command
-// that fails, or cannot be started, fails the run with what went wrong.
+// that fails, or cannot be started, fails the run with what went wrong; a
+// camera that nothing can drop is not tested.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -38,6 +39,15 @@ TEST_P(RecoveryRuns, ExitAndLineSayWhetherTheCameraCameBack) {
     EXPECT_EQ(json["options"]["dropCommand"].toString(),
               given < 0 ? QString() : c.extraArguments.value(given + 1));
     const QStringList lines = Strings(json["completion"]["extraLines"]);
+    if (c.exitStatus == kNotTested) {
+        // Nothing could drop the camera: the run says so and tested nothing.
+        EXPECT_EQ(json["outcome"].toString(), "not tested");
+        EXPECT_TRUE(Strings(json["notes"])
+                        .contains("The camera could not be dropped: its recovery was not tested."))
+            << Strings(json["notes"]).join(" / ").toStdString();
+        EXPECT_TRUE(Strings(json["failures"]).isEmpty());
+        return;
+    }
     if (!c.line) {
         EXPECT_TRUE(lines.isEmpty()) << lines.join(" / ").toStdString();
         EXPECT_EQ(json["outcome"].toString(), "passed");
@@ -71,7 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--drop-command", "'/nonexistent/drop camera' --port 3"},
                      kFailed,
                      R"(The camera could not be dropped in cycle 1: the drop command could not )"
-                     R"(be started\.)"}),
+                     R"(be started\.)"},
+        // Aravis' fake camera offers no DeviceReset, and no command was given.
+        RecoveryCase{"GenicamWithoutResetOrCommand",
+                     "",
+                     {"--cameras", "genicam-fake"},
+                     kNotTested,
+                     nullptr}),
     CaseName());
 
 }  // namespace

@@ -115,7 +115,9 @@ TEST_P(ResultsCommandTest, StoreAwayInTheMiddleOfARunKeepsItForLater) {
     const QString runId = ReadJsonReport(report)["runId"].toString();
     ASSERT_FALSE(runId.isEmpty());
     const QDir outbox(quorvane.PathIn("data/quorvane/outbox"));
-    EXPECT_EQ(outbox.entryList(QDir::Files), QStringList{runId + ".json"});
+    // The record, and its cycles and captures copied beside it.
+    EXPECT_EQ(outbox.entryList(QDir::Files, QDir::Name),
+              (QStringList{runId + ".captures.jsonl", runId + ".cycles.jsonl", runId + ".json"}));
 
     if (sqlite) {
         ASSERT_TRUE(QFile::remove(folder));
@@ -133,6 +135,7 @@ TEST_P(ResultsCommandTest, StoreAwayInTheMiddleOfARunKeepsItForLater) {
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs[0]["runId"].toString(), runId);
     EXPECT_EQ(runs[0]["outcome"].toString(), "passed");
+    EXPECT_TRUE(outbox.entryList(QDir::Files).isEmpty()) << "nothing of it left waiting";
 }
 
 // Names as cameras give them come back exactly, in the table and in `show`.
