@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -10,6 +11,48 @@ std::mutex g_commandMutex;
 QString g_command;  // guarded by g_commandMutex
 
 }  // namespace
+
+std::optional<QStringList> ShellWords(const QString& command) {
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        const QChar c = command[i];
+        if (c == QLatin1Char('\'')) {
+            // Everything up to the next single quote, as it stands.
+            const qsizetype end = command.indexOf(QLatin1Char('\''), i + 1);
+            if (end < 0) return std::nullopt;
+            word += command.mid(i + 1, end - i - 1);
+            inWord = true;
+            i = end;
+        } else if (c == QLatin1Char('"')) {
+            // Inside, a backslash escapes only ", \, $ and `.
+            qsizetype j = i + 1;
+            for (; j < command.size() && command[j] != QLatin1Char('"'); ++j) {
+                if (command[j] == QLatin1Char('\\') && j + 1 < command.size() &&
+                    QStringLiteral("\"\\$`").contains(command[j + 1])) {
+                    ++j;
+                }
+                word += command[j];
+            }
+            if (j >= command.size()) return std::nullopt;
+            inWord = true;
+            i = j;
+        } else if (c == QLatin1Char('\\')) {
+            if (i + 1 >= command.size()) return std::nullopt;
+            word += command[++i];
+            inWord = true;
+        } else if (c.isSpace()) {
+            if (inWord) words << std::exchange(word, QString());
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words << word;
+    return words;
+}
 
 void SetDropCommand(const QString& command) {
     std::lock_guard lock(g_commandMutex);
@@ -22,12 +65,14 @@ QString DropCommand() {
 }
 
 bool DropCommandIsUsable(const QString& command) {
-    return !QProcess::splitCommand(command).isEmpty();
+    const std::optional<QStringList> words = ShellWords(command);
+    return words && !words->isEmpty();
 }
 
 DropCommandResult RunDropCommand(const QString& command) {
-    QStringList words = QProcess::splitCommand(command);
-    if (words.isEmpty()) return {DropCommandEnd::kNotStarted};
+    std::optional<QStringList> split = ShellWords(command);
+    if (!split || split->isEmpty()) return {DropCommandEnd::kNotStarted};
+    QStringList words = std::move(*split);
     const QString program = words.takeFirst();
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

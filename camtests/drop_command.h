@@ -4,12 +4,20 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 #include "records/unanswered_request.h"
 
 // Empty: the camera is dropped by its library. Set before a run starts.
 void SetDropCommand(const QString& command);
 QString DropCommand();
+
+// The words of `command` as a POSIX shell splits them, with no expansion:
+// blanks part words; single quotes keep all they hold, double quotes all but
+// a backslash before ", \, $ or `; a backslash outside quotes keeps the next
+// character. None when a quote is left open or a backslash ends it.
+std::optional<QStringList> ShellWords(const QString& command);
 
 // Whether `command` names a program at all.
 bool DropCommandIsUsable(const QString& command);
