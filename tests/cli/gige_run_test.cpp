@@ -262,6 +262,37 @@ INSTANTIATE_TEST_SUITE_P(Gige, LostCamera,
                                            LossCase{"EveryPacketLost", 1000}),
                          CaseName());
 
+using GigeRecovery = CliTest;
+
+// The recovery test with a drop command, as a bench drops a network camera
+// with its PoE switch: the command stops the camera's process for 5 s, the
+// program notices the loss, finds the camera at its address again and opens
+// it; each phase of the return is timed and the cycle's capture is whole.
+TEST_F(GigeRecovery, ADropCommandBringsTheCameraBack) {
+    GigeFakeCamera camera(kSerial);
+    ASSERT_TRUE(camera.Start());
+    quorvane.SetEnvironment("QUORVANE_TEST_CLOCK_SPEEDUP", "1");
+    const QString drop =
+        QString("sh -c 'kill -STOP %1 && sleep 5 && kill -CONT %1'").arg(camera.Pid());
+    const Finished run = RunWithReport(
+        kByAddress + QStringList{"--run", "recovery", "--times", "1", "--drop-command", drop});
+    ASSERT_TRUE(ExitedWith(run, kPassed));
+    const QJsonObject json = ReadJsonReport(report);
+    EXPECT_EQ(json["outcome"].toString(), "passed");
+    EXPECT_EQ(json["options"]["dropCommand"].toString(), drop);
+    const QJsonArray cycles = RunLinesOf(json, "cycles");
+    ASSERT_EQ(cycles.size(), 1);
+    const auto lost = PhaseOfLine(cycles[0], "loss noticed");
+    const auto listed = PhaseOfLine(cycles[0], "listed again");
+    const auto back = PhaseOfLine(cycles[0], "back");
+    ASSERT_TRUE(lost && listed && back) << run.err.toStdString();
+    EXPECT_LE(*lost, *listed);
+    EXPECT_LE(*listed, *back);
+    const QStringList files = SavedFilesOf(json);
+    ASSERT_EQ(files.size(), 1);
+    ExpectWholeCaptures(json["folder"].toString(), files);
+}
+
 struct AddressCase {
     const char* name;
     const char* source;

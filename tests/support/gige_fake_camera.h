@@ -30,6 +30,8 @@ public:
     // network says nothing first) and reaps it.
     void Kill();
     bool Running() const { return m_pid > 0; }
+    // Its process id while it runs (a test's drop command stops and continues it).
+    pid_t Pid() const { return m_pid; }
     // Whether a program holds the camera's control channel now, read from its
     // control privilege register at 127.0.0.1; nullopt when it does not answer.
     std::optional<bool> HasController() const;
