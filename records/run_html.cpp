@@ -209,9 +209,23 @@ QString PhaseChart(const RunRecord& record, const PhaseSeries& series) {
                .arg(kChartHeight - 5)
                .arg(kLeft + plotWidth)
                .arg(record.CyclesDone());
-    // The median and the 95th percentile, named at the right edge.
-    for (const auto& [label, ms] :
-         {std::pair{"median", summary.medianMs}, std::pair{"95%", summary.p95Ms}}) {
+    // The median and the 95th percentile, named at the right edge; names of
+    // close levels are spread apart, the 95th percentile's above.
+    constexpr double kNameGap = 11;
+    double medianNameY = yOf(summary.medianMs) + 3, p95NameY = yOf(summary.p95Ms) + 3;
+    if (medianNameY - p95NameY < kNameGap) {
+        const double middle = (medianNameY + p95NameY) / 2;
+        p95NameY = middle - kNameGap / 2;
+        medianNameY = middle + kNameGap / 2;
+    }
+    struct Level {
+        const char* label;
+        qint64 ms;
+        double nameY;
+    };
+    for (const Level& level :
+         {Level{"median", summary.medianMs, medianNameY}, Level{"95%", summary.p95Ms, p95NameY}}) {
+        const auto& [label, ms, nameY] = level;
         svg += QString(
                    "<line class=\"level\" x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" "
                    "stroke=\"#888\" stroke-dasharray=\"4 3\"/>"
@@ -220,7 +234,7 @@ QString PhaseChart(const RunRecord& record, const PhaseSeries& series) {
                    .arg(yOf(ms), 0, 'f', 1)
                    .arg(kLeft + plotWidth)
                    .arg(kLeft + plotWidth + 4)
-                   .arg(yOf(ms) + 3, 0, 'f', 1)
+                   .arg(nameY, 0, 'f', 1)
                    .arg(QLatin1String(label))
                    .arg(ms);
     }
