@@ -48,8 +48,15 @@ as_user 'rm -rf "$HOME/.local/share/quorvane"
   quorvane --run open-close --times 2
   [ -z "$(ls -A .)" ] || { echo "files in the current folder: $(ls -A .)" >&2; exit 1; }
   captures=$(find "$HOME/.local/share/quorvane" -path "*/OpenCloseTest_*/*.jpg" | wc -l)
-  [ "$captures" -eq 2 ] || { echo "$captures captures in the per-user folder, not 2" >&2; exit 1; }' ||
-  fail "the open/close run did not pass with its captures in the per-user folder"
+  [ "$captures" -eq 2 ] || { echo "$captures captures in the per-user folder, not 2" >&2; exit 1; }
+  # The folder'"'"'s record tells the same: passed, green, the folder named as a note.
+  folder=$(dirname "$(find "$HOME/.local/share/quorvane" -path "*/OpenCloseTest_*/run.json")")
+  grep -q "\"outcome\": \"passed\"" "$folder/run.json" || { cat "$folder/run.json" >&2; exit 1; }
+  grep -q "as the program'"'"'s folder cannot be written" "$folder/run.json" ||
+    { echo "run.json has no note of the per-user folder" >&2; exit 1; }
+  grep -q "class=\"outcome\" style=\"background:#1b7f3b\">passed<" "$folder/run.html" ||
+    { echo "run.html shows no green passed badge" >&2; exit 1; }' ||
+  fail "the open/close run did not pass with its captures and its record in the per-user folder"
 
 # A results database the user may read but not write: the run still passes,
 # says why, and its record waits in the outbox. (Root writes any file, so the
