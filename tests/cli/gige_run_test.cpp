@@ -5,11 +5,15 @@
 // unplugged in the middle of a run and a stream that loses every packet.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "cli_checks.h"
 #include "tests/support/gige_fake_camera.h"
@@ -265,31 +269,53 @@ INSTANTIATE_TEST_SUITE_P(Gige, LostCamera,
 using GigeRecovery = CliTest;
 
 // The recovery test with a drop command, as a bench drops a network camera
-// with its PoE switch: the command stops the camera's process for 5 s, the
-// program notices the loss, finds the camera at its address again and opens
-// it; each phase of the return is timed and the cycle's capture is whole.
-TEST_F(GigeRecovery, ADropCommandBringsTheCameraBack) {
+// with its PoE switch: the command ends the camera's process and starts it
+// again on the same address; the program notices the loss, finds the camera
+// there again and opens it; each phase of the return is timed and each
+// cycle's capture is whole.
+TEST_F(GigeRecovery, ADropCommandThatRestartsTheCameraBringsItBack) {
     GigeFakeCamera camera(kSerial);
     ASSERT_TRUE(camera.Start());
+    const QString pidFile = quorvane.PathIn("camera.pid");
+    const QString script = quorvane.PathIn("restart-camera.sh");
+    {
+        QFile pid(pidFile);
+        ASSERT_TRUE(pid.open(QIODevice::WriteOnly));
+        pid.write(QByteArray::number(camera.Pid()) + '\n');
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QString("kill -KILL \"$(cat '%1')\" || exit 1\n"
+                           "sleep 1\n"
+                           "%2 -i %3 -s %4 >/dev/null 2>&1 &\n"
+                           "echo $! > '%1'\n")
+                       .arg(pidFile, gige_test::kFakeGigeProgram, gige_test::kLoopback, kSerial)
+                       .toUtf8());
+    }
+    // The camera the last drop started is the test's to end.
+    const auto endRestarted = qScopeGuard([&pidFile] {
+        QFile pid(pidFile);
+        if (pid.open(QIODevice::ReadOnly)) ::kill(pid.readAll().trimmed().toInt(), SIGKILL);
+    });
     quorvane.SetEnvironment("QUORVANE_TEST_CLOCK_SPEEDUP", "1");
-    const QString drop =
-        QString("sh -c 'kill -STOP %1 && sleep 5 && kill -CONT %1'").arg(camera.Pid());
+    const QString drop = QString("sh '%1'").arg(script);
     const Finished run = RunWithReport(
-        kByAddress + QStringList{"--run", "recovery", "--times", "1", "--drop-command", drop});
+        kByAddress + QStringList{"--run", "recovery", "--times", "2", "--drop-command", drop});
     ASSERT_TRUE(ExitedWith(run, kPassed));
     const QJsonObject json = ReadJsonReport(report);
     EXPECT_EQ(json["outcome"].toString(), "passed");
     EXPECT_EQ(json["options"]["dropCommand"].toString(), drop);
     const QJsonArray cycles = RunLinesOf(json, "cycles");
-    ASSERT_EQ(cycles.size(), 1);
-    const auto lost = PhaseOfLine(cycles[0], "loss noticed");
-    const auto listed = PhaseOfLine(cycles[0], "listed again");
-    const auto back = PhaseOfLine(cycles[0], "back");
-    ASSERT_TRUE(lost && listed && back) << run.err.toStdString();
-    EXPECT_LE(*lost, *listed);
-    EXPECT_LE(*listed, *back);
+    ASSERT_EQ(cycles.size(), 2);
+    for (const QJsonValue& cycle : cycles) {
+        const auto lost = PhaseOfLine(cycle, "loss noticed");
+        const auto listed = PhaseOfLine(cycle, "listed again");
+        const auto back = PhaseOfLine(cycle, "back");
+        ASSERT_TRUE(lost && listed && back) << run.err.toStdString();
+        EXPECT_LE(*lost, *listed);
+        EXPECT_LE(*listed, *back);
+    }
     const QStringList files = SavedFilesOf(json);
-    ASSERT_EQ(files.size(), 1);
+    ASSERT_EQ(files.size(), 2);
     ExpectWholeCaptures(json["folder"].toString(), files);
 }
 
