@@ -1,5 +1,6 @@
 #include "camtests/recovery_test_thread.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -120,6 +121,11 @@ CycleOutcome RecoveryTestThread(TestCycle& cycle) {
         // While the camera is away, a run beside this one could get no answer.
         const RequestTurn turn(cycle.Abandon());
         if (!turn.Held()) return {};
+        // A frame the drop cuts short is its doing, not the camera's, until
+        // the camera is back.
+        const CaptureChecks& checks = cycle.Run().checks;
+        checks.SetDroppingCamera(true);
+        const auto backAgain = qScopeGuard([&checks] { checks.SetDroppingCamera(false); });
         const std::uint64_t droppedMs = ProgramClockMs();
         const std::uint64_t deadlineMs = droppedMs + limitMs;
         // A command given drops the camera however its library could.

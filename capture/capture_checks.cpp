@@ -58,7 +58,7 @@ void CaptureChecks::AddStall(double seconds) {
 }
 
 void CaptureChecks::CountFrame(std::uint64_t ms, bool incomplete) {
-    if (incomplete) ++m_incomplete;
+    if (incomplete && !m_droppingCamera.value.load(std::memory_order_acquire)) ++m_incomplete;
     if (m_frames == 0) m_firstFrameMs = ms;
     m_lastFrameMs = ms;
     ++m_frames;

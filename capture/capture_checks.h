@@ -6,6 +6,7 @@
 // not kept here. One CaptureChecks per run; user-interface thread only.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -67,6 +68,13 @@ public:
     // A live frame arrived at program time `ms` (for the frame rate), marked
     // incomplete or not; a still marked incomplete.
     void CountFrame(std::uint64_t ms, bool incomplete);
+    // While the run drops the camera on purpose (the recovery test), a frame
+    // cut short by the drop is the drop's doing: frames marked incomplete
+    // then are not counted. Any thread: a worker holds its run's checks as
+    // read-only, and this flag is the one thing it tells them.
+    void SetDroppingCamera(bool dropping) const {
+        m_droppingCamera.value.store(dropping, std::memory_order_release);
+    }
     void CountIncompleteStill() { ++m_incomplete; }
 
     // The captures checked so far, and the newest judged black's file.
@@ -102,4 +110,15 @@ private:
     std::uint64_t m_firstFrameMs = 0;
     std::uint64_t m_lastFrameMs = 0;
     StreamChecks m_stream;
+    // Set by a worker, read where frames arrive; a reset clears it with the rest.
+    struct Flag {
+        std::atomic<bool> value{false};
+        Flag() = default;
+        Flag(const Flag& other) : value(other.value.load(std::memory_order_acquire)) {}
+        Flag& operator=(const Flag& other) {
+            value.store(other.value.load(std::memory_order_acquire), std::memory_order_release);
+            return *this;
+        }
+    };
+    mutable Flag m_droppingCamera;
 };

@@ -66,6 +66,25 @@ TEST(SizeCheck, TheSizeSavedMustBeTheSizeAsked) {
     EXPECT_TRUE(checks.Check(record, pixels.data(), pixels.size()).wrongSize);
 }
 
+// Frames cut short while the run drops the camera on purpose are the drop's
+// doing; before and after it, every incomplete frame counts, and a reset
+// forgets the drop.
+TEST(IncompleteCount, FramesCutShortByADropOnPurposeAreNotCounted) {
+    CaptureChecks checks;
+    checks.CountFrame(1, true);
+    checks.SetDroppingCamera(true);
+    checks.CountFrame(2, true);
+    checks.CountFrame(3, true);
+    checks.SetDroppingCamera(false);
+    checks.CountFrame(4, true);
+    checks.CountFrame(5, false);
+    EXPECT_EQ(checks.IncompleteFrames(), 2);
+    checks.SetDroppingCamera(true);
+    checks.Reset();
+    checks.CountFrame(6, true);
+    EXPECT_EQ(checks.IncompleteFrames(), 1);
+}
+
 struct StallCase {
     const char* name;
     std::uint64_t frameMs;

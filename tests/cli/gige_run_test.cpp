@@ -271,8 +271,8 @@ using GigeRecovery = CliTest;
 // The recovery test with a drop command, as a bench drops a network camera
 // with its PoE switch: the command ends the camera's process and starts it
 // again on the same address; the program notices the loss, finds the camera
-// there again and opens it; each phase of the return is timed and each
-// cycle's capture is whole.
+// there again and opens it; each phase of the return is timed, each cycle's
+// capture is whole, and a frame cut short by the drop is no trouble.
 TEST_F(GigeRecovery, ADropCommandThatRestartsTheCameraBringsItBack) {
     GigeFakeCamera camera(kSerial);
     ASSERT_TRUE(camera.Start());
@@ -299,13 +299,13 @@ TEST_F(GigeRecovery, ADropCommandThatRestartsTheCameraBringsItBack) {
     quorvane.SetEnvironment("QUORVANE_TEST_CLOCK_SPEEDUP", "1");
     const QString drop = QString("sh '%1'").arg(script);
     const Finished run = RunWithReport(
-        kByAddress + QStringList{"--run", "recovery", "--times", "2", "--drop-command", drop});
+        kByAddress + QStringList{"--run", "recovery", "--times", "3", "--drop-command", drop});
     ASSERT_TRUE(ExitedWith(run, kPassed));
     const QJsonObject json = ReadJsonReport(report);
     EXPECT_EQ(json["outcome"].toString(), "passed");
     EXPECT_EQ(json["options"]["dropCommand"].toString(), drop);
     const QJsonArray cycles = RunLinesOf(json, "cycles");
-    ASSERT_EQ(cycles.size(), 2);
+    ASSERT_EQ(cycles.size(), 3);
     for (const QJsonValue& cycle : cycles) {
         const auto lost = PhaseOfLine(cycle, "loss noticed");
         const auto listed = PhaseOfLine(cycle, "listed again");
@@ -315,8 +315,11 @@ TEST_F(GigeRecovery, ADropCommandThatRestartsTheCameraBringsItBack) {
         EXPECT_LE(*listed, *back);
     }
     const QStringList files = SavedFilesOf(json);
-    ASSERT_EQ(files.size(), 2);
+    ASSERT_EQ(files.size(), 3);
     ExpectWholeCaptures(json["folder"].toString(), files);
+    // A frame the camera's end cut short is the drop's doing, never a trouble.
+    EXPECT_TRUE(Strings(json["completion"]["extraLines"]).isEmpty())
+        << Strings(json["completion"]["extraLines"]).join(" / ").toStdString();
 }
 
 struct AddressCase {
