@@ -13,6 +13,7 @@
 #include "records/run_record.h"
 #include "records/run_words.h"
 #include "test_sheet_fixture.h"
+#include "tests/support/run_lines.h"
 
 namespace camtests_test {
 namespace {
@@ -33,17 +34,6 @@ struct WindowEnding {
 
 void PrintTo(const WindowEnding& c, std::ostream* os) {
     *os << c.name;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList Strings(const QJsonValue& value) {
-    QStringList strings;
-    for (const QJsonValue& item : value.toArray()) strings.append(item.toString());
-    return strings;
 }
 
 class WindowEndings : public TestSheetTest, public ::testing::WithParamInterface<WindowEnding> {

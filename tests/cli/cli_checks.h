@@ -11,6 +11,7 @@
 #include <string>
 
 #include "quorvane_process.h"
+#include "tests/support/run_lines.h"
 
 namespace cli_test {
 
@@ -38,12 +39,6 @@ inline ::testing::AssertionResult CaptureCountFits(const char* caseName, const Q
     if (count == wanted || (atLeast && count > wanted)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << count << " captures, wanted " << (atLeast ? "at least " : "") << wanted;
-}
-
-inline QStringList Strings(const QJsonValue& array) {
-    QStringList list;
-    for (const QJsonValue& v : array.toArray()) list << v.toString();
-    return list;
 }
 
 // Each table's cases have readable names, for CTest and for failure messages.

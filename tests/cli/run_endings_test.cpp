@@ -36,11 +36,6 @@ struct EndingCase {
 
 using RunEndings = CliCaseTest<EndingCase>;
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST_P(RunEndings, EveryViewTellsTheSameRun) {
     const EndingCase& c = GetParam();
     for (qsizetype i = 0; i + 1 < c.environment.size(); i += 2)

@@ -12,6 +12,7 @@
 #include "records/run_html.h"
 #include "records/run_report.h"
 #include "records/run_words.h"
+#include "tests/support/run_lines.h"
 
 namespace {
 
@@ -47,12 +48,6 @@ RunRecord RecordOf(const EndingCase& c) {
     record.troubles = c.troubles;
     record.notes = c.notes;
     return record;
-}
-
-QStringList Strings(const QJsonValue& value) {
-    QStringList strings;
-    for (const QJsonValue& item : value.toArray()) strings << item.toString();
-    return strings;
 }
 
 int Attribute(const QString& xml, const char* name) {

@@ -10,6 +10,19 @@
 #include <QStringList>
 #include <optional>
 
+// A JSON array of strings as a list (a record's failures, notes, lines).
+inline QStringList Strings(const QJsonValue& array) {
+    QStringList strings;
+    for (const QJsonValue& item : array.toArray()) strings << item.toString();
+    return strings;
+}
+
+// A whole file's bytes; none when it cannot be read.
+inline QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Every whole line of the file the record names under `key` ("cycles" or
 // "captures"), in order; empty when it names none.
 inline QJsonArray RunLinesOf(const QJsonObject& record, const char* key) {
