@@ -8,7 +8,13 @@
 namespace {
 
 std::mutex g_commandMutex;
-QString g_command;  // guarded by g_commandMutex
+
+// Guarded by g_commandMutex, and never destroyed: a recovery worker still
+// ending as the program exits may hold a copy that shares its text.
+QString& StoredCommand() {
+    static QString* const command = new QString;
+    return *command;
+}
 
 }  // namespace
 
@@ -56,12 +62,12 @@ std::optional<QStringList> ShellWords(const QString& command) {
 
 void SetDropCommand(const QString& command) {
     std::lock_guard lock(g_commandMutex);
-    g_command = command;
+    StoredCommand() = command;
 }
 
 QString DropCommand() {
     std::lock_guard lock(g_commandMutex);
-    return g_command;
+    return StoredCommand();
 }
 
 bool DropCommandIsUsable(const QString& command) {
