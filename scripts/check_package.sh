@@ -62,11 +62,12 @@ as_user 'rm -rf "$HOME/.local/share/quorvane"
 # says why, and its record waits in the outbox. (Root writes any file, so the
 # suite cannot show this; the ordinary user here can.)
 as_user 'db="$HOME/readonly-results.sqlite"
-  rm -rf "$db" "$HOME/.local/share/quorvane/outbox"
+  # SQLite gives its -wal and -shm files the database'"'"'s mode: they go with it.
+  rm -rf "$db" "$db-wal" "$db-shm" "$HOME/.local/share/quorvane/outbox"
   quorvane --run open-close --times 1 --results "sqlite:$db" >/dev/null 2>&1
   chmod a-w "$db"
   said=$(quorvane --run open-close --times 1 --results "sqlite:$db" 2>&1)
-  rm -f "$db"
+  rm -f "$db" "$db-wal" "$db-shm"
   case "$said" in
     *"open-close passed"*"could not be written: attempt to write a readonly database"*) ;;
     *) echo "$said" >&2; exit 1 ;;
