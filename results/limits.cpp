@@ -4,14 +4,20 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "records/cycle_timing.h"
 #include "records/run_words.h"
 
 namespace {
 
 const QStringList& PhaseNames() {
-    // The phases a cycle measures, as measures name them.
-    static const QStringList names{"open",   "first_frame", "capture", "close",
-                                   "switch", "snap",        "region",  "trigger"};
+    // Every phase a cycle can time, as measures name it ("first frame" is
+    // first_frame): the recovery test's returns among them.
+    static const QStringList names = [] {
+        QStringList all;
+        for (std::size_t i = 0; i < kPhaseCount; ++i)
+            all << QString::fromLatin1(PhaseName(PhaseAt(i))).replace(QLatin1Char(' '), '_');
+        return all;
+    }();
     return names;
 }
 

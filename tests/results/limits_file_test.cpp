@@ -70,11 +70,12 @@ TEST(LimitsFile, ReadsItsRulesWithTheirLines) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(
         "# limits\n[[limit]]\nmeasure = \"phase.first_frame.median\"\nmax = 200\n"
-        "[[limit]]\nmeasure = \"checks.repeat\"\nmax = 0\ntest = \"snap\"\n");
+        "[[limit]]\nmeasure = \"checks.repeat\"\nmax = 0\ntest = \"snap\"\n"
+        "[[limit]]\nmeasure = \"phase.listed_again.p95\"\nmax = 1500\ntest = \"recovery\"\n");
     file.close();
     const LimitsFile limits = ReadLimitsFile(file.fileName());
     ASSERT_TRUE(limits.error.isEmpty()) << limits.error.toStdString();
-    ASSERT_EQ(limits.rules.size(), 2u);
+    ASSERT_EQ(limits.rules.size(), 3u);
     EXPECT_EQ(limits.rules[0].line, 2);
     EXPECT_EQ(limits.rules[1].test, "snap");
     EXPECT_TRUE(ReadLimitsFile(dir.filePath("missing.toml")).error.contains("missing.toml"));
