@@ -331,12 +331,10 @@ QString Facts(const RunRecord& record) {
     if (options.interval) given << QString("interval %1").arg(*options.interval);
     if (!options.dropCommand.isEmpty())
         given << QString("drop command %1").arg(options.dropCommand);
-    const auto cameraWords = [](const RunRecord& r) {
-        QString words = QString("%1 (%2)").arg(r.cameraName, r.cameraId);
-        if (!r.cameraSerial.isEmpty()) words += QStringLiteral(", serial ") + r.cameraSerial;
-        if (!r.cameraFirmware.isEmpty()) words += QStringLiteral(", firmware ") + r.cameraFirmware;
-        return words;
-    };
+    QString camera = QString("%1 (%2)").arg(record.cameraName, record.cameraId);
+    if (!record.cameraSerial.isEmpty()) camera += QStringLiteral(", serial ") + record.cameraSerial;
+    if (!record.cameraFirmware.isEmpty())
+        camera += QStringLiteral(", firmware ") + record.cameraFirmware;
     const auto row = [](const char* label, const QString& value) {
         return QString("<tr><th>%1</th><td>%2</td></tr>").arg(QLatin1String(label), value);
     };
@@ -345,7 +343,7 @@ QString Facts(const RunRecord& record) {
     for (const BoxLine& line : BoxLines(record)) completion += "<br>" + Esc(line.text);
     QString html = "<table class=\"facts\">";
     html += row("Test", Esc(options.test));
-    html += row("Camera", Esc(cameraWords(record)));
+    html += row("Camera", Esc(camera));
     html += row("Options", Esc(given.join(QStringLiteral(", "))));
     html += row("Started", Esc(Stamp(record.started)));
     html += row("Ended", Esc(Stamp(record.ended)));

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "results/results_location.h"
+#include "results/stored_run.h"
 
 Outbox::Outbox() : m_strFolder(QDir(QuorvaneDataFolder()).filePath(QStringLiteral("outbox"))) {}
 
@@ -39,16 +40,14 @@ bool Outbox::Keep(const QString& runId, QJsonObject document, const QString& fol
     if (!Ready(runId, error)) return false;
     const QDir outbox(m_strFolder);
     for (const char* key : kLinesKeys) {
-        const QString name = document[QLatin1String(key)].toString();
-        if (name.isEmpty()) continue;  // held inline, or none
-        const QString from =
-            QDir(folder.isEmpty() ? document["folder"].toString() : folder).filePath(name);
-        // A file that is not there keeps its name: reading the record says so.
-        if (!QFileInfo::exists(from)) continue;
+        const std::optional<QString> from = LinesFileOf(document, folder, key);
+        // Held inline or none; or not there, and its name is kept: reading
+        // the record says so.
+        if (!from || from->isEmpty()) continue;
         const QString kept = LinesFileName(runId, key);
         (void)QFile::remove(outbox.filePath(kept));  // left by an earlier try; copy says if not
-        if (!QFile::copy(from, outbox.filePath(kept))) {
-            *error = QString("%1 could not be copied to %2").arg(from, m_strFolder);
+        if (!QFile::copy(*from, outbox.filePath(kept))) {
+            *error = QString("%1 could not be copied to %2").arg(*from, m_strFolder);
             return false;
         }
         document.insert(QLatin1String(key), kept);

@@ -43,19 +43,6 @@ StoredCycle CycleOf(const QJsonObject& object) {
     return cycle;
 }
 
-// Where the file the document names under `key` is: beside the document, or
-// in the run's folder as it names it; empty when it names none.
-std::optional<QString> LinesFileOf(const QJsonObject& document, const QString& folder,
-                                   const char* key) {
-    const QString name = document[QLatin1String(key)].toString();
-    if (name.isEmpty()) return QString();
-    for (const QString& where : {folder, document["folder"].toString()}) {
-        if (!where.isEmpty() && QFileInfo(QDir(where).filePath(name)).isReadable())
-            return QDir(where).filePath(name);
-    }
-    return std::nullopt;
-}
-
 // Each whole JSON line of the file at `path`, until `each` returns false.
 void ForEachLine(const QString& path, const std::function<bool(const QJsonObject&)>& each) {
     if (path.isEmpty()) return;
@@ -145,6 +132,17 @@ void AddDerivedMeasurements(const QJsonObject& document, StoredRun& run) {
 }
 
 }  // namespace
+
+std::optional<QString> LinesFileOf(const QJsonObject& document, const QString& folder,
+                                   const char* key) {
+    const QString name = document[QLatin1String(key)].toString();
+    if (name.isEmpty()) return QString();
+    for (const QString& where : {folder, document["folder"].toString()}) {
+        if (!where.isEmpty() && QFileInfo(QDir(where).filePath(name)).isReadable())
+            return QDir(where).filePath(name);
+    }
+    return std::nullopt;
+}
 
 RunDocumentRead ReadRunDocument(const QJsonObject& document, const QString& folder) {
     StoredRun run;

@@ -85,6 +85,12 @@ struct RunDocumentRead {
     QString error;  // why it could not be read
 };
 
+// Where the lines file the document names under `key` ("cycles" or
+// "captures") is: in `folder`, or in the run's folder as the document names
+// it; an empty path when it names none, none when it cannot be read there.
+std::optional<QString> LinesFileOf(const QJsonObject& document, const QString& folder,
+                                   const char* key);
+
 // Reads a run's record document. `folder` is where the document lies, for
 // the cycles and captures files it names (else they are looked for in the
 // run's own folder, as the document names it); empty when it lies nowhere.
