@@ -83,9 +83,8 @@ void GenicamSession::ReadIdentity() {
     ArvCamera* camera = m_camera.get();
     // A camera that does not say is no fault: the run records nothing then.
     const auto text = [camera](const char* feature) -> std::string {
+        if (!HasFeature(camera, feature)) return {};
         ArvError error;
-        if (!arv_camera_is_feature_available(camera, feature, error.Out()) || error.Failed())
-            return {};
         const char* value = arv_camera_get_string(camera, feature, error.Out());
         return value && !error.Failed() ? std::string(value) : std::string();
     };
@@ -325,9 +324,8 @@ HRESULT GenicamSession::ResetDevice() {
     std::lock_guard lock(m_mutex);
     if (HRESULT hr = UsableLocked(); hr < 0) return hr;
     ArvCamera* camera = m_camera.get();
+    if (!HasFeature(camera, "DeviceReset")) return E_NOTIMPL;
     ArvError error;
-    if (!arv_camera_is_feature_available(camera, "DeviceReset", error.Out()) || error.Failed())
-        return E_NOTIMPL;
     // The camera restarts: its control channel goes quiet and the loss is
     // reported as any other; it is listed again once it answers.
     arv_camera_execute_command(camera, "DeviceReset", error.Out());
