@@ -2,45 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-
-const char* SettingName(RecoverySetting setting) {
-    switch (setting) {
-        case RecoverySetting::kAutoExposure:
-            return "auto exposure";
-        case RecoverySetting::kExposure:
-            return "exposure";
-        case RecoverySetting::kGain:
-            return "gain";
-        case RecoverySetting::kWhiteBalance:
-            return "white balance";
-    }
-    return "";
-}
-
-QString SettingNumbers(RecoverySetting setting, const int (&value)[2]) {
-    switch (setting) {
-        case RecoverySetting::kAutoExposure:
-            return value[0] ? QStringLiteral("on") : QStringLiteral("off");
-        case RecoverySetting::kExposure:
-            return QString("%1 µs").arg(value[0]);
-        case RecoverySetting::kGain:
-            return QString::number(value[0]);
-        case RecoverySetting::kWhiteBalance:
-            return QString("%1 K, tint %2").arg(value[0]).arg(value[1]);
-    }
-    return QString();
-}
-
-}  // namespace
-
-QString SettingChangeLine(const SettingChange& change) {
-    return QString("Cycle %1: the camera came back with %2 %3 instead of %4.")
-        .arg(change.cycle)
-        .arg(QLatin1String(SettingName(change.setting)))
-        .arg(SettingNumbers(change.setting, change.after))
-        .arg(SettingNumbers(change.setting, change.before));
-}
+#include "records/run_record.h"
 
 void RecoveryFindings::Reset(const std::u16string& cameraId, bool autoReplug) {
     m_cameraId = cameraId;
@@ -79,28 +41,26 @@ void RecoveryFindings::NoteChanges(const std::vector<SettingChange>& changes) {
     }
 }
 
-QStringList RecoveryFindings::NoteLines() const {
+void RecoveryFindings::Tell(RunRecord& record) const {
     std::lock_guard lock(m_mutex);
-    QStringList lines;
-    if (m_notDroppable) {
-        lines << QStringLiteral("The camera could not be dropped: its recovery was not tested.");
+    if (m_notDroppable) record.notes.push_back({.kind = NoteKind::kNotDroppable});
+    for (const SettingChange& change : m_first)
+        record.notes.push_back({.kind = NoteKind::kSettingChanged, .change = change});
+    if (m_cyclesWithChanges > 1)
+        record.notes.push_back({.kind = NoteKind::kCyclesChanged, .count = m_cyclesWithChanges});
+    // A camera never dropped measured nothing.
+    if (!m_notDroppable && record.CyclesDone() > 0) {
+        Measurement changed;
+        changed.measure = QStringLiteral("recovery.settings_changed");
+        changed.value = double(m_cyclesWithChanges);
+        changed.unit = QStringLiteral("cycles");
+        record.measurements.push_back(changed);
     }
-    for (const SettingChange& change : m_first) lines << SettingChangeLine(change);
-    if (m_cyclesWithChanges > 1) {
-        lines << QString("%1 cycles in all brought the camera back with other settings.")
-                     .arg(m_cyclesWithChanges);
-    }
-    return lines;
 }
 
 bool RecoveryFindings::NothingTested() const {
     std::lock_guard lock(m_mutex);
     return m_notDroppable;
-}
-
-int RecoveryFindings::CyclesWithChanges() const {
-    std::lock_guard lock(m_mutex);
-    return m_cyclesWithChanges;
 }
 
 RecoveryFindings& CurrentRecoveryFindings() {

@@ -5,28 +5,13 @@
 // Start, the worker writes, the page reads once the worker has ended.
 #pragma once
 
-#include <QStringList>
 #include <mutex>
 #include <string>
 #include <vector>
 
-enum class RecoverySetting {
-    kAutoExposure,  // 1 on, 0 off
-    kExposure,      // microseconds
-    kGain,          // the camera's own units
-    kWhiteBalance,  // temperature (K) and tint
-};
+#include "records/recovery_facts.h"
 
-// One setting that read back differently after a drop.
-struct SettingChange {
-    int cycle = 0;  // counted from 1
-    RecoverySetting setting = RecoverySetting::kGain;
-    int before[2] = {0, 0};  // the second only for the white balance (tint)
-    int after[2] = {0, 0};
-};
-
-// "Cycle 3: the camera came back with gain 0 instead of 12."
-QString SettingChangeLine(const SettingChange& change);
+struct RunRecord;
 
 class RecoveryFindings {
 public:
@@ -40,11 +25,11 @@ public:
     int LongestReturnMs() const;
     void NoteChanges(const std::vector<SettingChange>& changes);
 
-    // Lines that only inform: the camera that could not be dropped, the
-    // first change of each setting and how many cycles changed some.
-    QStringList NoteLines() const;
+    // Tells the record what only informs: the camera that could not be
+    // dropped, the first change of each setting and how many cycles changed
+    // some; and those cycles as a measure a limits file can bound.
+    void Tell(RunRecord& record) const;
     bool NothingTested() const;
-    int CyclesWithChanges() const;
 
 private:
     std::u16string m_cameraId;   // fixed while a worker runs

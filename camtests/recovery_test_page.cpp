@@ -13,21 +13,8 @@ void StartRecoveryRun(TestRun& run) {
     CurrentRecoveryFindings().Reset(NamesOfOpenCamera().id.toStdU16String(), AutoReplugChecked());
 }
 
-// The findings are the recovery test's own lines, which only inform; the
-// record keeps them as they are.
 void TellRecovery(const TestRun&, RunRecord& record) {
-    const RecoveryFindings& findings = CurrentRecoveryFindings();
-    for (const QString& line : findings.NoteLines())
-        record.notes.push_back({.kind = NoteKind::kTestFinding, .where = line});
-    // The cycles whose camera came back with other settings, as a measure a
-    // limits file can bound; a camera never dropped measured nothing.
-    if (!findings.NothingTested() && record.CyclesDone() > 0) {
-        Measurement changed;
-        changed.measure = QStringLiteral("recovery.settings_changed");
-        changed.value = double(findings.CyclesWithChanges());
-        changed.unit = QStringLiteral("cycles");
-        record.measurements.push_back(changed);
-    }
+    CurrentRecoveryFindings().Tell(record);
 }
 
 bool RecoveryNothingTested(const TestRun&) {

@@ -2,10 +2,30 @@
 
 #include <algorithm>
 
+#include "records/run_record.h"
+
 namespace {
 
 std::size_t IndexOf(ResponseControl control) {
     return static_cast<std::size_t>(control);
+}
+
+// The linearity of a sweep below saturation, as measures a limits file can
+// bound: "response.exposure.r_squared", "response.exposure.largest_deviation".
+void MeasureLinearity(const ResponseCurve& curve, std::vector<Measurement>& measurements) {
+    const std::optional<Linearity> fit = FitBelowSaturation(curve.steps);
+    if (!fit) return;
+    const QString prefix =
+        QStringLiteral("response.") + QString::fromLatin1(ResponseControlName(curve.control));
+    Measurement rSquared;
+    rSquared.measure = prefix + QStringLiteral(".r_squared");
+    rSquared.value = fit->rSquared;
+    measurements.push_back(rSquared);
+    Measurement deviation;
+    deviation.measure = prefix + QStringLiteral(".largest_deviation");
+    deviation.value = 100.0 * fit->largestDeviation;
+    deviation.unit = QStringLiteral("% of full scale");
+    measurements.push_back(deviation);
 }
 
 }  // namespace
@@ -15,8 +35,7 @@ void ResponseFindings::Reset() {
     m_first.clear();
     m_again.clear();
     m_untested = {};
-    for (auto& curve : m_curves) curve.clear();
-    m_curveSweep = 0;
+    m_curves = {};
     m_failedSaves = 0;
     m_saved.clear();
 }
@@ -41,11 +60,9 @@ void ResponseFindings::MarkUntested(ResponseControl control) {
     m_untested[IndexOf(control)] = true;
 }
 
-void ResponseFindings::KeepCurve(ResponseControl control, const std::vector<ResponseStep>& steps,
-                                 int sweep) {
+void ResponseFindings::KeepCurve(const ResponseCurve& curve) {
     std::lock_guard lock(m_mutex);
-    m_curves[IndexOf(control)] = steps;
-    m_curveSweep = sweep;
+    m_curves[IndexOf(curve.control)] = curve;
 }
 
 void ResponseFindings::CountFailedSave() {
@@ -62,52 +79,36 @@ void ResponseFindings::NoteSaved(const std::string& file, int cycle) {
     m_saved.push_back(std::move(capture));
 }
 
-std::vector<CaptureRecord> ResponseFindings::Saved() const {
+void ResponseFindings::Tell(RunRecord& record, const std::string& folder) const {
     std::lock_guard lock(m_mutex);
-    return m_saved;
-}
-
-QStringList ResponseFindings::TroubleLines() const {
-    std::lock_guard lock(m_mutex);
-    QStringList lines;
     for (std::size_t i = 0; i < m_first.size(); ++i) {
-        QString line = ResponseFindingLine(m_first[i]);
-        if (m_again[i] == 1) line += QStringLiteral(" So did 1 more sweep.");
-        if (m_again[i] > 1) line += QString(" So did %1 more sweeps.").arg(m_again[i]);
-        lines << line;
+        record.AddTrouble(
+            {.kind = TroubleKind::kSettingResponse, .count = m_again[i], .response = m_first[i]});
     }
-    return lines;
-}
-
-QStringList ResponseFindings::NoteLines() const {
-    std::lock_guard lock(m_mutex);
-    QStringList lines;
+    if (m_failedSaves > 0) {
+        record.AddTrouble({.kind = TroubleKind::kFailedSaves,
+                           .count = m_failedSaves,
+                           .where = QString::fromStdString(folder)});
+    }
+    for (const CaptureRecord& capture : m_saved) record.AddCapture(capture);
     for (int c = 0; c < kResponseControls; ++c) {
         const auto control = static_cast<ResponseControl>(c);
-        if (m_untested[IndexOf(control)]) lines << NotTestedLine(control);
+        if (m_untested[IndexOf(control)]) {
+            record.notes.push_back({.kind = NoteKind::kControlNotTested,
+                                    .curve = {.control = control, .sweep = 0, .steps = {}}});
+        }
     }
-    for (int c = 0; c < kResponseControls; ++c) {
-        const auto control = static_cast<ResponseControl>(c);
-        const std::vector<ResponseStep>& curve = m_curves[IndexOf(control)];
-        if (!curve.empty()) lines << CurveLine(control, curve, m_curveSweep);
+    for (const ResponseCurve& curve : m_curves) {
+        if (curve.steps.empty()) continue;
+        record.notes.push_back({.kind = NoteKind::kResponseCurve, .curve = curve});
+        MeasureLinearity(curve, record.measurements);
     }
-    return lines;
 }
 
 bool ResponseFindings::NothingTested() const {
     std::lock_guard lock(m_mutex);
     return std::all_of(m_untested.begin(), m_untested.end(),
                        [](bool untested) { return untested; });
-}
-
-int ResponseFindings::FailedSaves() const {
-    std::lock_guard lock(m_mutex);
-    return m_failedSaves;
-}
-
-std::vector<ResponseStep> ResponseFindings::Curve(ResponseControl control) const {
-    std::lock_guard lock(m_mutex);
-    return m_curves[IndexOf(control)];
 }
 
 ResponseFindings& CurrentResponseFindings() {

@@ -4,13 +4,15 @@
 // time; the worker writes, the page reads once the worker has ended.
 #pragma once
 
-#include <QStringList>
 #include <array>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "camtests/response_checks.h"
 #include "capture/capture_checks.h"
+
+struct RunRecord;
 
 class ResponseFindings {
 public:
@@ -18,29 +20,24 @@ public:
     // Keeps the first finding of each control and kind; counts the others.
     void Add(const std::vector<ResponseFinding>& found);
     void MarkUntested(ResponseControl control);
-    void KeepCurve(ResponseControl control, const std::vector<ResponseStep>& steps, int sweep);
+    void KeepCurve(const ResponseCurve& curve);
     void CountFailedSave();
     // A file the worker saved in the run's folder, in cycle `cycle`.
     void NoteSaved(const std::string& file, int cycle);
 
-    // The box's lines that fail the run, then those that only inform (the
-    // controls not tested, the latest sweep's curves).
-    QStringList TroubleLines() const;
-    QStringList NoteLines() const;
+    // Tells the record what was found: the troubles that fail the run, the
+    // captures saved, then what only informs (the controls not tested, the
+    // latest sweep's curves) and the curves' linearity as measures.
+    void Tell(RunRecord& record, const std::string& folder) const;
     // No control at all could be tested.
     bool NothingTested() const;
-    int FailedSaves() const;
-    // The files saved, as the run's record lists its captures.
-    std::vector<CaptureRecord> Saved() const;
-    std::vector<ResponseStep> Curve(ResponseControl control) const;
 
 private:
     mutable std::mutex m_mutex;  // guards everything below
     std::vector<ResponseFinding> m_first;
     std::vector<int> m_again;  // further sweeps with the same trouble, beside m_first
     std::array<bool, kResponseControls> m_untested{};
-    std::array<std::vector<ResponseStep>, kResponseControls> m_curves;  // the latest sweep's
-    int m_curveSweep = 0;
+    std::array<ResponseCurve, kResponseControls> m_curves;  // the latest sweep's
     int m_failedSaves = 0;
     std::vector<CaptureRecord> m_saved;
 };

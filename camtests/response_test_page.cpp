@@ -12,19 +12,8 @@ void StartResponseRun(TestRun&) {
     CurrentResponseFindings().Reset();
 }
 
-// The findings are the response test's own lines; the record keeps them as they are.
 void TellResponse(const TestRun& run, RunRecord& record) {
-    const ResponseFindings& findings = CurrentResponseFindings();
-    for (const QString& line : findings.TroubleLines())
-        record.AddTrouble({.kind = TroubleKind::kTestFinding, .where = line});
-    if (findings.FailedSaves() > 0) {
-        record.AddTrouble({.kind = TroubleKind::kFailedSaves,
-                           .count = findings.FailedSaves(),
-                           .where = QString::fromStdString(run.folder)});
-    }
-    for (const QString& line : findings.NoteLines())
-        record.notes.push_back({.kind = NoteKind::kTestFinding, .where = line});
-    for (const CaptureRecord& capture : findings.Saved()) record.AddCapture(capture);
+    CurrentResponseFindings().Tell(record, run.folder);
 }
 
 bool ResponseNothingTested(const TestRun&) {

@@ -108,10 +108,12 @@ public:
             m_result = MeasureAfterChange(m_cycle, kMeasuredFrames, true, levels, &held);
             if (!Going()) break;
             step.level = Average(levels);
-            Save(held, QString("%1_%2_%3.jpg")
-                           .arg(Number())
-                           .arg(QString::fromLatin1(ResponseControlName(setting.control)))
-                           .arg(step.set));
+            step.capture =
+                Save(held, QString("%1_%2_%3.jpg")
+                               .arg(Number())
+                               .arg(QString::fromLatin1(ResponseControlName(setting.control)))
+                               .arg(step.set)
+                               .toStdString());
             steps.push_back(step);
         }
         return steps;
@@ -133,26 +135,34 @@ private:
     // sweep's spacing away and writing it back is accepted and reads the same
     // again. Then the step is that value; otherwise what was set and what was read.
     ResponseStep SetAndRead(const Setting& setting, unsigned value, unsigned spacing) {
+        const auto step = [](unsigned set, unsigned readBack) {
+            ResponseStep made;
+            made.set = set;
+            made.readBack = readBack;
+            return made;
+        };
         setting.put(m_camera, value);  // a refused value shows in its read-back
         const unsigned read = setting.get(m_camera).value_or(0);
-        if (ReadsBackAsSet(value, read)) return {value, read, {}};
+        if (ReadsBackAsSet(value, read)) return step(value, read);
         const unsigned off = value > read ? value - read : read - value;
-        if (off >= spacing) return {value, read, {}};
+        if (off >= spacing) return step(value, read);
         if (setting.put(m_camera, read) >= 0 && setting.get(m_camera) == read) {
-            return {read, read, {}};
+            return step(read, read);
         }
         setting.put(m_camera, value);
-        return {value, read, {}};
+        return step(value, read);
     }
 
-    void Save(const HeldFrame& held, const QString& name) {
+    // The file's name once saved; empty when it could not be.
+    std::string Save(const HeldFrame& held, const std::string& name) {
         const std::string& folder = m_cycle.Run().folder;
-        const std::string path = JoinOutputPath(folder, name.toStdString());
+        const std::string path = JoinOutputPath(folder, name);
         if (held.bits.empty() || !SaveImageFile(path, held.bits.data(), held.header)) {
             CurrentResponseFindings().CountFailedSave();
-            return;
+            return {};
         }
-        CurrentResponseFindings().NoteSaved(name.toStdString(), m_cycle.Index() + 1);
+        CurrentResponseFindings().NoteSaved(name, m_cycle.Index() + 1);
+        return name;
     }
 
     TestCycle& m_cycle;
@@ -223,7 +233,7 @@ CycleOutcome ResponseTestThread(TestCycle& cycle) {
         exposureSteps = sweeper.Sweep(kExposure, LogSteps(expMin, top));
         if (!sweeper.Going()) return Finish(cycle, camera, noted, sweeper.Result());
         findings.Add(JudgeSweep(ResponseControl::kExposure, exposureSteps, sweep));
-        findings.KeepCurve(ResponseControl::kExposure, exposureSteps, sweep);
+        findings.KeepCurve({ResponseControl::kExposure, sweep, exposureSteps});
     } else {
         findings.MarkUntested(ResponseControl::kExposure);
     }
@@ -252,7 +262,7 @@ CycleOutcome ResponseTestThread(TestCycle& cycle) {
             sweeper.Sweep(kGain, EvenSteps(gainMin, gainMax));
         if (!sweeper.Going()) return Finish(cycle, camera, noted, sweeper.Result());
         findings.Add(JudgeSweep(ResponseControl::kGain, gainSteps, sweep));
-        findings.KeepCurve(ResponseControl::kGain, gainSteps, sweep);
+        findings.KeepCurve({ResponseControl::kGain, sweep, gainSteps});
         if (noted.gain) Nimbrel_put_ExpoAGain(camera, *noted.gain);
     } else {
         findings.MarkUntested(ResponseControl::kGain);

@@ -22,6 +22,8 @@
 #include "records/cycle_timing.h"
 #include "records/measurement.h"
 #include "records/percentile_summary.h"
+#include "records/recovery_facts.h"
+#include "records/response_facts.h"
 #include "records/unanswered_request.h"
 
 // What the run was given: the test by the name a command line gives it and
@@ -63,7 +65,7 @@ enum class TroubleKind : std::uint8_t {
     kUnanswered,            // request
     kMissingStills,         // count of `of` asked; where: the folder's name
     kMissingTriggerFrames,  // count saved for `of` triggers; where: the folder
-    kTestFinding,           // where: a test's own line for what it found (response test)
+    kSettingResponse,       // response: what a sweep found; count: further sweeps that did too
     kFailedSaves,           // count; where: the folder
     kIncompleteFrames,      // count, live frames and stills alike
     kStalls,                // count; seconds: the longest
@@ -92,12 +94,13 @@ struct Trouble {
     FrameSize delivered{};
     double seconds = 0;
     QString where{};
-    RunTrouble request{};       // kUnanswered only
-    std::uint64_t frame = 0;    // kDroppedFrames
-    int firstCycle = 0;         // a trouble of the run that first showed in this cycle
-    double rate = 0;            // kSlowRate: frames a second delivered
-    double statedRate = 0;      // and as the camera states it
-    Measurement measurement{};  // kLimitBreach: the value and its limits
+    RunTrouble request{};        // kUnanswered only
+    std::uint64_t frame = 0;     // kDroppedFrames
+    int firstCycle = 0;          // a trouble of the run that first showed in this cycle
+    double rate = 0;             // kSlowRate: frames a second delivered
+    double statedRate = 0;       // and as the camera states it
+    Measurement measurement{};   // kLimitBreach: the value and its limits
+    ResponseFinding response{};  // kSettingResponse
 };
 
 // What a run tells that does not make it fail.
@@ -106,8 +109,14 @@ enum class NoteKind : std::uint8_t {
     kSizesStopped,   // count of `of` sizes done when Stop came (ROI)
     kNoStillSizes,   // the camera offers no still sizes
     kTestVariables,  // names: QUORVANE_TEST_* in force, as NAME=value
-    kTestFinding,    // where: a test's own line that only informs (response test)
-    kLimitMarginal,  // measurement: inside its limits, within its marginal band
+    // The response test's.
+    kControlNotTested,  // curve.control: the camera offers no such control
+    kResponseCurve,     // curve: the levels of the latest sweep of one setting
+    // The recovery test's.
+    kNotDroppable,    // nothing could drop the camera: its recovery was not tested
+    kSettingChanged,  // change: the first change of one setting after a drop
+    kCyclesChanged,   // count: the cycles that brought the camera back with other settings
+    kLimitMarginal,   // measurement: inside its limits, within its marginal band
     // The results database did not take the run.
     kResultsKept,     // the run waits in the outbox to be sent later
     kResultsProblem,  // where: the database's own account of why
@@ -121,6 +130,8 @@ struct Note {
     QString where{};
     QStringList names{};
     Measurement measurement{};  // kLimitMarginal
+    ResponseCurve curve{};      // kControlNotTested, kResponseCurve
+    SettingChange change{};     // kSettingChanged
 };
 
 struct CycleRecord {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "records/finding_words.h"
+
 namespace {
 
 QString SizeWords(const FrameSize& size) {
@@ -62,6 +64,12 @@ QString MeasureWords(const QString& measure) {
     if (measure == QLatin1String("stream.jitter_ms")) return QStringLiteral("the frame jitter");
     if (measure == QLatin1String("recovery.settings_changed"))
         return QStringLiteral("cycles that brought the camera back with other settings");
+    if (parts.size() == 3 && parts[0] == QLatin1String("response")) {
+        const QString figure = parts[2] == QLatin1String("r_squared")
+                                   ? QStringLiteral("R squared")
+                                   : QStringLiteral("largest deviation from a straight line");
+        return QString("the %1 sweep's %2 below saturation").arg(parts[1], figure);
+    }
     return QString("captures failing the %1 check").arg(parts.value(1));
 }
 
@@ -99,7 +107,7 @@ bool ToldInBox(TroubleKind kind) {
         case TroubleKind::kUnanswered:
         case TroubleKind::kMissingStills:
         case TroubleKind::kMissingTriggerFrames:
-        case TroubleKind::kTestFinding:
+        case TroubleKind::kSettingResponse:
         case TroubleKind::kFailedSaves:
         case TroubleKind::kIncompleteFrames:
         case TroubleKind::kStalls:
@@ -259,8 +267,8 @@ QString TroubleWords(const Trouble& t) {
                 t.of == 1 ? QString("1 trigger") : QString("%1 triggers").arg(t.of);
             return QString("%1 saved for %2 in %3.").arg(frames, triggers, t.where);
         }
-        case TroubleKind::kTestFinding:
-            return t.where;
+        case TroubleKind::kSettingResponse:
+            return ResponseFindingWords(t.response, t.count);
         case TroubleKind::kFailedSaves:
             if (t.count == 1) return QString("1 capture could not be saved in %1.").arg(t.where);
             return QString("%1 captures could not be saved in %2.").arg(t.count).arg(t.where);
@@ -359,8 +367,16 @@ QString NoteWords(const Note& note) {
         case NoteKind::kTestVariables:
             return QStringLiteral("test-only variables in force: ") +
                    note.names.join(QLatin1Char(' '));
-        case NoteKind::kTestFinding:
-            return note.where;
+        case NoteKind::kControlNotTested:
+            return ControlNotTestedWords(note.curve.control);
+        case NoteKind::kResponseCurve:
+            return ResponseCurveWords(note.curve);
+        case NoteKind::kNotDroppable:
+            return NotDroppableWords();
+        case NoteKind::kSettingChanged:
+            return SettingChangeWords(note.change);
+        case NoteKind::kCyclesChanged:
+            return CyclesChangedWords(note.count);
         case NoteKind::kLimitMarginal:
             return MarginalWords(note.measurement);
         case NoteKind::kResultsKept:
@@ -402,7 +418,7 @@ std::vector<BoxLine> BoxLines(const RunRecord& record) {
         if (!text.isEmpty()) lines.push_back({text});
     };
     troubles({TroubleKind::kUnanswered, TroubleKind::kMissingStills,
-              TroubleKind::kMissingTriggerFrames, TroubleKind::kTestFinding});
+              TroubleKind::kMissingTriggerFrames, TroubleKind::kSettingResponse});
     notes({NoteKind::kSizesStopped});
     troubles({TroubleKind::kFailedSaves});
     notes({NoteKind::kPerUserFolder});
@@ -412,7 +428,8 @@ std::vector<BoxLine> BoxLines(const RunRecord& record) {
               TroubleKind::kTimeBackwards, TroubleKind::kSlowRate});
     troubles({TroubleKind::kLimitBreach});
     notes({NoteKind::kNoStillSizes});
-    notes({NoteKind::kTestFinding});
+    notes({NoteKind::kControlNotTested, NoteKind::kResponseCurve, NoteKind::kNotDroppable,
+           NoteKind::kSettingChanged, NoteKind::kCyclesChanged});
     notes({NoteKind::kLimitMarginal});
     // What storing the run said comes last, in the order it was said.
     notes({NoteKind::kResultsKept, NoteKind::kResultsProblem, NoteKind::kResultsNotKept});

@@ -110,8 +110,14 @@ QString OutcomeText(LimitOutcome outcome) {
 }  // namespace
 
 bool IsKnownMeasure(const QString& measure) {
-    static const QStringList whole{"stream.frame_rate", "stream.dropped", "stream.jitter_ms",
-                                   "recovery.settings_changed"};
+    static const QStringList whole{"stream.frame_rate",
+                                   "stream.dropped",
+                                   "stream.jitter_ms",
+                                   "recovery.settings_changed",
+                                   "response.exposure.r_squared",
+                                   "response.exposure.largest_deviation",
+                                   "response.gain.r_squared",
+                                   "response.gain.largest_deviation"};
     if (whole.contains(measure)) return true;
     const QStringList parts = measure.split(QLatin1Char('.'));
     if (parts.size() == 2 && parts[0] == QLatin1String("checks"))

@@ -8,6 +8,8 @@
 
 #include "camtests/response_checks.h"
 #include "camtests/response_findings.h"
+#include "records/run_record.h"
+#include "records/run_words.h"
 
 namespace {
 
@@ -15,11 +17,25 @@ FrameLevel Grey(double level) {
     return FrameLevel{level, level, level};
 }
 
+// A finding as the record words it.
+std::string Words(const ResponseFinding& finding) {
+    return TroubleWords({.kind = TroubleKind::kSettingResponse, .response = finding}).toStdString();
+}
+
+// The completion box's further lines of what the findings tell a record.
+QStringList BoxLinesOf(const ResponseFindings& findings) {
+    RunRecord record;
+    findings.Tell(record, "folder");
+    QStringList lines;
+    for (const BoxLine& line : BoxLines(record)) lines << line.text;
+    return lines;
+}
+
 std::vector<ResponseStep> Steps(const std::vector<double>& levels, unsigned readOff = 0) {
     std::vector<ResponseStep> steps;
     unsigned value = 100;
     for (double level : levels) {
-        steps.push_back({value, value - readOff, Grey(level)});
+        steps.push_back({value, value - readOff, Grey(level), {}});
         value *= 2;
     }
     return steps;
@@ -43,7 +59,7 @@ TEST_P(SweepJudging, FindsEachTroubleOnce) {
     EXPECT_EQ(kinds, c.troubles);
     if (c.firstLine) {
         ASSERT_FALSE(found.empty());
-        EXPECT_EQ(ResponseFindingLine(found.front()).toStdString(), c.firstLine);
+        EXPECT_EQ(Words(found.front()), c.firstLine);
     }
 }
 
@@ -79,7 +95,7 @@ TEST(BurstJudging, ThreeHundredthsOfTheMeanAreAllowed) {
     burst[4] = Grey(90);
     const auto spread = JudgeBurst(ResponseControl::kGain, 300, burst, 1);
     ASSERT_TRUE(spread);
-    EXPECT_EQ(ResponseFindingLine(*spread).toStdString(),
+    EXPECT_EQ(Words(*spread),
               "10 frames at gain 300 strayed up to 0.093 of their mean level in sweep 1.");
 }
 
@@ -88,17 +104,17 @@ TEST(ColourJudging, EachGainMustRaiseItsOwnChannel) {
     EXPECT_TRUE(JudgeColour(6503, 9003, 4003, noted, warmer, colder, 1).empty());
     const auto swapped = JudgeColour(6503, 9003, 4003, noted, colder, warmer, 1);
     ASSERT_EQ(swapped.size(), 2u);
-    EXPECT_EQ(ResponseFindingLine(swapped[0]).toStdString(),
+    EXPECT_EQ(Words(swapped[0]),
               "White balance from 6503 K to 9003 K did not raise the red-to-green ratio (0.667 to "
               "0.583) in sweep 1.");
-    EXPECT_EQ(ResponseFindingLine(swapped[1]).toStdString(),
+    EXPECT_EQ(Words(swapped[1]),
               "White balance from 6503 K to 4003 K did not raise the blue-to-green ratio (0.833 to "
               "0.750) in sweep 1.");
 }
 
 TEST(Linearity, AStraightLineBelowSaturationFitsExactly) {
     std::vector<ResponseStep> steps;
-    for (unsigned x = 1; x <= 6; ++x) steps.push_back({x * 100, x * 100, Grey(x * 40.0)});
+    for (unsigned x = 1; x <= 6; ++x) steps.push_back({x * 100, x * 100, Grey(x * 40.0), {}});
     const auto fit = FitBelowSaturation(steps);
     ASSERT_TRUE(fit);
     EXPECT_NEAR(fit->rSquared, 1.0, 1e-9);
@@ -115,7 +131,7 @@ TEST(ResponseFindingsTest, ACameraWithoutAnyControlTestsNothing) {
     EXPECT_FALSE(findings.NothingTested());
     findings.MarkUntested(ResponseControl::kWhiteBalance);
     EXPECT_TRUE(findings.NothingTested());
-    EXPECT_EQ(findings.NoteLines(),
+    EXPECT_EQ(BoxLinesOf(findings),
               (QStringList{"Exposure: not tested, as the camera offers no such control.",
                            "Gain: not tested, as the camera offers no such control.",
                            "White balance: not tested, as the camera offers no such control."}));
@@ -125,12 +141,14 @@ TEST(ResponseFindingsTest, ACameraWithoutAnyControlTestsNothing) {
 
 TEST(CurveLineTest, SaysEachLevelAndTheFit) {
     std::vector<ResponseStep> steps;
-    for (unsigned x = 1; x <= 4; ++x) steps.push_back({x * 100, x * 100, Grey(x * 51.0)});
-    steps.push_back({500, 500, Grey(255)});
-    EXPECT_EQ(CurveLine(ResponseControl::kGain, steps, 3).toStdString(),
-              "Gain levels in sweep 3: 20.0% at 100, 40.0% at 200, 60.0% at 300, 80.0% at 400, "
-              "100.0% at 500; below saturation R squared 1.000, largest deviation 0.0% of full "
-              "scale.");
+    for (unsigned x = 1; x <= 4; ++x) steps.push_back({x * 100, x * 100, Grey(x * 51.0), {}});
+    steps.push_back({500, 500, Grey(255), {}});
+    EXPECT_EQ(
+        NoteWords({.kind = NoteKind::kResponseCurve, .curve = {ResponseControl::kGain, 3, steps}})
+            .toStdString(),
+        "Gain levels in sweep 3: 20.0% at 100, 40.0% at 200, 60.0% at 300, 80.0% at 400, "
+        "100.0% at 500; below saturation R squared 1.000, largest deviation 0.0% of full "
+        "scale.");
 }
 
 TEST(ResponseFindingsTest, TheSameTroubleInLaterSweepsIsCountedOnItsFirstLine) {
@@ -138,7 +156,7 @@ TEST(ResponseFindingsTest, TheSameTroubleInLaterSweepsIsCountedOnItsFirstLine) {
     for (int sweep = 1; sweep <= 3; ++sweep) {
         findings.Add({{ResponseControl::kGain, ResponseTrouble::kReadBack, sweep, 100, 90}});
     }
-    EXPECT_EQ(findings.TroubleLines(),
+    EXPECT_EQ(BoxLinesOf(findings),
               QStringList{"Gain read back 90 instead of 100 in sweep 1. So did 2 more sweeps."});
 }
 

@@ -54,7 +54,7 @@ TEST_P(ResponseRun, SaysWhatEachSettingDidToThePicture) {
     ASSERT_NE(page->Record(), nullptr);
     QStringList notes;
     for (const Note& note : page->Record()->notes) {
-        if (note.kind == NoteKind::kTestFinding) notes << NoteWords(note);
+        if (note.kind == NoteKind::kResponseCurve) notes << NoteWords(note);
     }
     ASSERT_EQ(notes.size(), 2);
     EXPECT_TRUE(notes[0].startsWith("Exposure levels in sweep 1: ")) << notes[0].toStdString();
