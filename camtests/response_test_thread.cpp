@@ -12,6 +12,7 @@
 #include "capture/coordination.h"
 #include "capture/frame_levels.h"
 #include "capture/image_writer.h"
+#include "capture/thumbnail.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr int kLowestTemperature = 2000;
 constexpr int kHighestTemperature = 15000;
 constexpr double kGainSweepLevel = 0.25 * kFullScale;  // where the gain sweep starts
 constexpr double kBurstLevel = 0.5 * kFullScale;
+constexpr int kThumbnailSide = 96;  // beside the sweep's curve on the run's page
 
 // Puts back what was noted. A write that fails leaves the camera as the run
 // left it; nothing more can be done about it here, and the next read shows it.
@@ -114,6 +116,8 @@ public:
                                .arg(QString::fromLatin1(ResponseControlName(setting.control)))
                                .arg(step.set)
                                .toStdString());
+            if (!step.capture.empty())
+                step.thumbnail = MakeThumbnail(held.bits.data(), held.header, kThumbnailSide);
             steps.push_back(step);
         }
         return steps;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture/frame_levels.h"
+#include "capture/thumbnail.h"
 
 enum class ResponseControl : std::uint8_t {
     kExposure,      // exposure time, microseconds
@@ -26,6 +27,7 @@ struct ResponseStep {
     unsigned readBack = 0;
     FrameLevel level;     // over the step's frames
     std::string capture;  // the step's capture in the run's folder; empty when none was saved
+    Thumbnail thumbnail;  // of the capture, for the run's page
 };
 
 // One sweep of one setting, step by step.

@@ -7,7 +7,9 @@
 #include <limits>
 
 #include "records/cycle_lines.h"
+#include "records/response_html.h"
 #include "records/run_words.h"
+#include "records/svg_chart.h"
 
 namespace {
 
@@ -56,7 +58,9 @@ const char* kStyle =
     ".sheet{display:flex;flex-wrap:wrap;gap:8px}"
     ".thumb{font-size:11px;text-align:center;width:136px;overflow-wrap:anywhere}"
     ".thumb img{display:block;margin:0 auto;border:2px solid #ccc}"
-    ".thumb.failed img{border-color:#b3261e}.thumb.failed{color:#b3261e}";
+    ".thumb.failed img{border-color:#b3261e}.thumb.failed{color:#b3261e}"
+    ".sweep{display:flex;gap:16px;align-items:flex-start}"
+    ".response-captures{width:440px}.thumb.small{width:100px}";
 
 // What a phase's chart draws of its cycles, gathered in one pass over the
 // cycles file and bounded by the chart's width whatever the run's length:
@@ -182,19 +186,9 @@ QString PhaseChart(const RunRecord& record, const PhaseSeries& series) {
                     .arg(y1, 0, 'f', 1)
                     .arg(y2, 0, 'f', 1);
     }
-    QString svg = QString(
-                      "<svg class=\"chart\" data-phase=\"%1\" width=\"%2\" height=\"%3\" "
-                      "viewBox=\"0 0 %2 %3\" xmlns=\"http://www.w3.org/2000/svg\">")
-                      .arg(Esc(name))
-                      .arg(kChartWidth)
-                      .arg(kChartHeight);
-    svg += QString(
-               "<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke=\"#999\"/>"
-               "<line x1=\"%1\" y1=\"%3\" x2=\"%4\" y2=\"%3\" stroke=\"#999\"/>")
-               .arg(kLeft)
-               .arg(kTop)
-               .arg(kTop + plotHeight)
-               .arg(kLeft + plotWidth);
+    QString svg =
+        SvgChartOpening(QString(), QStringLiteral("phase"), name, kChartWidth, kChartHeight);
+    svg += SvgChartAxes(kLeft, kTop, plotWidth, plotHeight);
     svg += QString(
                "<text x=\"%1\" y=\"%2\" font-size=\"11\" text-anchor=\"end\">%3 ms</text>"
                "<text x=\"%1\" y=\"%4\" font-size=\"11\" text-anchor=\"end\">0</text>")
@@ -477,8 +471,13 @@ QByteArray HtmlReport(const RunRecord& record, const QString& pageFolder) {
             html += PhaseChart(record, series);
         }
     }
+    const QString response = ResponseSection(
+        record, [&](const std::string& file) { return CaptureLink(record, pageFolder, file); });
+    html += response;
     html += "<h2>Failures</h2>" + Failures(record, pageFolder, data);
-    html += "<h2>Contact sheet</h2>" + ContactSheet(record, pageFolder);
+    // A response run's captures stand beside their sweeps above.
+    if (!record.sheet.empty() || response.isEmpty())
+        html += "<h2>Contact sheet</h2>" + ContactSheet(record, pageFolder);
     html += "</body></html>\n";
     return html.toUtf8();
 }

@@ -84,6 +84,33 @@ QJsonObject CameraJson(const RunRecord& record) {
     return camera;
 }
 
+// The response test's sweeps, step by step: the setting, what the camera
+// read back, the level of the picture in % of full scale (and each
+// channel's), the step's capture. Empty for a run that swept nothing.
+QJsonArray ResponseCurves(const RunRecord& record) {
+    const auto percent = [](double level) { return 100.0 * level / kFullScale; };
+    QJsonArray curves;
+    for (const Note& note : record.notes) {
+        if (note.kind != NoteKind::kResponseCurve) continue;
+        QJsonArray steps;
+        for (const ResponseStep& step : note.curve.steps) {
+            QJsonObject object{{"set", qint64(step.set)},
+                               {"readBack", qint64(step.readBack)},
+                               {"levelPercent", percent(step.level.Mean())},
+                               {"redPercent", percent(step.level.red)},
+                               {"greenPercent", percent(step.level.green)},
+                               {"bluePercent", percent(step.level.blue)}};
+            if (!step.capture.empty())
+                object.insert("capture", QString::fromStdString(step.capture));
+            steps.append(object);
+        }
+        curves.append(QJsonObject{{"setting", ResponseControlName(note.curve.control)},
+                                  {"sweep", note.curve.sweep},
+                                  {"steps", steps}});
+    }
+    return curves;
+}
+
 // The record's figures of the run as a whole, one block each.
 QJsonObject Figures(const RunRecord& record) {
     QJsonObject stream = StreamJson(record.stream);
@@ -144,6 +171,8 @@ QByteArray JsonReport(const RunRecord& record) {
     }
     report.insert("testVariables", QJsonArray::fromStringList(variables));
     report.insert("measurements", MeasurementArray(record.measurements));
+    if (const QJsonArray curves = ResponseCurves(record); !curves.isEmpty())
+        report.insert("responseCurves", curves);
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 

@@ -17,6 +17,14 @@ FrameLevel Grey(double level) {
     return FrameLevel{level, level, level};
 }
 
+ResponseStep At(unsigned set, unsigned readBack, const FrameLevel& level) {
+    ResponseStep step;
+    step.set = set;
+    step.readBack = readBack;
+    step.level = level;
+    return step;
+}
+
 // A finding as the record words it.
 std::string Words(const ResponseFinding& finding) {
     return TroubleWords({.kind = TroubleKind::kSettingResponse, .response = finding}).toStdString();
@@ -35,7 +43,7 @@ std::vector<ResponseStep> Steps(const std::vector<double>& levels, unsigned read
     std::vector<ResponseStep> steps;
     unsigned value = 100;
     for (double level : levels) {
-        steps.push_back({value, value - readOff, Grey(level), {}});
+        steps.push_back(At(value, value - readOff, Grey(level)));
         value *= 2;
     }
     return steps;
@@ -114,7 +122,7 @@ TEST(ColourJudging, EachGainMustRaiseItsOwnChannel) {
 
 TEST(Linearity, AStraightLineBelowSaturationFitsExactly) {
     std::vector<ResponseStep> steps;
-    for (unsigned x = 1; x <= 6; ++x) steps.push_back({x * 100, x * 100, Grey(x * 40.0), {}});
+    for (unsigned x = 1; x <= 6; ++x) steps.push_back(At(x * 100, x * 100, Grey(x * 40.0)));
     const auto fit = FitBelowSaturation(steps);
     ASSERT_TRUE(fit);
     EXPECT_NEAR(fit->rSquared, 1.0, 1e-9);
@@ -141,8 +149,8 @@ TEST(ResponseFindingsTest, ACameraWithoutAnyControlTestsNothing) {
 
 TEST(CurveLineTest, SaysEachLevelAndTheFit) {
     std::vector<ResponseStep> steps;
-    for (unsigned x = 1; x <= 4; ++x) steps.push_back({x * 100, x * 100, Grey(x * 51.0), {}});
-    steps.push_back({500, 500, Grey(255), {}});
+    for (unsigned x = 1; x <= 4; ++x) steps.push_back(At(x * 100, x * 100, Grey(x * 51.0)));
+    steps.push_back(At(500, 500, Grey(255)));
     EXPECT_EQ(
         NoteWords({.kind = NoteKind::kResponseCurve, .curve = {ResponseControl::kGain, 3, steps}})
             .toStdString(),

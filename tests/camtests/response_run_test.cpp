@@ -3,16 +3,23 @@
 // one capture; each fault that breaks a setting gives its own box line.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
 #include "camera/camera_globals.h"
 #include "platform/testing/ui_driver.h"
 #include "records/run_words.h"
+#include "results/bench_results.h"
 #include "test_sheet_fixture.h"
+#include "tests/support/run_lines.h"
 
 namespace camtests_test {
 namespace {
@@ -90,6 +97,43 @@ TEST_P(ResponseRun, SaysWhatEachSettingDidToThePicture) {
     EXPECT_EQ(files.size(), 16u);
     EXPECT_TRUE(files.contains("1_exposure_100.jpg"));
     EXPECT_TRUE(files.contains("1_gain_500.jpg"));
+
+    // run.json has each sweep step by step, each step naming its capture;
+    // run.html draws each sweep's curve with those captures beside it.
+    const QDir folder(page->Record()->folder);
+    const QJsonObject json = QJsonDocument::fromJson(ReadAll(folder.filePath("run.json"))).object();
+    const QJsonArray curves = json["responseCurves"].toArray();
+    ASSERT_EQ(curves.size(), 2);
+    const QString html = QString::fromUtf8(ReadAll(folder.filePath("run.html")));
+    for (const QJsonValue& curve : curves) {
+        const QString setting = curve["setting"].toString();
+        const QJsonArray steps = curve["steps"].toArray();
+        EXPECT_EQ(steps.size(), 8) << setting.toStdString();
+        double previous = -1;
+        for (const QJsonValue& step : steps) {
+            const QString capture = step["capture"].toString();
+            EXPECT_TRUE(files.contains(capture.toStdString())) << capture.toStdString();
+            EXPECT_TRUE(html.contains(QString("href=\"%1\"").arg(capture)))
+                << capture.toStdString();
+            if (c.faults.empty()) {
+                EXPECT_GE(step["levelPercent"].toDouble(), previous - 1.0) << setting.toStdString();
+            }
+            previous = step["levelPercent"].toDouble();
+        }
+        EXPECT_TRUE(html.contains(QString("data-control=\"%1\"").arg(setting)));
+    }
+    EXPECT_EQ(html.count("class=\"step\""), 16);
+    EXPECT_EQ(html.count("<img src=\"data:image/jpeg;base64,"), 16);
+    EXPECT_FALSE(html.contains("Contact sheet"));
+    // The linearity below saturation is a measure a limits file can bound.
+    const QStringList measures = [&] {
+        QStringList names;
+        for (const QJsonValue& m : json["measurements"].toArray()) names << m["measure"].toString();
+        return names;
+    }();
+    EXPECT_TRUE(measures.contains("response.exposure.r_squared"))
+        << measures.join(' ').toStdString();
+    EXPECT_TRUE(measures.contains("response.exposure.largest_deviation"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,6 +153,68 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ResponseCase>& info) {
         return std::string(info.param.name);
     });
+
+// A limits file bounds how straight the exposure sweep rises: a bound the
+// healthy camera's sweep misses fails the run with its line, one it keeps
+// passes it without a line.
+struct LinearityLimit {
+    const char* name;
+    const char* toml;
+    const char* line;  // how the box's line begins; empty: no line
+    RunOutcome outcome;
+};
+
+void PrintTo(const LinearityLimit& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ResponseLimits : public TestSheetTest, public ::testing::WithParamInterface<LinearityLimit> {
+protected:
+    nimbrel::CameraModel Camera() const override { return FastBenchCamera(); }
+    void TearDown() override {
+        UseBenchResults({});
+        TestSheetTest::TearDown();
+    }
+};
+
+TEST_P(ResponseLimits, BoundTheExposureSweepsLinearity) {
+    const LinearityLimit& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("limits.toml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.toml);
+    file.close();
+    BenchResults bench;
+    bench.limitsPath = file.fileName();
+    UseBenchResults(bench);
+    ShowPage(kResponseTab);
+    StartRun(1);
+    ASSERT_TRUE(WaitForBox());
+    ASSERT_TRUE(WaitUntilIdle());
+    ASSERT_NE(page->Record(), nullptr);
+    EXPECT_EQ(page->Record()->Outcome(), c.outcome);
+    const QStringList troubles = BoxTroubleLines(*page->Record());
+    if (*c.line) {
+        ASSERT_EQ(troubles.size(), 1) << boxes[0].text.toStdString();
+        EXPECT_TRUE(troubles[0].startsWith(QString::fromUtf8(c.line))) << troubles[0].toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(troubles[0]));
+    } else {
+        EXPECT_TRUE(troubles.isEmpty()) << boxes[0].text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ResponseLimits,
+    ::testing::Values(
+        LinearityLimit{"Breached",
+                       "[[limit]]\ntest = \"response\"\nmeasure = \"response.exposure.r_squared\"\n"
+                       "min = 0.9999\n",
+                       "the exposure sweep's R squared below saturation was ", RunOutcome::kFailed},
+        LinearityLimit{"Kept",
+                       "[[limit]]\nmeasure = \"response.exposure.largest_deviation\"\nmax = 100\n",
+                       "", RunOutcome::kPassed}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Pictures of the page during a sweep and of the box of a camera whose colour
 // gains are swapped, for the documentation; only when QUORVANE_SCREENSHOT_DIR
