@@ -53,6 +53,14 @@ std::optional<ResponseFinding> JudgeBurst(ResponseControl control, unsigned sett
                            relative};
 }
 
+std::optional<ResponseFinding> JudgeDepth(unsigned offered, const std::vector<unsigned>& depths,
+                                          int sweep) {
+    const unsigned used = depths.empty() ? 0 : *std::max_element(depths.begin(), depths.end());
+    if (offered <= 8 || used == 0 || used > 8) return std::nullopt;
+    return ResponseFinding{ResponseControl::kBitDepth, ResponseTrouble::kShallow, sweep,
+                           double(offered), double(used)};
+}
+
 std::vector<ResponseFinding> JudgeColour(int noted, int warmer, int colder,
                                          const FrameLevel& atNoted, const FrameLevel& atWarmer,
                                          const FrameLevel& atColder, int sweep) {

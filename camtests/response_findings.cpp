@@ -36,6 +36,8 @@ void ResponseFindings::Reset() {
     m_again.clear();
     m_untested = {};
     m_curves = {};
+    m_depthUnknown = false;
+    m_depthUsed = 0;
     m_failedSaves = 0;
     m_saved.clear();
 }
@@ -58,6 +60,16 @@ void ResponseFindings::Add(const std::vector<ResponseFinding>& found) {
 void ResponseFindings::MarkUntested(ResponseControl control) {
     std::lock_guard lock(m_mutex);
     m_untested[IndexOf(control)] = true;
+}
+
+void ResponseFindings::NoteDepths(const std::vector<unsigned>& depths) {
+    const unsigned used = depths.empty() ? 0 : *std::max_element(depths.begin(), depths.end());
+    std::lock_guard lock(m_mutex);
+    m_depthUsed = std::max(m_depthUsed, used);
+    if (used == 0) {
+        m_depthUnknown = true;
+        m_untested[IndexOf(ResponseControl::kBitDepth)] = true;
+    }
 }
 
 void ResponseFindings::KeepCurve(const ResponseCurve& curve) {
@@ -93,15 +105,23 @@ void ResponseFindings::Tell(RunRecord& record, const std::string& folder) const 
     for (const CaptureRecord& capture : m_saved) record.AddCapture(capture);
     for (int c = 0; c < kResponseControls; ++c) {
         const auto control = static_cast<ResponseControl>(c);
-        if (m_untested[IndexOf(control)]) {
-            record.notes.push_back({.kind = NoteKind::kControlNotTested,
-                                    .curve = {.control = control, .sweep = 0, .steps = {}}});
-        }
+        if (!m_untested[IndexOf(control)]) continue;
+        const bool unknown = control == ResponseControl::kBitDepth && m_depthUnknown;
+        record.notes.push_back(
+            {.kind = unknown ? NoteKind::kDepthUnknown : NoteKind::kControlNotTested,
+             .curve = {.control = control, .sweep = 0, .steps = {}}});
     }
     for (const ResponseCurve& curve : m_curves) {
         if (curve.steps.empty()) continue;
         record.notes.push_back({.kind = NoteKind::kResponseCurve, .curve = curve});
         MeasureLinearity(curve, record.measurements);
+    }
+    if (m_depthUsed > 0) {
+        Measurement depth;
+        depth.measure = QStringLiteral("response.bit_depth.bits_used");
+        depth.value = m_depthUsed;
+        depth.unit = QStringLiteral("bits");
+        record.measurements.push_back(depth);
     }
 }
 

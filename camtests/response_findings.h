@@ -20,6 +20,10 @@ public:
     // Keeps the first finding of each control and kind; counts the others.
     void Add(const std::vector<ResponseFinding>& found);
     void MarkUntested(ResponseControl control);
+    // Frames at the camera's highest depth: the deepest any
+    // used, as a measure; none of them saying how deep it was leaves the
+    // depth untested.
+    void NoteDepths(const std::vector<unsigned>& depths);
     void KeepCurve(const ResponseCurve& curve);
     void CountFailedSave();
     // A file the worker saved in the run's folder, in cycle `cycle`.
@@ -38,6 +42,8 @@ private:
     std::vector<int> m_again;  // further sweeps with the same trouble, beside m_first
     std::array<bool, kResponseControls> m_untested{};
     std::array<ResponseCurve, kResponseControls> m_curves;  // the latest sweep's
+    bool m_depthUnknown = false;  // frames at the highest depth did not say how deep they were
+    unsigned m_depthUsed = 0;     // the deepest that frames at the highest depth used
     int m_failedSaves = 0;
     std::vector<CaptureRecord> m_saved;
 };

@@ -50,9 +50,11 @@ FrameLevel Average(const std::vector<FrameLevel>& levels) {
 }
 
 // Waits for a frame made after the change just written, discards one more,
-// then notes `count` frames; the last of them is held when `hold` is set.
+// then notes `count` frames; the last of them is held when `hold` is set,
+// and the depths their samples were made at noted where `depths` is given.
 WaitResult MeasureAfterChange(TestCycle& cycle, std::size_t count, bool hold,
-                              std::vector<FrameLevel>& levels, HeldFrame* held) {
+                              std::vector<FrameLevel>& levels, HeldFrame* held,
+                              std::vector<unsigned>* depths = nullptr) {
     const std::uint64_t before = g_liveFrames.load(std::memory_order_acquire);
     const WaitResult changed = AwaitLiveFrame(before, cycle.Abandon());
     if (changed != WaitResult::kDone) return changed;
@@ -64,6 +66,11 @@ WaitResult MeasureAfterChange(TestCycle& cycle, std::size_t count, bool hold,
     levels = watch.Levels();
     levels.erase(levels.begin());  // may have been pulled before the watch began
     levels.resize(count);
+    if (depths) {
+        *depths = watch.Depths();
+        depths->erase(depths->begin());
+        depths->resize(count);
+    }
     if (held) *held = watch.TakeHeld();
     return WaitResult::kDone;
 }
@@ -131,6 +138,20 @@ public:
         put();
         m_result = MeasureAfterChange(m_cycle, count, false, levels, nullptr);
         return levels;
+    }
+
+    // The depths of `count` frames made at the camera's highest bit depth;
+    // the depth option is put back as it was, whatever came.
+    std::vector<unsigned> DepthsAtHighest(std::size_t count) {
+        std::vector<unsigned> depths;
+        if (!Going()) return depths;
+        int option = 0;  // 8 bits where the library says nothing
+        Nimbrel_get_Option(m_camera, NIMBREL_OPTION_BITDEPTH, &option);
+        if (Nimbrel_put_Option(m_camera, NIMBREL_OPTION_BITDEPTH, 1) < 0) return depths;
+        std::vector<FrameLevel> levels;
+        m_result = MeasureAfterChange(m_cycle, count, false, levels, nullptr, &depths);
+        Nimbrel_put_Option(m_camera, NIMBREL_OPTION_BITDEPTH, option);  // read by the next sweep
+        return depths;
     }
 
 private:
@@ -292,6 +313,16 @@ CycleOutcome ResponseTestThread(TestCycle& cycle) {
         findings.Add(JudgeColour(temperature, warmer, colder, atNoted, atWarmer, atColder, sweep));
     } else {
         findings.MarkUntested(ResponseControl::kWhiteBalance);
+    }
+
+    if (const HRESULT deepest = Nimbrel_get_MaxBitDepth(camera); deepest > 8) {
+        const std::vector<unsigned> depths = sweeper.DepthsAtHighest(kMeasuredFrames);
+        if (!sweeper.Going()) return Finish(cycle, camera, noted, sweeper.Result());
+        findings.NoteDepths(depths);
+        if (auto shallow = JudgeDepth(static_cast<unsigned>(deepest), depths, sweep))
+            findings.Add({*shallow});
+    } else {
+        findings.MarkUntested(ResponseControl::kBitDepth);
     }
     return Finish(cycle, camera, noted, WaitResult::kDone);
 }

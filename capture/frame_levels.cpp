@@ -25,6 +25,7 @@ void FrameLevelWatch::Start(bool holdLast) {
     std::lock_guard lock(m_mutex);
     m_holdLast = holdLast;
     m_levels.clear();
+    m_depths.clear();
     m_held = HeldFrame{};
     m_on.store(true, std::memory_order_release);
 }
@@ -33,11 +34,12 @@ void FrameLevelWatch::Stop() {
     m_on.store(false, std::memory_order_release);
 }
 
-void FrameLevelWatch::Note(const void* bits, const BITMAPINFOHEADER& header) {
+void FrameLevelWatch::Note(const void* bits, const BITMAPINFOHEADER& header, unsigned depth) {
     if (!m_on.load(std::memory_order_acquire)) return;
     const FrameLevel level = CentreLevel(bits, header);
     std::lock_guard lock(m_mutex);
     m_levels.push_back(level);
+    m_depths.push_back(depth);
     if (m_holdLast) {
         const auto* first = static_cast<const std::uint8_t*>(bits);
         m_held.header = header;
@@ -53,6 +55,11 @@ std::size_t FrameLevelWatch::Count() const {
 std::vector<FrameLevel> FrameLevelWatch::Levels() const {
     std::lock_guard lock(m_mutex);
     return m_levels;
+}
+
+std::vector<unsigned> FrameLevelWatch::Depths() const {
+    std::lock_guard lock(m_mutex);
+    return m_depths;
 }
 
 HeldFrame FrameLevelWatch::TakeHeld() {

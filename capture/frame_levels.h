@@ -40,10 +40,13 @@ public:
     // also kept whole when `holdLast` is set.
     void Start(bool holdLast);
     void Stop();
-    // Main dialog: a live frame was pulled.
-    void Note(const void* bits, const BITMAPINFOHEADER& header);
+    // Main dialog: a live frame was pulled; `depth` is the depth the camera
+    // made its samples at, as the library says it (0: it cannot tell).
+    void Note(const void* bits, const BITMAPINFOHEADER& header, unsigned depth);
     std::size_t Count() const;
     std::vector<FrameLevel> Levels() const;
+    // Of the same frames, in the same order.
+    std::vector<unsigned> Depths() const;
     HeldFrame TakeHeld();
 
 private:
@@ -51,6 +54,7 @@ private:
     mutable std::mutex m_mutex;  // guards everything below
     bool m_holdLast = false;
     std::vector<FrameLevel> m_levels;
+    std::vector<unsigned> m_depths;
     HeldFrame m_held;
 };
 

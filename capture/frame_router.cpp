@@ -201,7 +201,7 @@ FrameRouter::LiveFrame FrameRouter::TakeLiveFrame(std::uint8_t* buffer, std::uin
     FollowLiveFrame(FrameToFollow(camera, info, triggerMode));
     const BITMAPINFOHEADER frameHeader = HeaderFor(info.width, info.height);
     const std::uint8_t* bits = buffer;
-    LiveFrameLevels().Note(bits, frameHeader);
+    LiveFrameLevels().Note(bits, frameHeader, NIMBREL_FRAMEINFO_DEPTH(info.flag));
 
     switch (use) {
         case FrameUse::kRoiCapture: {

@@ -59,6 +59,13 @@ static_assert(offsetof(FrameInfo, height) == 4, "height at 4");
 /* FrameInfo.flag: the frame arrived with parts missing (a network camera's lost
  * packets); those parts hold whatever the buffer held before. */
 #define NIMBREL_FRAMEINFO_FLAG_INCOMPLETE 0x1u
+/* FrameInfo.flag, bits 8 to 12, of a frame pulled into a buffer: the depth the
+ * camera's own samples of it were made at, before they were brought to 8 bits:
+ * the bits their container holds less the low bits that no sample set (a
+ * 12-bit frame whose samples are 8-bit ones moved up says 8); 0 where the
+ * library cannot tell (a black frame, a size-only pull). */
+#define NIMBREL_FRAMEINFO_DEPTH_SHIFT 8
+#define NIMBREL_FRAMEINFO_DEPTH(flag) (((uint32_t)(flag) >> NIMBREL_FRAMEINFO_DEPTH_SHIFT) & 0x1Fu)
 /* FrameInfo.flag, bits 16 to 31: how many live frames the camera delivered since
  * the previous pull that newer ones replaced before they were pulled (at most
  * 65535). The camera's frame numbers skip them, yet the camera did not drop them. */

@@ -54,6 +54,8 @@ QString ControlValueWords(ResponseControl control, double value) {
             return QString::number(whole);
         case ResponseControl::kWhiteBalance:
             return QString("%1 K").arg(whole);
+        case ResponseControl::kBitDepth:
+            return QString("%1 bits").arg(whole);
     }
     return QString::number(whole);
 }
@@ -104,6 +106,11 @@ QString ResponseFindingWords(const ResponseFinding& f, int furtherSweeps) {
                        .arg(f.d, 0, 'f', 3)
                        .arg(f.sweep);
             break;
+        case ResponseTrouble::kShallow:
+            line = QString("Frames at %1 used only %2 in sweep %3.")
+                       .arg(value(f.a), value(f.b))
+                       .arg(f.sweep);
+            break;
     }
     if (furtherSweeps == 1) line += QStringLiteral(" So did 1 more sweep.");
     if (furtherSweeps > 1) line += QString(" So did %1 more sweeps.").arg(furtherSweeps);
@@ -130,8 +137,15 @@ QString ResponseCurveWords(const ResponseCurve& curve) {
 }
 
 QString ControlNotTestedWords(ResponseControl control) {
+    if (control == ResponseControl::kBitDepth)
+        return QStringLiteral("Bit depth: not tested, as the camera offers no more than 8 bits.");
     return QString("%1: not tested, as the camera offers no such control.")
         .arg(ControlTitle(control));
+}
+
+QString DepthUnknownWords() {
+    return QStringLiteral(
+        "Bit depth: not tested, as its frames did not say how many bits they used.");
 }
 
 QString SettingChangeWords(const SettingChange& change) {

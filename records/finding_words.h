@@ -16,6 +16,8 @@ QString ResponseFindingWords(const ResponseFinding& finding, int furtherSweeps);
 QString ResponseCurveWords(const ResponseCurve& curve);
 // "Gain: not tested, as the camera offers no such control."
 QString ControlNotTestedWords(ResponseControl control);
+// "Bit depth: not tested, as its frames did not say how many bits they used."
+QString DepthUnknownWords();
 // "Exposure", "Gain", "White balance": a control at the head of a line.
 QString ControlTitle(ResponseControl control);
 // A setting's value with its unit: "333333 us", "200", "6503 K".

@@ -12,6 +12,8 @@ const char* ResponseControlName(ResponseControl control) {
             return "gain";
         case ResponseControl::kWhiteBalance:
             return "white balance";
+        case ResponseControl::kBitDepth:
+            return "bit depth";
     }
     return "";
 }

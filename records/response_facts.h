@@ -16,8 +16,9 @@ enum class ResponseControl : std::uint8_t {
     kExposure,      // exposure time, microseconds
     kGain,          // gain, the camera's units (percent)
     kWhiteBalance,  // colour temperature, weighing red against blue
+    kBitDepth,      // more than 8 bits a sample (the camera's highest depth), bits
 };
-constexpr int kResponseControls = 3;
+constexpr int kResponseControls = 4;
 
 // "exposure", "gain", "white balance": as in file names, measures and reports.
 const char* ResponseControlName(ResponseControl control);
@@ -44,6 +45,7 @@ enum class ResponseTrouble : std::uint8_t {
     kBurstSpread,  // a burst spread beyond 0.03 of its mean: a the setting, c the spread
     kRedRatio,     // a warmer balance did not raise red to green: a, b temperatures; c, d ratios
     kBlueRatio,    // a colder balance did not raise blue to green: likewise
+    kShallow,      // frames at the highest depth used no more than 8 bits: a offered, b used
 };
 
 struct ResponseFinding {

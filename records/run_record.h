@@ -111,6 +111,7 @@ enum class NoteKind : std::uint8_t {
     kTestVariables,  // names: QUORVANE_TEST_* in force, as NAME=value
     // The response test's.
     kControlNotTested,  // curve.control: the camera offers no such control
+    kDepthUnknown,      // frames at the highest bit depth did not say how many bits they used
     kResponseCurve,     // curve: the levels of the latest sweep of one setting
     // The recovery test's.
     kNotDroppable,    // nothing could drop the camera: its recovery was not tested

@@ -64,6 +64,8 @@ QString MeasureWords(const QString& measure) {
     if (measure == QLatin1String("stream.jitter_ms")) return QStringLiteral("the frame jitter");
     if (measure == QLatin1String("recovery.settings_changed"))
         return QStringLiteral("cycles that brought the camera back with other settings");
+    if (measure == QLatin1String("response.bit_depth.bits_used"))
+        return QStringLiteral("the bits used by frames at the highest bit depth");
     if (parts.size() == 3 && parts[0] == QLatin1String("response")) {
         const QString figure = parts[2] == QLatin1String("r_squared")
                                    ? QStringLiteral("R squared")
@@ -369,6 +371,8 @@ QString NoteWords(const Note& note) {
                    note.names.join(QLatin1Char(' '));
         case NoteKind::kControlNotTested:
             return ControlNotTestedWords(note.curve.control);
+        case NoteKind::kDepthUnknown:
+            return DepthUnknownWords();
         case NoteKind::kResponseCurve:
             return ResponseCurveWords(note.curve);
         case NoteKind::kNotDroppable:
@@ -428,8 +432,8 @@ std::vector<BoxLine> BoxLines(const RunRecord& record) {
               TroubleKind::kTimeBackwards, TroubleKind::kSlowRate});
     troubles({TroubleKind::kLimitBreach});
     notes({NoteKind::kNoStillSizes});
-    notes({NoteKind::kControlNotTested, NoteKind::kResponseCurve, NoteKind::kNotDroppable,
-           NoteKind::kSettingChanged, NoteKind::kCyclesChanged});
+    notes({NoteKind::kControlNotTested, NoteKind::kDepthUnknown, NoteKind::kResponseCurve,
+           NoteKind::kNotDroppable, NoteKind::kSettingChanged, NoteKind::kCyclesChanged});
     notes({NoteKind::kLimitMarginal});
     // What storing the run said comes last, in the order it was said.
     notes({NoteKind::kResultsKept, NoteKind::kResultsProblem, NoteKind::kResultsNotKept});

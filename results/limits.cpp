@@ -117,7 +117,8 @@ bool IsKnownMeasure(const QString& measure) {
                                    "response.exposure.r_squared",
                                    "response.exposure.largest_deviation",
                                    "response.gain.r_squared",
-                                   "response.gain.largest_deviation"};
+                                   "response.gain.largest_deviation",
+                                   "response.bit_depth.bits_used"};
     if (whole.contains(measure)) return true;
     const QStringList parts = measure.split(QLatin1Char('.'));
     if (parts.size() == 2 && parts[0] == QLatin1String("checks"))

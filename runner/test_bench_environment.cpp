@@ -79,6 +79,7 @@ constexpr NamedFault kFaults[] = {
     {"drop-frames", nimbrel::sim::Fault::DropFrames},
     {"time-backwards", nimbrel::sim::Fault::TimeBackwards},
     {"slow-rate", nimbrel::sim::Fault::SlowRate},
+    {"depth-padded", nimbrel::sim::Fault::DepthPadded},
 };
 
 // Sets the faults named in QUORVANE_TEST_FAULT on every simulated camera.

@@ -18,7 +18,7 @@
 //                                     incomplete-frames, stall, dead-after-bitdepth,
 //                                     exposure-ignored, wb-swapped, gain-readback-off,
 //                                     no-return, settings-lost, drop-frames,
-//                                     time-backwards, slow-rate
+//                                     time-backwards, slow-rate, depth-padded
 #pragma once
 
 #include <QString>

@@ -4,6 +4,7 @@
 
 #include "nimbrel/genicam/arv_ptr.h"
 #include "nimbrel/genicam/genicam_formats.h"
+#include "nimbrel/genicam/pixel_conversion.h"
 
 namespace nimbrel {
 
@@ -62,9 +63,12 @@ std::optional<BufferImage> ImageOf(ArvBuffer* buffer, const StreamGeometry& stre
     return image;
 }
 
-bool ConvertImage(const BufferImage& image, void* bits) {
+namespace {
+
+// The image as the converter reads it; none for a format it does not know.
+std::optional<RawImage> RawOf(const BufferImage& image) {
     const auto info = DescribeFormat(image.format);
-    if (!info) return false;
+    if (!info) return std::nullopt;
     RawImage raw;
     raw.data = image.data;
     raw.size = image.size;
@@ -73,7 +77,16 @@ bool ConvertImage(const BufferImage& image, void* bits) {
     raw.layout = info->layout;
     raw.significantBits = info->bits;
     raw.endMissing = image.incomplete;
-    return ConvertToDib(raw, static_cast<std::uint8_t*>(bits));
+    return raw;
+}
+
+}  // namespace
+
+bool ConvertImage(const BufferImage& image, void* bits, unsigned* depth) {
+    const std::optional<RawImage> raw = RawOf(image);
+    if (!raw) return false;
+    if (depth) *depth = SampleDepth(*raw);
+    return ConvertToDib(*raw, static_cast<std::uint8_t*>(bits));
 }
 
 void Requeue(ArvStream* stream, ArvBuffer* buffer) {

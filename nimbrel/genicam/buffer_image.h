@@ -43,8 +43,9 @@ struct BufferImage {
 std::optional<BufferImage> ImageOf(ArvBuffer* buffer, const StreamGeometry& stream);
 
 // Converts the image into the caller's frame (an incomplete image shorter than
-// its size ends in zero); false when the library cannot.
-bool ConvertImage(const BufferImage& image, void* bits);
+// its size ends in zero); false when the library cannot. With `depth`, also
+// the depth its samples were made at (pixel_conversion.h's SampleDepth).
+bool ConvertImage(const BufferImage& image, void* bits, unsigned* depth = nullptr);
 
 // Gives a buffer back to its stream, naming no frame until a leader fills it.
 void Requeue(ArvStream* stream, ArvBuffer* buffer);

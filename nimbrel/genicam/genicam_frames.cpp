@@ -255,7 +255,9 @@ HRESULT GenicamFrames::PullLive(void* bits, std::size_t capacity, FrameInfo* inf
         }
     }
     // Converted outside the lock: the buffer is this call's until it goes back.
-    const bool converted = ConvertImage(*image, bits);
+    unsigned depth = 0;
+    const bool converted = ConvertImage(*image, bits, &depth);
+    if (converted && info) info->flag |= std::min(depth, 16u) << NIMBREL_FRAMEINFO_DEPTH_SHIFT;
     std::lock_guard lock(m_mutex);
     ReturnLocked(buffer, generation);
     return converted ? S_OK : E_FAIL;

@@ -1,5 +1,7 @@
 #include "nimbrel/genicam/pixel_conversion.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -116,6 +118,19 @@ int ConversionCode(const RawImage& raw) {
 
 std::size_t RawImageBytes(unsigned width, unsigned height, PixelLayout layout) {
     return std::size_t(width) * height * Channels(layout) * (IsWide(layout) ? 2 : 1);
+}
+
+unsigned SampleDepth(const RawImage& raw) {
+    if (!IsWide(raw.layout)) return 8;
+    if (!raw.data) return 0;
+    const unsigned significant = std::clamp(raw.significantBits, 9u, 16u);
+    const std::size_t samples =
+        std::min(raw.size, RawImageBytes(raw.width, raw.height, raw.layout)) / 2;
+    std::uint32_t any = 0;  // every bit some sample set, little-endian containers
+    for (std::size_t i = 0; i < samples; ++i)
+        any |= std::uint32_t(raw.data[2 * i]) | std::uint32_t(raw.data[2 * i + 1]) << 8;
+    any &= (1u << significant) - 1;
+    return any == 0 ? 0u : significant - static_cast<unsigned>(std::countr_zero(any));
 }
 
 bool ConvertToDib(const RawImage& raw, std::uint8_t* bits) {

@@ -38,6 +38,12 @@ struct RawImage {
 // Bytes a raw image of this size and layout takes, rows unpadded.
 std::size_t RawImageBytes(unsigned width, unsigned height, PixelLayout layout);
 
+// The depth the image's samples were made at: a 16-bit container's
+// significant bits less the low bits that no sample set (10-bit samples moved
+// up to 12 bits say 10), 0 when every sample is zero; 8 for 8-bit layouts,
+// which are not read.
+unsigned SampleDepth(const RawImage& raw);
+
 // Writes the image into bits (DibStride(width) x height bytes); false, writing
 // nothing, when its size is zero or the raw data is shorter than its size says
 // (unless its end is known missing).

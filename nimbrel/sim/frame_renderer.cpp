@@ -1,5 +1,6 @@
 #include "nimbrel/sim/frame_renderer.h"
 
+#include <bit>
 #include <cstring>
 
 #include "nimbrel/sim/overlay.h"
@@ -22,7 +23,7 @@ void FrameRenderer::PreparePicture(const FrameDesc& frame) {
     }
     if (!m_tone || *m_tone != frame.tone) {
         const ToneMap tone(frame.tone);
-        m_lut = tone.BuildLut();
+        m_lut = tone.BuildLut(&m_levels);
         m_noise = tone.Noise();
         std::uint16_t white[3];
         Scene::White(white);
@@ -34,6 +35,8 @@ void FrameRenderer::PreparePicture(const FrameDesc& frame) {
     const std::size_t stride = DibStride(w);
     m_picture.assign(stride * h, 0);
     const std::uint8_t* lut = m_lut.data();
+    const std::uint16_t* levels = m_levels.data();
+    std::uint32_t anyLevel = 0;  // every bit some level of the picture set
     for (unsigned y = 0; y < h; ++y) {
         const std::uint16_t* src = m_radiance.data() + std::size_t(y) * w * 3;
         std::uint8_t* dst = m_picture.data() + std::size_t(h - 1 - y) * stride;
@@ -41,16 +44,18 @@ void FrameRenderer::PreparePicture(const FrameDesc& frame) {
             dst[0] = lut[src[0]];
             dst[1] = lut[65536 + src[1]];
             dst[2] = lut[2 * 65536 + src[2]];
+            anyLevel |= levels[src[0]] | levels[65536 + src[1]] | levels[2 * 65536 + src[2]];
         }
     }
+    m_pictureDepth = anyLevel == 0 ? 0u : 16u - static_cast<unsigned>(std::countr_zero(anyLevel));
     m_pictureValid = true;
 }
 
-void FrameRenderer::Render(const FrameDesc& frame, std::uint8_t* bits) {
+unsigned FrameRenderer::Render(const FrameDesc& frame, std::uint8_t* bits) {
     const std::size_t stride = DibStride(frame.width);
     if (frame.covered) {
         std::memset(bits, 0, stride * frame.height);
-        return;
+        return 0;
     }
     PreparePicture(frame);
     const std::size_t pictureStride = DibStride(m_width);
@@ -70,6 +75,7 @@ void FrameRenderer::Render(const FrameDesc& frame, std::uint8_t* bits) {
     m_noise->Add(bits, std::size_t(frame.width) * 3, stride, frame.height, drawn);
     DrawOverlay(bits, {frame.width, frame.height, frame.pictureWidth, frame.pictureHeight}, drawn,
                 m_white);
+    return m_pictureDepth;
 }
 
 }  // namespace nimbrel

@@ -20,8 +20,9 @@ class FrameRenderer {
 public:
     explicit FrameRenderer(const Resolution& sensor);
 
-    // Writes the frame as 24-bit bottom-up rows padded to 4 bytes.
-    void Render(const FrameDesc& frame, std::uint8_t* bits);
+    // Writes the frame as 24-bit bottom-up rows padded to 4 bytes; returns
+    // the depth its converter levels were made at (0 for a black frame).
+    unsigned Render(const FrameDesc& frame, std::uint8_t* bits);
 
 private:
     void PreparePicture(const FrameDesc& frame);
@@ -33,10 +34,12 @@ private:
     std::vector<std::uint16_t> m_radiance;  // top row first
     std::optional<ToneParams> m_tone;
     std::vector<std::uint8_t> m_lut;
+    std::vector<std::uint16_t> m_levels;  // the converter's level of each entry of m_lut
     std::optional<SensorNoise> m_noise;
     std::uint8_t m_white[3] = {0, 0, 0};
     std::vector<std::uint8_t> m_picture;  // bottom-up, padded rows
     bool m_pictureValid = false;
+    unsigned m_pictureDepth = 0;  // of the picture's converter levels
 };
 
 }  // namespace nimbrel

@@ -27,11 +27,13 @@ std::uint32_t FrameNumberOf(const CameraModel& model, std::uint64_t made) {
     return static_cast<std::uint32_t>(number);
 }
 
-void FillInfo(const FrameDesc& d, FrameInfo* info) {
+// `depth`: the depth the pulled frame was made at; 0 when it was not rendered.
+void FillInfo(const FrameDesc& d, unsigned depth, FrameInfo* info) {
     if (!info) return;
     const std::uint32_t unpulled = std::min<std::uint32_t>(d.unpulledBefore, 0xFFFF);
     *info = FrameInfo{d.width, d.height,
                       (d.incomplete ? NIMBREL_FRAMEINFO_FLAG_INCOMPLETE : 0u) |
+                          (std::min(depth, 16u) << NIMBREL_FRAMEINFO_DEPTH_SHIFT) |
                           (unpulled << NIMBREL_FRAMEINFO_UNPULLED_SHIFT),
                       d.seq, d.timestampUs};
 }
@@ -175,6 +177,7 @@ FrameDesc SimCameraSession::DescribeLocked(const Resolution& picture, unsigned w
         d.tone.exposureUs = Model().exposureUs.defaultValue;
     }
     d.tone.swapRedBlue = m_device->HasFault(sim::Fault::WbSwapped);
+    if (m_device->HasFault(sim::Fault::DepthPadded)) d.tone.bitDepth = 8;
     d.skip = m_settings.skip;
     d.covered = m_device->LensCovered(m_openOrdinal);
     d.timestampUs = now * 1000;
@@ -397,11 +400,12 @@ HRESULT SimCameraSession::Pull(void* bits, int bitCount, FrameInfo* info, std::m
         if (HRESULT hr = UsableLocked(); hr < 0) return hr;
         if (HRESULT hr = takeLocked(frame); hr < 0) return hr;
     }
+    unsigned depth = 0;
     if (bits) {
         std::lock_guard render(renderMutex);
-        renderer.Render(frame, static_cast<std::uint8_t*>(bits));
+        depth = renderer.Render(frame, static_cast<std::uint8_t*>(bits));
     }
-    FillInfo(frame, info);
+    FillInfo(frame, depth, info);
     return S_OK;
 }
 

@@ -78,8 +78,10 @@ enum class Fault {
     TimeBackwards,  // every kBackwardsEvery-th live frame is stamped 1 ms before the last one
                     // pulled, and each frame after it until the program pulls one
     SlowRate,       // live frames come kSlowRatePercent% further apart than the camera states
+    DepthPadded,    // the highest bit depth is accepted and read back, but the converter keeps
+                    // making 8-bit levels: the deeper samples are 8-bit ones moved up
 };
-constexpr std::size_t kFaultCount = 21;
+constexpr std::size_t kFaultCount = 22;
 constexpr unsigned kDropEvery = 10;
 constexpr unsigned kBackwardsEvery = 15;
 constexpr unsigned kSlowRatePercent = 25;

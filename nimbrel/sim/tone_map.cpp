@@ -44,22 +44,29 @@ ToneMap::ToneMap(const ToneParams& params) {
     m_step = 1u << (16 - depth);
 }
 
-std::uint8_t ToneMap::Map(int channel, std::uint16_t radiance) const {
+std::uint16_t ToneMap::Level(int channel, std::uint16_t radiance) const {
     const double v = radiance * m_scale[channel] - kNoiseFloor;
     if (v <= 0) return 0;
     const auto level = static_cast<std::uint32_t>(std::min(v, 65535.0));
-    return GammaTable()[level - level % m_step];
+    return static_cast<std::uint16_t>(level - level % m_step);
+}
+
+std::uint8_t ToneMap::Map(int channel, std::uint16_t radiance) const {
+    return GammaTable()[Level(channel, radiance)];
 }
 
 SensorNoise ToneMap::Noise() const {
     return SensorNoise(GammaTable().data(), m_step);
 }
 
-std::vector<std::uint8_t> ToneMap::BuildLut() const {
+std::vector<std::uint8_t> ToneMap::BuildLut(std::vector<std::uint16_t>* levels) const {
     std::vector<std::uint8_t> lut(3 * 65536);
+    if (levels) levels->resize(lut.size());
     for (int c = 0; c < 3; ++c) {
         for (std::uint32_t r = 0; r < 65536; ++r) {
-            lut[c * 65536 + r] = Map(c, static_cast<std::uint16_t>(r));
+            const std::uint16_t level = Level(c, static_cast<std::uint16_t>(r));
+            lut[c * 65536 + r] = GammaTable()[level];
+            if (levels) (*levels)[c * 65536 + r] = level;
         }
     }
     return lut;

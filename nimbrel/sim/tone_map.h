@@ -18,9 +18,12 @@ public:
 
     // channel: 0 blue, 1 green, 2 red.
     std::uint8_t Map(int channel, std::uint16_t radiance) const;
+    // The converter's 16-bit level, quantised to the bit depth, before the gamma.
+    std::uint16_t Level(int channel, std::uint16_t radiance) const;
 
-    // One table of 65536 entries per channel, blue first.
-    std::vector<std::uint8_t> BuildLut() const;
+    // One table of 65536 entries per channel, blue first; with `levels`, the
+    // converter's levels in a table of the same shape.
+    std::vector<std::uint8_t> BuildLut(std::vector<std::uint16_t>* levels = nullptr) const;
 
     // The converter's noise at this tone's bit depth.
     SensorNoise Noise() const;

@@ -120,6 +120,15 @@ TEST(ColourJudging, EachGainMustRaiseItsOwnChannel) {
               "0.750) in sweep 1.");
 }
 
+TEST(DepthJudging, FramesAtTheHighestDepthMustUseMoreThanEightBits) {
+    EXPECT_FALSE(JudgeDepth(12, {12, 12, 12}, 1));
+    EXPECT_FALSE(JudgeDepth(12, {0, 0, 0}, 1)) << "the library could not tell";
+    EXPECT_FALSE(JudgeDepth(8, {8, 8, 8}, 1)) << "no more than 8 bits offered";
+    const auto shallow = JudgeDepth(12, {8, 8, 8}, 2);
+    ASSERT_TRUE(shallow);
+    EXPECT_EQ(Words(*shallow), "Frames at 12 bits used only 8 bits in sweep 2.");
+}
+
 TEST(Linearity, AStraightLineBelowSaturationFitsExactly) {
     std::vector<ResponseStep> steps;
     for (unsigned x = 1; x <= 6; ++x) steps.push_back(At(x * 100, x * 100, Grey(x * 40.0)));
@@ -136,13 +145,15 @@ TEST(ResponseFindingsTest, ACameraWithoutAnyControlTestsNothing) {
     ResponseFindings findings;
     findings.MarkUntested(ResponseControl::kExposure);
     findings.MarkUntested(ResponseControl::kGain);
-    EXPECT_FALSE(findings.NothingTested());
     findings.MarkUntested(ResponseControl::kWhiteBalance);
+    EXPECT_FALSE(findings.NothingTested());
+    findings.MarkUntested(ResponseControl::kBitDepth);
     EXPECT_TRUE(findings.NothingTested());
     EXPECT_EQ(BoxLinesOf(findings),
               (QStringList{"Exposure: not tested, as the camera offers no such control.",
                            "Gain: not tested, as the camera offers no such control.",
-                           "White balance: not tested, as the camera offers no such control."}));
+                           "White balance: not tested, as the camera offers no such control.",
+                           "Bit depth: not tested, as the camera offers no more than 8 bits."}));
     findings.Reset();
     EXPECT_FALSE(findings.NothingTested());
 }

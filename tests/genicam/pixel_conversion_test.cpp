@@ -153,5 +153,43 @@ INSTANTIATE_TEST_SUITE_P(
                       BayerCase{"BG12_OddHeight", PixelLayout::BayerBG16, "BGGR", 7, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The depth a raw image's samples were made at: its significant bits less the
+// low bits no sample set.
+struct DepthCase {
+    const char* name;
+    std::vector<std::uint16_t> samples;
+    PixelLayout layout;
+    unsigned significant;
+    unsigned depth;
+};
+
+class SampleDepths : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(SampleDepths, AreTheSignificantBitsLessTheLowBitsNoSampleSet) {
+    const DepthCase& c = GetParam();
+    std::vector<std::uint8_t> data;
+    for (std::uint16_t sample : c.samples) {
+        data.push_back(static_cast<std::uint8_t>(sample & 0xFF));
+        data.push_back(static_cast<std::uint8_t>(sample >> 8));
+    }
+    const RawImage raw{data.data(), data.size(), 2, 2, c.layout, c.significant};
+    EXPECT_EQ(nimbrel::SampleDepth(raw), c.depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Raw, SampleDepths,
+    ::testing::Values(
+        DepthCase{"Twelve", {0x001, 0x7F0, 0xABC, 0x100}, PixelLayout::Mono16, 12, 12},
+        DepthCase{"EightMovedUpToTwelve", {0x010, 0x7F0, 0xAB0, 0x100}, PixelLayout::Mono16, 12, 8},
+        DepthCase{"SixteenBayer", {1, 2, 3, 0xFFFF}, PixelLayout::BayerRG16, 16, 16},
+        DepthCase{"HighBitsPastTheSignificantAreNotCounted",
+                  {0xF010, 0x0020, 0x0040, 0x0080},
+                  PixelLayout::Mono16,
+                  12,
+                  8},
+        DepthCase{"Black", {0, 0, 0, 0}, PixelLayout::Mono16, 12, 0},
+        DepthCase{"EightBitLayoutsAreNotRead", {0, 0}, PixelLayout::Mono8, 8, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace genicam_test

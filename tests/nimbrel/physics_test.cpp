@@ -2,7 +2,8 @@
 // follows exposure x gain, each frame has a grain of its own, a burst agrees
 // within a few hundredths of its mean; and the faults that break a setting or
 // a return: an ignored exposure, swapped colour gains, a gain that reads back
-// low, a camera that does not come back or forgets its settings.
+// low, a camera that does not come back or forgets its settings; the depth a
+// frame's samples were made at, and deeper samples that are 8-bit ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,6 +122,23 @@ TEST_F(Physics, AGainThatReadsBackLowStillActsAsSet) {
     EXPECT_GE(Nimbrel_get_ExpoAGain(h, &gain), 0);
     EXPECT_EQ(gain, 200);
     EXPECT_NEAR(CardLevel(NextFrame(h)).Mean(), set, 2.0);
+}
+
+// Each pulled frame says the depth its samples were made at: 8 bits, then the
+// camera's 12 once option 6 asks for its deepest; a camera whose deeper
+// samples are 8-bit ones moved up says 8; a black frame cannot tell.
+TEST_F(Physics, AFrameSaysTheDepthItsSamplesWereMadeAt) {
+    At(10000, 100);
+    auto depth = [&] { return NIMBREL_FRAMEINFO_DEPTH(NextFrame(h).info.flag); };
+    EXPECT_EQ(depth(), 8u);
+    ASSERT_GE(Nimbrel_put_Option(h, NIMBREL_OPTION_BITDEPTH, 1), 0);
+    EXPECT_EQ(depth(), 12u);
+    ASSERT_TRUE(sim::SetFault(CameraId(0), sim::Fault::DepthPadded, true));
+    EXPECT_EQ(Nimbrel_get_MaxBitDepth(h), 12);
+    EXPECT_EQ(depth(), 8u);
+    ASSERT_TRUE(sim::SetFault(CameraId(0), sim::Fault::DepthPadded, false));
+    ASSERT_TRUE(sim::SetFault(CameraId(0), sim::Fault::LensCovered, true));
+    EXPECT_EQ(depth(), 0u);
 }
 
 // Replugs the open camera and opens it again once it is back; null when it
