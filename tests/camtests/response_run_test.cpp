@@ -1,6 +1,7 @@
 // Runs of the response test through its page: on a healthy camera the box
 // says only its sentence, every setting is back as it was and each step saved
-// one capture; each fault that breaks a setting gives its own box line.
+// one capture; each fault that breaks a setting gives its own box line, and
+// each control the camera lacks its not-tested line.
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -11,13 +12,12 @@
 
 #include "camera/camera_globals.h"
 #include "platform/testing/ui_driver.h"
+#include "records/run_record.h"
 #include "records/run_words.h"
 #include "test_sheet_fixture.h"
 
 namespace camtests_test {
 namespace {
-
-inline const int kResponseTab = TabOfTest("response");
 
 struct ResponseCase {
     const char* name;
@@ -30,10 +30,25 @@ void PrintTo(const ResponseCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ResponseRun : public TestSheetTest, public ::testing::WithParamInterface<ResponseCase> {
+// One response run of one cycle from the page, on the fast bench camera
+// unless a test picks another.
+class ResponsePageTest : public TestSheetTest {
 protected:
     nimbrel::CameraModel Camera() const override { return FastBenchCamera(); }
+    // The box's lines after its sentence; the page keeps the run's record.
+    void RunOnce(QStringList& lines) {
+        UseFixedSecond();
+        ShowPage(kResponseTab);
+        StartRun(1);
+        ASSERT_TRUE(WaitForBox());
+        ASSERT_TRUE(WaitUntilIdle());
+        lines = boxes[0].text.split('\n');
+        EXPECT_EQ(lines.takeFirst(), "Response test completed.");
+        ASSERT_NE(page->Record(), nullptr);
+    }
 };
+
+class ResponseRun : public ResponsePageTest, public ::testing::WithParamInterface<ResponseCase> {};
 
 TEST_P(ResponseRun, SaysWhatEachSettingDidToThePicture) {
     const ResponseCase& c = GetParam();
@@ -43,15 +58,9 @@ TEST_P(ResponseRun, SaysWhatEachSettingDidToThePicture) {
     for (nimbrel::sim::Fault fault : c.faults) {
         ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), fault, true));
     }
-    UseFixedSecond();
-    ShowPage(kResponseTab);
-    StartRun(1);
-    ASSERT_TRUE(WaitForBox());
-    ASSERT_TRUE(WaitUntilIdle());
-    QStringList lines = boxes[0].text.split('\n');
-    EXPECT_EQ(lines.takeFirst(), "Response test completed.");
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(RunOnce(lines));
     // The curves of the last sweep only inform: they come last.
-    ASSERT_NE(page->Record(), nullptr);
     QStringList notes;
     for (const Note& note : page->Record()->notes) {
         if (note.kind == NoteKind::kTestFinding) notes << NoteWords(note);
@@ -109,6 +118,64 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ResponseCase>& info) {
         return std::string(info.param.name);
     });
+
+// A camera without some of the controls: the box names each one it lacks,
+// nothing else fails, and the run is "not tested" only when it lacks them all.
+struct LackingCase {
+    const char* name;
+    nimbrel::CameraModel (*camera)();
+    std::vector<const char*> notTested;  // the box's lines of the controls not tested
+    RunOutcome outcome;
+    RunEnding ending;
+    int exitStatus;
+};
+
+void PrintTo(const LackingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ResponseLacking : public ResponsePageTest, public ::testing::WithParamInterface<LackingCase> {
+protected:
+    nimbrel::CameraModel Camera() const override { return GetParam().camera(); }
+};
+
+TEST_P(ResponseLacking, NamesTheControlsNotTested) {
+    const LackingCase& c = GetParam();
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(RunOnce(lines));
+    QStringList expected;
+    for (const char* line : c.notTested) expected << QString::fromUtf8(line);
+    EXPECT_EQ(lines.filter(": not tested, as the camera offers no such control."), expected)
+        << boxes[0].text.toStdString();
+    const RunRecord& record = *page->Record();
+    EXPECT_TRUE(record.troubles.empty()) << boxes[0].text.toStdString();
+    EXPECT_EQ(record.Outcome(), c.outcome);
+    EXPECT_EQ(record.ending, c.ending);
+    EXPECT_EQ(record.ExitStatus(), c.exitStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, ResponseLacking,
+    ::testing::Values(LackingCase{"NoControls",
+                                  BenchCameraWithoutControls,
+                                  {"Exposure: not tested, as the camera offers no such control.",
+                                   "Gain: not tested, as the camera offers no such control.",
+                                   "White balance: not tested, as the camera offers no such "
+                                   "control."},
+                                  RunOutcome::kNotTested,
+                                  RunEnding::kNothingToTest,
+                                  3},
+                      LackingCase{"NoGain",
+                                  [] {
+                                      nimbrel::CameraModel model = FastBenchCamera();
+                                      model.gainControl = false;
+                                      return model;
+                                  },
+                                  {"Gain: not tested, as the camera offers no such control."},
+                                  RunOutcome::kPassed,
+                                  RunEnding::kCompleted,
+                                  0}),
+    [](const ::testing::TestParamInfo<LackingCase>& info) { return std::string(info.param.name); });
 
 // Pictures of the page during a sweep and of the box of a camera whose colour
 // gains are swapped, for the documentation; only when QUORVANE_SCREENSHOT_DIR
