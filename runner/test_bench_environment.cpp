@@ -118,11 +118,20 @@ QString ApplyTestBenchEnvironment() {
         nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
         nimbrel::sim::Plug(SmallBenchCamera(u"Bench Cam A", u"bench-cam-a", true));
         nimbrel::sim::Plug(SmallBenchCamera(u"Bench Cam B", u"bench-cam-b", true));
+    } else if (bench == "small-no-controls") {
+        nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
+        for (nimbrel::CameraModel model : {SmallCameraA(), SmallCameraB()}) {
+            model.exposureControl = false;
+            model.gainControl = false;
+            model.whiteBalanceControl = false;
+            nimbrel::sim::Plug(model);
+        }
     } else if (bench == "empty") {
         nimbrel::sim::ResetBench(nimbrel::sim::BenchContents::Empty);
     } else if (!bench.isEmpty()) {
         error = QStringLiteral(
-            "QUORVANE_TEST_BENCH knows only \"small\", \"small-block-ids\" and \"empty\"");
+            "QUORVANE_TEST_BENCH knows only \"small\", \"small-block-ids\", "
+            "\"small-no-controls\" and \"empty\"");
     } else {
         ids[0] = nimbrel::ColourFiveMegapixelModel().id;
         ids[1] = nimbrel::FullHdModel().id;

@@ -41,7 +41,10 @@ std::optional<ExposureChoice> NextAutoExposure(const CameraModel& model, double 
     const double light = double(exposureUs) * gain * factor;
 
     const auto& er = model.exposureUs;
-    const auto& gr = model.gain;
+    // A camera without a gain control keeps its gain: the exposure alone moves.
+    const std::uint16_t fixedGain = model.gain.defaultValue;
+    const auto gr =
+        model.gainControl ? model.gain : ValueRange<std::uint16_t>{fixedGain, fixedGain, fixedGain};
     const double preferred =
         std::clamp(kPreferredExposureLimitUs, double(er.minimum), double(er.maximum));
     double e = std::clamp(light / gr.minimum, double(er.minimum), preferred);

@@ -33,6 +33,13 @@ struct CameraModel {
     bool sampling = true;      // offers the bin / skip choice
     ValueRange<unsigned> exposureUs{100, 1000000, 10000};
     ValueRange<std::uint16_t> gain{100, 500, 100};  // percent
+    // The picture's controls the camera offers. Every call of one it lacks
+    // answers E_NOTIMPL, and the picture keeps the model's value for it:
+    // exposure time, its range and auto exposure with its target; analog gain
+    // and its range; temperature and tint and the one-push white balance.
+    bool exposureControl = true;
+    bool gainControl = true;
+    bool whiteBalanceControl = true;
     unsigned initialLiveIndex = 0;
     bool autoExposure = true;
     std::uint16_t autoExposureTarget = 120;

@@ -42,7 +42,7 @@ struct CameraSettings {
 inline CameraSettings CameraSettings::FromModel(const CameraModel& model) {
     CameraSettings s;
     s.liveIndex = model.initialLiveIndex;
-    s.autoExposure = model.autoExposure;
+    s.autoExposure = model.autoExposure && model.exposureControl;  // none to switch on
     s.autoExposureTarget = model.autoExposureTarget;
     s.exposureUs = model.exposureUs.defaultValue;
     s.gain = model.gain.defaultValue;

@@ -489,6 +489,7 @@ HRESULT SimCameraSession::OnePushWhiteBalance(void* callback, void* context) {
     {
         std::lock_guard lock(m_mutex);
         if (HRESULT hr = UsableLocked(); hr < 0) return hr;
+        if (!Model().whiteBalanceControl) return E_NOTIMPL;
         if (!m_streaming) return kWrongState;
         m_onePushDue = ProgramClockMs() + kOnePushDelayMs;
     }

@@ -1,5 +1,6 @@
 // The settings calls of SimCameraSession: each reads or writes m_settings under the
-// session's lock; a value out of range fails and changes nothing.
+// session's lock; a value out of range fails and changes nothing, and a control
+// the model lacks answers E_NOTIMPL.
 #include <algorithm>
 
 #include "nimbrel/camera_options.h"
@@ -129,6 +130,7 @@ HRESULT SimCameraSession::GetRoi(unsigned* x, unsigned* y, unsigned* width,
 HRESULT SimCameraSession::GetAutoExposure(int* enabled) const {
     if (!enabled) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
+        if (!Model().exposureControl) return E_NOTIMPL;
         *enabled = s.autoExposure ? 1 : 0;
         return S_OK;
     });
@@ -136,6 +138,7 @@ HRESULT SimCameraSession::GetAutoExposure(int* enabled) const {
 
 HRESULT SimCameraSession::PutAutoExposure(int enabled) {
     return WithSettings([&](CameraSettings& s) {
+        if (!Model().exposureControl) return E_NOTIMPL;
         if (!IsFlag(enabled)) return E_INVALIDARG;
         s.autoExposure = enabled == 1;
         return S_OK;
@@ -145,6 +148,7 @@ HRESULT SimCameraSession::PutAutoExposure(int enabled) {
 HRESULT SimCameraSession::GetAutoExposureTarget(unsigned short* target) const {
     if (!target) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
+        if (!Model().exposureControl) return E_NOTIMPL;
         *target = s.autoExposureTarget;
         return S_OK;
     });
@@ -152,6 +156,7 @@ HRESULT SimCameraSession::GetAutoExposureTarget(unsigned short* target) const {
 
 HRESULT SimCameraSession::PutAutoExposureTarget(unsigned short target) {
     return WithSettings([&](CameraSettings& s) {
+        if (!Model().exposureControl) return E_NOTIMPL;
         if (!InRange<unsigned>(target, kMinTarget, kMaxTarget)) return E_INVALIDARG;
         s.autoExposureTarget = target;
         return S_OK;
@@ -161,6 +166,7 @@ HRESULT SimCameraSession::PutAutoExposureTarget(unsigned short target) {
 HRESULT SimCameraSession::GetExposureTime(unsigned* us) const {
     if (!us) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
+        if (!Model().exposureControl) return E_NOTIMPL;
         *us = s.exposureUs;
         return S_OK;
     });
@@ -168,6 +174,7 @@ HRESULT SimCameraSession::GetExposureTime(unsigned* us) const {
 
 HRESULT SimCameraSession::PutExposureTime(unsigned us) {
     return WithSettings([&](CameraSettings& s) {
+        if (!Model().exposureControl) return E_NOTIMPL;
         const auto& r = Model().exposureUs;
         if (!InRange(us, r.minimum, r.maximum)) return E_INVALIDARG;
         s.exposureUs = us;
@@ -179,6 +186,7 @@ HRESULT SimCameraSession::GetExposureTimeRange(unsigned* minimum, unsigned* maxi
                                                unsigned* def) const {
     if (!minimum || !maximum || !def) return E_POINTER;
     return WithSettings([&](const CameraSettings&) {
+        if (!Model().exposureControl) return E_NOTIMPL;
         const auto& r = Model().exposureUs;
         *minimum = r.minimum;
         *maximum = r.maximum;
@@ -191,6 +199,7 @@ HRESULT SimCameraSession::GetGain(unsigned short* gain) const {
     if (!gain) return E_POINTER;
     const bool readsLow = m_device->HasFault(sim::Fault::GainReadbackOff);
     return WithSettings([&](const CameraSettings& s) {
+        if (!Model().gainControl) return E_NOTIMPL;
         *gain = readsLow ? static_cast<unsigned short>(s.gain * 9 / 10) : s.gain;
         return S_OK;
     });
@@ -198,6 +207,7 @@ HRESULT SimCameraSession::GetGain(unsigned short* gain) const {
 
 HRESULT SimCameraSession::PutGain(unsigned short gain) {
     return WithSettings([&](CameraSettings& s) {
+        if (!Model().gainControl) return E_NOTIMPL;
         const auto& r = Model().gain;
         if (!InRange(gain, r.minimum, r.maximum)) return E_INVALIDARG;
         s.gain = gain;
@@ -209,6 +219,7 @@ HRESULT SimCameraSession::GetGainRange(unsigned short* minimum, unsigned short* 
                                        unsigned short* def) const {
     if (!minimum || !maximum || !def) return E_POINTER;
     return WithSettings([&](const CameraSettings&) {
+        if (!Model().gainControl) return E_NOTIMPL;
         const auto& r = Model().gain;
         *minimum = r.minimum;
         *maximum = r.maximum;
@@ -220,6 +231,7 @@ HRESULT SimCameraSession::GetGainRange(unsigned short* minimum, unsigned short* 
 HRESULT SimCameraSession::GetTempTint(int* temperature, int* tint) const {
     if (!temperature || !tint) return E_POINTER;
     return WithSettings([&](const CameraSettings& s) {
+        if (!Model().whiteBalanceControl) return E_NOTIMPL;
         *temperature = s.temperature;
         *tint = s.tint;
         return S_OK;
@@ -228,6 +240,7 @@ HRESULT SimCameraSession::GetTempTint(int* temperature, int* tint) const {
 
 HRESULT SimCameraSession::PutTempTint(int temperature, int tint) {
     return WithSettings([&](CameraSettings& s) {
+        if (!Model().whiteBalanceControl) return E_NOTIMPL;
         if (!InRange(temperature, kMinTemperature, kMaxTemperature) ||
             !InRange(tint, kMinTint, kMaxTint)) {
             return E_INVALIDARG;

@@ -1,6 +1,8 @@
 // Runs of the response test through its page: on a healthy camera the box
 // says only its sentence, every setting is back as it was and each step saved
-// one capture; each fault that breaks a setting gives its own box line.
+// one capture; each fault that breaks a setting gives its own box line, and
+// each control the camera lacks its not-tested line; run.json and run.html
+// keep each sweep with its captures, and a limits file can bound its linearity.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,7 @@
 
 #include "camera/camera_globals.h"
 #include "platform/testing/ui_driver.h"
+#include "records/run_record.h"
 #include "records/run_words.h"
 #include "results/bench_results.h"
 #include "test_sheet_fixture.h"
@@ -23,8 +26,6 @@
 
 namespace camtests_test {
 namespace {
-
-inline const int kResponseTab = TabOfTest("response");
 
 struct ResponseCase {
     const char* name;
@@ -37,9 +38,32 @@ void PrintTo(const ResponseCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ResponseRun : public TestSheetTest, public ::testing::WithParamInterface<ResponseCase> {
+// One response run of one cycle from the page, on the fast bench camera
+// unless a test picks another.
+class ResponsePageTest : public TestSheetTest {
 protected:
     nimbrel::CameraModel Camera() const override { return FastBenchCamera(); }
+    // The box's lines after its sentence; the page keeps the run's record.
+    void RunOnce(QStringList& lines) {
+        UseFixedSecond();
+        ShowPage(kResponseTab);
+        StartRun(1);
+        ASSERT_TRUE(WaitForBox());
+        ASSERT_TRUE(WaitUntilIdle());
+        lines = boxes[0].text.split('\n');
+        EXPECT_EQ(lines.takeFirst(), "Response test completed.");
+        ASSERT_NE(page->Record(), nullptr);
+    }
+};
+
+// A camera that offers 12 bits, so that every check has something to judge.
+class ResponseRun : public ResponsePageTest, public ::testing::WithParamInterface<ResponseCase> {
+protected:
+    nimbrel::CameraModel Camera() const override {
+        nimbrel::CameraModel model = FastBenchCamera();
+        model.maxBitDepth = 12;
+        return model;
+    }
 };
 
 TEST_P(ResponseRun, SaysWhatEachSettingDidToThePicture) {
@@ -50,15 +74,9 @@ TEST_P(ResponseRun, SaysWhatEachSettingDidToThePicture) {
     for (nimbrel::sim::Fault fault : c.faults) {
         ASSERT_TRUE(nimbrel::sim::SetFault(CameraId(), fault, true));
     }
-    UseFixedSecond();
-    ShowPage(kResponseTab);
-    StartRun(1);
-    ASSERT_TRUE(WaitForBox());
-    ASSERT_TRUE(WaitUntilIdle());
-    QStringList lines = boxes[0].text.split('\n');
-    EXPECT_EQ(lines.takeFirst(), "Response test completed.");
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(RunOnce(lines));
     // The curves of the last sweep only inform: they come last.
-    ASSERT_NE(page->Record(), nullptr);
     QStringList notes;
     for (const Note& note : page->Record()->notes) {
         if (note.kind == NoteKind::kResponseCurve) notes << NoteWords(note);
@@ -149,10 +167,75 @@ INSTANTIATE_TEST_SUITE_P(
                       "White balance from 6503 K to 4003 K did not raise the blue-to-green ratio"}},
         ResponseCase{"GainReadbackOff",
                      {nimbrel::sim::Fault::GainReadbackOff},
-                     {"Gain read back 90 instead of 100 in sweep 1."}}),
+                     {"Gain read back 90 instead of 100 in sweep 1."}},
+        ResponseCase{"DepthPadded",
+                     {nimbrel::sim::Fault::DepthPadded},
+                     {"Frames at 12 bits used only 8 bits in sweep 1."}}),
     [](const ::testing::TestParamInfo<ResponseCase>& info) {
         return std::string(info.param.name);
     });
+
+// A camera without some of the controls: the box names each one it lacks,
+// nothing else fails, and the run is "not tested" only when it lacks them all.
+struct LackingCase {
+    const char* name;
+    nimbrel::CameraModel (*camera)();
+    std::vector<const char*> notTested;  // the box's lines of the controls not tested
+    RunOutcome outcome;
+    RunEnding ending;
+    int exitStatus;
+};
+
+void PrintTo(const LackingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ResponseLacking : public ResponsePageTest, public ::testing::WithParamInterface<LackingCase> {
+protected:
+    nimbrel::CameraModel Camera() const override { return GetParam().camera(); }
+};
+
+TEST_P(ResponseLacking, NamesTheControlsNotTested) {
+    const LackingCase& c = GetParam();
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(RunOnce(lines));
+    QStringList expected;
+    for (const char* line : c.notTested) expected << QString::fromUtf8(line);
+    EXPECT_EQ(lines.filter(": not tested, as the camera offers no "), expected)
+        << boxes[0].text.toStdString();
+    const RunRecord& record = *page->Record();
+    EXPECT_TRUE(record.troubles.empty()) << boxes[0].text.toStdString();
+    EXPECT_EQ(record.Outcome(), c.outcome);
+    EXPECT_EQ(record.ending, c.ending);
+    EXPECT_EQ(record.ExitStatus(), c.exitStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, ResponseLacking,
+    ::testing::Values(LackingCase{"NoControls",
+                                  BenchCameraWithoutControls,
+                                  {"Exposure: not tested, as the camera offers no such control.",
+                                   "Gain: not tested, as the camera offers no such control.",
+                                   "White balance: not tested, as the camera offers no such "
+                                   "control.",
+                                   "Bit depth: not tested, as the camera offers no more than 8 "
+                                   "bits."},
+                                  RunOutcome::kNotTested,
+                                  RunEnding::kNothingToTest,
+                                  3},
+                      LackingCase{"NoGain",
+                                  [] {
+                                      nimbrel::CameraModel model = FastBenchCamera();
+                                      model.gainControl = false;
+                                      return model;
+                                  },
+                                  {"Gain: not tested, as the camera offers no such control.",
+                                   "Bit depth: not tested, as the camera offers no more than 8 "
+                                   "bits."},
+                                  RunOutcome::kPassed,
+                                  RunEnding::kCompleted,
+                                  0}),
+    [](const ::testing::TestParamInfo<LackingCase>& info) { return std::string(info.param.name); });
 
 // A limits file bounds how straight the exposure sweep rises: a bound the
 // healthy camera's sweep misses fails the run with its line, one it keeps
@@ -168,9 +251,9 @@ void PrintTo(const LinearityLimit& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ResponseLimits : public TestSheetTest, public ::testing::WithParamInterface<LinearityLimit> {
+class ResponseLimits : public ResponsePageTest,
+                       public ::testing::WithParamInterface<LinearityLimit> {
 protected:
-    nimbrel::CameraModel Camera() const override { return FastBenchCamera(); }
     void TearDown() override {
         UseBenchResults({});
         TestSheetTest::TearDown();
@@ -188,11 +271,8 @@ TEST_P(ResponseLimits, BoundTheExposureSweepsLinearity) {
     BenchResults bench;
     bench.limitsPath = file.fileName();
     UseBenchResults(bench);
-    ShowPage(kResponseTab);
-    StartRun(1);
-    ASSERT_TRUE(WaitForBox());
-    ASSERT_TRUE(WaitUntilIdle());
-    ASSERT_NE(page->Record(), nullptr);
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(RunOnce(lines));
     EXPECT_EQ(page->Record()->Outcome(), c.outcome);
     const QStringList troubles = BoxTroubleLines(*page->Record());
     if (*c.line) {

@@ -30,6 +30,14 @@ nimbrel::CameraModel FastBenchCamera() {
     return model;
 }
 
+nimbrel::CameraModel BenchCameraWithoutControls() {
+    nimbrel::CameraModel model = FastBenchCamera();
+    model.exposureControl = false;
+    model.gainControl = false;
+    model.whiteBalanceControl = false;
+    return model;
+}
+
 std::u16string BenchCameraId() {
     return BenchCamera().id;
 }

@@ -41,6 +41,7 @@ inline const int kSnapTab = TabOfTest("snap");
 inline const int kBitDepthTab = TabOfTest("bitdepth");
 inline const int kOpenCloseTab = TabOfTest("open-close");
 inline const int kTriggerTab = TabOfTest("trigger");
+inline const int kResponseTab = TabOfTest("response");
 constexpr int kTimesEdit = 1040;
 constexpr int kStartButton = 1041;
 constexpr int kProgressLabel = 1042;
@@ -51,6 +52,8 @@ nimbrel::CameraModel BenchCamera();
 std::u16string BenchCameraId();
 // The same camera at 30 frames a second: a frame takes far less than a test's pauses.
 nimbrel::CameraModel FastBenchCamera();
+// The fast bench camera without exposure, gain or white balance control.
+nimbrel::CameraModel BenchCameraWithoutControls();
 
 // What the page showed while its completion box was up.
 struct ShownBox {

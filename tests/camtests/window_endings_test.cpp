@@ -23,7 +23,7 @@ enum class Upset { kNone, kCoverLens, kPressStop, kUnplug };
 
 struct WindowEnding {
     const char* name;
-    bool fullHd;  // a camera with no still sizes, in place of the bench camera
+    nimbrel::CameraModel (*camera)();  // the full HD one has no still sizes
     int tab;
     int times;
     std::optional<nimbrel::sim::Fault> fault;  // set before Start
@@ -38,9 +38,7 @@ void PrintTo(const WindowEnding& c, std::ostream* os) {
 
 class WindowEndings : public TestSheetTest, public ::testing::WithParamInterface<WindowEnding> {
 protected:
-    nimbrel::CameraModel Camera() const override {
-        return GetParam().fullHd ? nimbrel::FullHdModel() : BenchCamera();
-    }
+    nimbrel::CameraModel Camera() const override { return GetParam().camera(); }
 };
 
 TEST_P(WindowEndings, EveryViewTellsTheSameRun) {
@@ -127,20 +125,21 @@ using nimbrel::sim::Fault;
 
 INSTANTIATE_TEST_SUITE_P(
     Window, WindowEndings,
-    ::testing::Values(WindowEnding{"Passed", false, kOpenCloseTab, 2, std::nullopt, Upset::kNone,
-                                   RunOutcome::kPassed, "completed"},
-                      WindowEnding{"FailedByABlackFrame", false, kOpenCloseTab, 5, std::nullopt,
-                                   Upset::kCoverLens, RunOutcome::kFailed, "ended after "},
-                      WindowEnding{"FailedByACheck", false, kOpenCloseTab, 2, Fault::RepeatFrames,
-                                   Upset::kNone, RunOutcome::kFailed, "completed"},
-                      WindowEnding{"StoppedByStop", false, kOpenCloseTab, 1000, std::nullopt,
-                                   Upset::kPressStop, RunOutcome::kStopped,
-                                   "stopped by Stop after "},
-                      WindowEnding{"CameraLost", false, kOpenCloseTab, 10, std::nullopt,
-                                   Upset::kUnplug, RunOutcome::kFailed,
-                                   "the camera was lost after "},
-                      WindowEnding{"NotTested", true, kSnapTab, 1, std::nullopt, Upset::kNone,
-                                   RunOutcome::kNotTested, "nothing to test"}),
+    ::testing::Values(
+        WindowEnding{"Passed", BenchCamera, kOpenCloseTab, 2, std::nullopt, Upset::kNone,
+                     RunOutcome::kPassed, "completed"},
+        WindowEnding{"FailedByABlackFrame", BenchCamera, kOpenCloseTab, 5, std::nullopt,
+                     Upset::kCoverLens, RunOutcome::kFailed, "ended after "},
+        WindowEnding{"FailedByACheck", BenchCamera, kOpenCloseTab, 2, Fault::RepeatFrames,
+                     Upset::kNone, RunOutcome::kFailed, "completed"},
+        WindowEnding{"StoppedByStop", BenchCamera, kOpenCloseTab, 1000, std::nullopt,
+                     Upset::kPressStop, RunOutcome::kStopped, "stopped by Stop after "},
+        WindowEnding{"CameraLost", BenchCamera, kOpenCloseTab, 10, std::nullopt, Upset::kUnplug,
+                     RunOutcome::kFailed, "the camera was lost after "},
+        WindowEnding{"NotTested", nimbrel::FullHdModel, kSnapTab, 1, std::nullopt, Upset::kNone,
+                     RunOutcome::kNotTested, "nothing to test"},
+        WindowEnding{"NothingToTestInTheResponseTest", BenchCameraWithoutControls, kResponseTab, 1,
+                     std::nullopt, Upset::kNone, RunOutcome::kNotTested, "nothing to test"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Settings within and out of their ranges, auto exposure, one-push white balance
-// and stills.
+// Settings within and out of their ranges, auto exposure, one-push white balance,
+// the controls a model lacks, and stills.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,6 +147,108 @@ TEST_F(Settings, OnePushBalancesTheGreyCardAndReportsIt) {
     EXPECT_NEAR(b / n, g / n, 4);
     EXPECT_NEAR(r / n, g / n, 4);
 }
+
+// The picture's controls a model may lack, and every call of each.
+enum class Control { kExposure, kGain, kWhiteBalance };
+
+struct ControlCall {
+    const char* name;
+    Control control;
+    std::function<HRESULT(HNimbrel)> call;
+};
+
+const ControlCall kControlCalls[] = {
+    {"get_ExpoTime", Control::kExposure,
+     [](HNimbrel h) {
+         unsigned v = 0;
+         return Nimbrel_get_ExpoTime(h, &v);
+     }},
+    {"put_ExpoTime", Control::kExposure, [](HNimbrel h) { return Nimbrel_put_ExpoTime(h, 20000); }},
+    {"get_ExpTimeRange", Control::kExposure,
+     [](HNimbrel h) {
+         unsigned a = 0, b = 0, c = 0;
+         return Nimbrel_get_ExpTimeRange(h, &a, &b, &c);
+     }},
+    {"get_AutoExpoEnable", Control::kExposure,
+     [](HNimbrel h) {
+         int v = 0;
+         return Nimbrel_get_AutoExpoEnable(h, &v);
+     }},
+    {"put_AutoExpoEnable", Control::kExposure,
+     [](HNimbrel h) { return Nimbrel_put_AutoExpoEnable(h, 0); }},
+    {"get_AutoExpoTarget", Control::kExposure,
+     [](HNimbrel h) {
+         unsigned short v = 0;
+         return Nimbrel_get_AutoExpoTarget(h, &v);
+     }},
+    {"put_AutoExpoTarget", Control::kExposure,
+     [](HNimbrel h) { return Nimbrel_put_AutoExpoTarget(h, 100); }},
+    {"get_ExpoAGain", Control::kGain,
+     [](HNimbrel h) {
+         unsigned short v = 0;
+         return Nimbrel_get_ExpoAGain(h, &v);
+     }},
+    {"put_ExpoAGain", Control::kGain, [](HNimbrel h) { return Nimbrel_put_ExpoAGain(h, 200); }},
+    {"get_ExpoAGainRange", Control::kGain,
+     [](HNimbrel h) {
+         unsigned short a = 0, b = 0, c = 0;
+         return Nimbrel_get_ExpoAGainRange(h, &a, &b, &c);
+     }},
+    {"get_TempTint", Control::kWhiteBalance,
+     [](HNimbrel h) {
+         int t = 0, n = 0;
+         return Nimbrel_get_TempTint(h, &t, &n);
+     }},
+    {"put_TempTint", Control::kWhiteBalance,
+     [](HNimbrel h) { return Nimbrel_put_TempTint(h, 5000, 1100); }},
+    {"AwbOnePush", Control::kWhiteBalance,
+     [](HNimbrel h) { return Nimbrel_AwbOnePush(h, nullptr, nullptr); }},
+};
+
+struct LackedCase {
+    const char* name;
+    bool exposure;
+    bool gain;
+    bool whiteBalance;
+};
+
+class LackedControls : public CameraTest, public ::testing::WithParamInterface<LackedCase> {};
+
+// As a GenICam camera without the feature: each call of a control the model
+// lacks answers E_NOTIMPL, those of the controls it has work, and the camera
+// streams its picture all the same.
+TEST_P(LackedControls, AnswerNotImplementedAndTheCameraStillStreams) {
+    const LackedCase& c = GetParam();
+    nimbrel::CameraModel model;
+    model.name = u"Bench Controls";
+    model.id = u"bench-controls";
+    model.live = {{320, 240, 30}};
+    model.exposureControl = c.exposure;
+    model.gainControl = c.gain;
+    model.whiteBalanceControl = c.whiteBalance;
+    ASSERT_TRUE(nimbrel::sim::Plug(model));
+    const HNimbrel h = OpenAndStart(2, 0);
+    for (const ControlCall& call : kControlCalls) {
+        const bool offered = call.control == Control::kExposure ? c.exposure
+                             : call.control == Control::kGain   ? c.gain
+                                                                : c.whiteBalance;
+        const HRESULT result = call.call(h);
+        if (offered) {
+            EXPECT_GE(result, 0) << call.name;
+        } else {
+            EXPECT_EQ(result, E_NOTIMPL) << call.name;
+        }
+    }
+    EXPECT_FALSE(NextFrame(h).AllBlack());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LackedControls,
+                         ::testing::Values(LackedCase{"All", true, true, true},
+                                           LackedCase{"NoExposure", false, true, true},
+                                           LackedCase{"NoGain", true, false, true},
+                                           LackedCase{"NoWhiteBalance", true, true, false},
+                                           LackedCase{"None", false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct StillCase {
     unsigned listIndex;
