@@ -124,6 +124,7 @@ QString ApplyTestBenchEnvironment() {
             model.exposureControl = false;
             model.gainControl = false;
             model.whiteBalanceControl = false;
+            model.maxBitDepth = 8;  // nor a deeper bit depth
             nimbrel::sim::Plug(model);
         }
     } else if (bench == "empty") {

@@ -11,7 +11,7 @@
 //                                     GigE Vision block ids do (1 to 65535, then 1),
 //                                     from a few frames before the wrap
 //                   =small-no-controls the two small ones without exposure, gain
-//                                     or white balance control
+//                                     or white balance control, at 8 bits only
 //   QUORVANE_TEST_LENS_COVERED_FROM_OPEN=K
 //                                     every camera's lens is covered from its
 //                                     K-th open on (the program's own Open is the 1st)
