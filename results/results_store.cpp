@@ -1,12 +1,16 @@
 #include "results/results_store.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
+#include <chrono>
+#include <thread>
 
 #include "results/results_schema.h"
 
@@ -29,6 +33,29 @@ QVariant Optional(const std::optional<double>& value) {
 
 QVariant OptionalInteger(const std::optional<qint64>& value) {
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>());
+}
+
+// Puts an SQLite file into write-ahead logging. The mode is the file's own and
+// lasts, but the switch takes the file for itself and SQLite's busy timeout
+// does not wait for it: programs opening a new file together each find the
+// others in the way and are refused at once. So each asks again after a short,
+// uneven pause (the others' switch is in another process: nothing here can be
+// woken by it), until one switch went through, for at most the busy timeout.
+bool UseWriteAheadLog(QSqlDatabase& db, QString* error) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && query.next() &&
+            query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+        *error = query.lastError().text();
+        if (waited.elapsed() >= kBusyTimeoutMs) return false;
+        query.finish();
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(QRandomGenerator::global()->bounded(5, 25)));
+    }
 }
 
 std::optional<double> OptionalOf(const QVariant& value) {
@@ -133,13 +160,13 @@ ResultsStore::ResultsStore(const ResultsLocation& location)
         Fail(StoreProblem::Kind::kUnreachable, db.lastError().text());
         return;
     }
-    QSqlQuery query(db);
     // Write-ahead logging lets readers and one writer at a time work side by
     // side; the busy timeout makes the other writers wait their turn.
-    if (m_bSqlite && !query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-        Fail(StoreProblem::Kind::kFailed, query.lastError().text());
+    if (QString error; m_bSqlite && !UseWriteAheadLog(db, &error)) {
+        Fail(StoreProblem::Kind::kFailed, error);
         return;
     }
+    QSqlQuery query(db);
     // A small page cache: a long run is stored as a stream of appended rows,
     // which the cache does not speed up, and a soak's memory stays flat when
     // its record is stored at the end.
