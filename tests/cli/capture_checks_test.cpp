@@ -101,6 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--run", "response", "--times", "1"},
                   R"(Gain read back 90 instead of 100 in sweep 1\.)",
                   ""},
+        FaultCase{"DepthPaddedResponse",
+                  "depth-padded",
+                  {"--run", "response", "--times", "1"},
+                  R"(Frames at 12 bits used only 8 bits in sweep 1\.)",
+                  ""},
         FaultCase{
             "OldSizeResolution",
             "old-size-after-switch",
