@@ -5,8 +5,6 @@
 // unplugged in the middle of a run and a stream that loses every packet.
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -291,10 +289,13 @@ TEST_F(GigeRecovery, ADropCommandThatRestartsTheCameraBringsItBack) {
                        .arg(pidFile, gige_test::kFakeGigeProgram, gige_test::kLoopback, kSerial)
                        .toUtf8());
     }
-    // The camera the last drop started is the test's to end.
+    // The camera the last drop started is the test's to end, and gone before
+    // the next test starts one on the same port.
     const auto endRestarted = qScopeGuard([&pidFile] {
         QFile pid(pidFile);
-        if (pid.open(QIODevice::ReadOnly)) ::kill(pid.readAll().trimmed().toInt(), SIGKILL);
+        if (pid.open(QIODevice::ReadOnly)) {
+            EXPECT_TRUE(gige_test::EndForeignCamera(pid.readAll().trimmed().toInt()));
+        }
     });
     quorvane.SetEnvironment("QUORVANE_TEST_CLOCK_SPEEDUP", "1");
     const QString drop = QString("sh '%1'").arg(script);

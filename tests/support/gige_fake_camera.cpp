@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,19 @@ constexpr int kAnswerWaitMs = 1000;
 constexpr int kReadTries = 3;
 
 }  // namespace
+
+bool EndForeignCamera(pid_t pid, int limitMs) {
+    if (pid <= 0) return true;
+    // A process descriptor is readable once every thread of the process has
+    // ended, whoever its parent is.
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0) return true;  // gone already
+    ::kill(pid, SIGKILL);
+    pollfd ended{process, POLLIN, 0};
+    const int ready = ::poll(&ended, 1, limitMs);
+    ::close(process);
+    return ready > 0;
+}
 
 GigeFakeCamera::GigeFakeCamera(std::string serial, int lostPerThousand)
     : m_serial(std::move(serial)), m_lostPerThousand(lostPerThousand) {}

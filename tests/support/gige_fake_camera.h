@@ -14,6 +14,12 @@ namespace gige_test {
 inline constexpr const char* kFakeGigeProgram = "arv-fake-gv-camera-0.8";
 inline constexpr const char* kLoopback = "127.0.0.1";
 
+// Ends a fake camera this process did not start (one a drop command started)
+// and waits until it is gone, sockets and all, for at most `limitMs`: a
+// camera's many threads take a while to end, and until they have, a new camera
+// cannot take its port. False when it was still there at the limit.
+bool EndForeignCamera(pid_t pid, int limitMs = 30000);
+
 class GigeFakeCamera {
 public:
     // serial: the test's own (at most 16 characters); lostPerThousand: stream
