@@ -23,6 +23,11 @@ struct FrameLevel {
 
 constexpr double kFullScale = 255.0;
 
+// A level as a percentage of full scale.
+constexpr double PercentOfFullScale(double level) {
+    return 100.0 * level / kFullScale;
+}
+
 // The centre of a 24-bit bottom-up bitmap with rows padded to 4 bytes; zero
 // for a frame too small to have one.
 FrameLevel CentreLevel(const void* bits, const BITMAPINFOHEADER& header);

@@ -5,10 +5,6 @@
 
 namespace {
 
-double Percent(double level) {
-    return 100.0 * level / kFullScale;
-}
-
 const char* SettingName(RecoverySetting setting) {
     switch (setting) {
         case RecoverySetting::kAutoExposure:
@@ -75,8 +71,8 @@ QString ResponseFindingWords(const ResponseFinding& f, int furtherSweeps) {
                        "%1: the level fell from %2% to %3% of full scale as it rose from %4 to "
                        "%5 in sweep %6.")
                        .arg(name)
-                       .arg(Percent(f.c), 0, 'f', 1)
-                       .arg(Percent(f.d), 0, 'f', 1)
+                       .arg(PercentOfFullScale(f.c), 0, 'f', 1)
+                       .arg(PercentOfFullScale(f.d), 0, 'f', 1)
                        .arg(value(f.a), value(f.b))
                        .arg(f.sweep);
             break;
@@ -85,7 +81,7 @@ QString ResponseFindingWords(const ResponseFinding& f, int furtherSweeps) {
                        "%1 from %2 to %3 moved the level by only %4% of full scale in sweep "
                        "%5: the setting does not act on the picture.")
                        .arg(name, value(f.a), value(f.b))
-                       .arg(Percent(f.c), 0, 'f', 1)
+                       .arg(PercentOfFullScale(f.c), 0, 'f', 1)
                        .arg(f.sweep);
             break;
         case ResponseTrouble::kBurstSpread:
@@ -121,7 +117,7 @@ QString ResponseCurveWords(const ResponseCurve& curve) {
     QStringList points;
     for (const ResponseStep& step : curve.steps) {
         points << QString("%1% at %2")
-                      .arg(Percent(step.level.Mean()), 0, 'f', 1)
+                      .arg(PercentOfFullScale(step.level.Mean()), 0, 'f', 1)
                       .arg(ControlValueWords(curve.control, step.set));
     }
     QString line = QString("%1 levels in sweep %2: %3")

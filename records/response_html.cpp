@@ -22,10 +22,6 @@ QString Esc(const QString& text) {
     return text.toHtmlEscaped();
 }
 
-double Percent(double level) {
-    return 100.0 * level / kFullScale;
-}
-
 // Exposure spreads its steps on a log scale, so its axis is one; the others
 // are even.
 bool LogAxis(ResponseControl control) {
@@ -71,9 +67,9 @@ QString Chart(const ResponseCurve& curve) {
                "<text x=\"%3\" y=\"%4\" font-size=\"10\" fill=\"#555\" "
                "text-anchor=\"end\">saturation</text>")
                .arg(kLeft)
-               .arg(yOf(Percent(kSaturation)), 0, 'f', 1)
+               .arg(yOf(PercentOfFullScale(kSaturation)), 0, 'f', 1)
                .arg(kLeft + kPlotWidth)
-               .arg(yOf(Percent(kSaturation)) + 12, 0, 'f', 1);
+               .arg(yOf(PercentOfFullScale(kSaturation)) + 12, 0, 'f', 1);
     svg += QString(
                "<text x=\"%1\" y=\"%2\" font-size=\"11\">%3</text>"
                "<text x=\"%4\" y=\"%2\" font-size=\"11\" text-anchor=\"end\">%5</text>"
@@ -107,7 +103,7 @@ QString Chart(const ResponseCurve& curve) {
             path += QString("%1%2 %3")
                         .arg(path.isEmpty() ? QLatin1Char('M') : QLatin1Char('L'))
                         .arg(xOf(step), 0, 'f', 1)
-                        .arg(yOf(Percent(s.of(step.level))), 0, 'f', 1);
+                        .arg(yOf(PercentOfFullScale(s.of(step.level))), 0, 'f', 1);
         }
         svg += QString(
                    "<path class=\"%1\" d=\"%2\" fill=\"none\" stroke=\"%3\" stroke-width=\"%4\" "
@@ -122,9 +118,9 @@ QString Chart(const ResponseCurve& curve) {
                    "fill=\"#1f5fa8\"><title>%4: %5% of full scale</title></circle>")
                    .arg(step.set)
                    .arg(xOf(step), 0, 'f', 1)
-                   .arg(yOf(Percent(step.level.Mean())), 0, 'f', 1)
+                   .arg(yOf(PercentOfFullScale(step.level.Mean())), 0, 'f', 1)
                    .arg(Esc(ControlValueWords(curve.control, step.set)))
-                   .arg(Percent(step.level.Mean()), 0, 'f', 1);
+                   .arg(PercentOfFullScale(step.level.Mean()), 0, 'f', 1);
     }
     return svg + QStringLiteral("</svg>");
 }

@@ -88,7 +88,6 @@ QJsonObject CameraJson(const RunRecord& record) {
 // read back, the level of the picture in % of full scale (and each
 // channel's), the step's capture. Empty for a run that swept nothing.
 QJsonArray ResponseCurves(const RunRecord& record) {
-    const auto percent = [](double level) { return 100.0 * level / kFullScale; };
     QJsonArray curves;
     for (const Note& note : record.notes) {
         if (note.kind != NoteKind::kResponseCurve) continue;
@@ -96,10 +95,10 @@ QJsonArray ResponseCurves(const RunRecord& record) {
         for (const ResponseStep& step : note.curve.steps) {
             QJsonObject object{{"set", qint64(step.set)},
                                {"readBack", qint64(step.readBack)},
-                               {"levelPercent", percent(step.level.Mean())},
-                               {"redPercent", percent(step.level.red)},
-                               {"greenPercent", percent(step.level.green)},
-                               {"bluePercent", percent(step.level.blue)}};
+                               {"levelPercent", PercentOfFullScale(step.level.Mean())},
+                               {"redPercent", PercentOfFullScale(step.level.red)},
+                               {"greenPercent", PercentOfFullScale(step.level.green)},
+                               {"bluePercent", PercentOfFullScale(step.level.blue)}};
             if (!step.capture.empty())
                 object.insert("capture", QString::fromStdString(step.capture));
             steps.append(object);
