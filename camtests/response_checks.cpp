@@ -53,9 +53,7 @@ std::optional<ResponseFinding> JudgeBurst(ResponseControl control, unsigned sett
                            relative};
 }
 
-std::optional<ResponseFinding> JudgeDepth(unsigned offered, const std::vector<unsigned>& depths,
-                                          int sweep) {
-    const unsigned used = depths.empty() ? 0 : *std::max_element(depths.begin(), depths.end());
+std::optional<ResponseFinding> JudgeDepth(unsigned offered, unsigned used, int sweep) {
     if (offered <= 8 || used == 0 || used > 8) return std::nullopt;
     return ResponseFinding{ResponseControl::kBitDepth, ResponseTrouble::kShallow, sweep,
                            double(offered), double(used)};

@@ -27,11 +27,10 @@ std::vector<ResponseFinding> JudgeSweep(ResponseControl control,
 std::optional<ResponseFinding> JudgeBurst(ResponseControl control, unsigned setting,
                                           const std::vector<FrameLevel>& burst, int sweep);
 
-// Frames at the camera's highest depth, `offered` bits: a trouble when none
-// of them used more than 8 bits; none when the library could not tell
-// (every depth 0) or 8 bits are all that is offered.
-std::optional<ResponseFinding> JudgeDepth(unsigned offered, const std::vector<unsigned>& depths,
-                                          int sweep);
+// Frames at the camera's highest depth, `offered` bits, the deepest of which
+// used `used`: a trouble when that is no more than 8 bits; none when the
+// library could not tell (0) or 8 bits are all that is offered.
+std::optional<ResponseFinding> JudgeDepth(unsigned offered, unsigned used, int sweep);
 
 // The white balance's effect: levels at the noted temperature and at a warmer and a colder one.
 std::vector<ResponseFinding> JudgeColour(int noted, int warmer, int colder,

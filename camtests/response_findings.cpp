@@ -62,8 +62,7 @@ void ResponseFindings::MarkUntested(ResponseControl control) {
     m_untested[IndexOf(control)] = true;
 }
 
-void ResponseFindings::NoteDepths(const std::vector<unsigned>& depths) {
-    const unsigned used = depths.empty() ? 0 : *std::max_element(depths.begin(), depths.end());
+void ResponseFindings::NoteDeepest(unsigned used) {
     std::lock_guard lock(m_mutex);
     m_depthUsed = std::max(m_depthUsed, used);
     if (used == 0) {

@@ -20,10 +20,9 @@ public:
     // Keeps the first finding of each control and kind; counts the others.
     void Add(const std::vector<ResponseFinding>& found);
     void MarkUntested(ResponseControl control);
-    // Frames at the camera's highest depth: the deepest any
-    // used, as a measure; none of them saying how deep it was leaves the
-    // depth untested.
-    void NoteDepths(const std::vector<unsigned>& depths);
+    // The deepest that frames at the camera's highest depth used, as a
+    // measure; 0 (none of them said how deep it was) leaves the depth untested.
+    void NoteDeepest(unsigned used);
     void KeepCurve(const ResponseCurve& curve);
     void CountFailedSave();
     // A file the worker saved in the run's folder, in cycle `cycle`.

@@ -140,18 +140,18 @@ public:
         return levels;
     }
 
-    // The depths of `count` frames made at the camera's highest bit depth;
-    // the depth option is put back as it was, whatever came.
-    std::vector<unsigned> DepthsAtHighest(std::size_t count) {
-        std::vector<unsigned> depths;
-        if (!Going()) return depths;
+    // The deepest of `count` frames made at the camera's highest bit depth
+    // (0: none said); the depth option is put back as it was, whatever came.
+    unsigned DeepestAtHighest(std::size_t count) {
+        if (!Going()) return 0;
         int option = 0;  // 8 bits where the library says nothing
         Nimbrel_get_Option(m_camera, NIMBREL_OPTION_BITDEPTH, &option);
-        if (Nimbrel_put_Option(m_camera, NIMBREL_OPTION_BITDEPTH, 1) < 0) return depths;
+        if (Nimbrel_put_Option(m_camera, NIMBREL_OPTION_BITDEPTH, 1) < 0) return 0;
         std::vector<FrameLevel> levels;
+        std::vector<unsigned> depths;
         m_result = MeasureAfterChange(m_cycle, count, false, levels, nullptr, &depths);
         Nimbrel_put_Option(m_camera, NIMBREL_OPTION_BITDEPTH, option);  // read by the next sweep
-        return depths;
+        return depths.empty() ? 0 : *std::max_element(depths.begin(), depths.end());
     }
 
 private:
@@ -316,10 +316,10 @@ CycleOutcome ResponseTestThread(TestCycle& cycle) {
     }
 
     if (const HRESULT deepest = Nimbrel_get_MaxBitDepth(camera); deepest > 8) {
-        const std::vector<unsigned> depths = sweeper.DepthsAtHighest(kMeasuredFrames);
+        const unsigned used = sweeper.DeepestAtHighest(kMeasuredFrames);
         if (!sweeper.Going()) return Finish(cycle, camera, noted, sweeper.Result());
-        findings.NoteDepths(depths);
-        if (auto shallow = JudgeDepth(static_cast<unsigned>(deepest), depths, sweep))
+        findings.NoteDeepest(used);
+        if (auto shallow = JudgeDepth(static_cast<unsigned>(deepest), used, sweep))
             findings.Add({*shallow});
     } else {
         findings.MarkUntested(ResponseControl::kBitDepth);

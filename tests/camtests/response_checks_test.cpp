@@ -121,10 +121,10 @@ TEST(ColourJudging, EachGainMustRaiseItsOwnChannel) {
 }
 
 TEST(DepthJudging, FramesAtTheHighestDepthMustUseMoreThanEightBits) {
-    EXPECT_FALSE(JudgeDepth(12, {12, 12, 12}, 1));
-    EXPECT_FALSE(JudgeDepth(12, {0, 0, 0}, 1)) << "the library could not tell";
-    EXPECT_FALSE(JudgeDepth(8, {8, 8, 8}, 1)) << "no more than 8 bits offered";
-    const auto shallow = JudgeDepth(12, {8, 8, 8}, 2);
+    EXPECT_FALSE(JudgeDepth(12, 12, 1));
+    EXPECT_FALSE(JudgeDepth(12, 0, 1)) << "the library could not tell";
+    EXPECT_FALSE(JudgeDepth(8, 8, 1)) << "no more than 8 bits offered";
+    const auto shallow = JudgeDepth(12, 8, 2);
     ASSERT_TRUE(shallow);
     EXPECT_EQ(Words(*shallow), "Frames at 12 bits used only 8 bits in sweep 2.");
 }
