@@ -35,23 +35,28 @@ QVariant OptionalInteger(const std::optional<qint64>& value) {
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>());
 }
 
+// Whether SQLite refused a statement because another connection had the file
+// (SQLITE_BUSY, SQLITE_LOCKED): worth asking again.
+bool InTheWay(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("6");
+}
+
 // Puts an SQLite file into write-ahead logging. The mode is the file's own and
 // lasts, but the switch takes the file for itself and SQLite's busy timeout
 // does not wait for it: programs opening a new file together each find the
-// others in the way and are refused at once. So each asks again after a short,
-// uneven pause (the others' switch is in another process: nothing here can be
-// woken by it), until one switch went through, for at most the busy timeout.
+// others in the way and are refused at once. So a refused switch is asked
+// again after a short, uneven pause (the others' switch is in another process:
+// nothing here can be woken by it), for at most the busy timeout. Any other
+// failure is final; a file that answers with another mode keeps it.
 bool UseWriteAheadLog(QSqlDatabase& db, QString* error) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         QSqlQuery query(db);
-        if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && query.next() &&
-            query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
-            return true;
-        }
+        if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) return true;
         *error = query.lastError().text();
-        if (waited.elapsed() >= kBusyTimeoutMs) return false;
+        if (!InTheWay(query.lastError()) || waited.elapsed() >= kBusyTimeoutMs) return false;
         query.finish();
         std::this_thread::sleep_for(
             std::chrono::milliseconds(QRandomGenerator::global()->bounded(5, 25)));
