@@ -8,8 +8,6 @@
 // 2 each). A first argument "sim" or "gige" runs that one only. Fails with a
 // message, and prints no ratio for it, when a run fails or the fake camera
 // cannot start.
-#include <csignal>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QScopeGuard>
@@ -105,12 +103,14 @@ bool RunOnGigeCamera() {
                      qPrintable(script));
         return false;
     }
-    // The camera the last drop started is no child of ours: ended by its id.
+    // The camera the last drop started is no child of ours: ended by its id,
+    // and gone before another camera may take its port.
     const auto endRestarted = qScopeGuard([&pidFile, &camera] {
         QFile pid(pidFile);
         if (!pid.open(QIODevice::ReadOnly)) return;
         const pid_t restarted = pid.readAll().trimmed().toInt();
-        if (restarted > 0 && restarted != camera.Pid()) ::kill(restarted, SIGKILL);
+        if (restarted != camera.Pid() && !gige_test::EndForeignCamera(restarted))
+            std::fprintf(stderr, "recovery_memory_bench: the last camera did not end\n");
     });
     // The fake camera restarts in real time: so does the program's clock.
     return RunSoak(kGigeSoak, dir, 1,
